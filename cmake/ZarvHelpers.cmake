@@ -1,0 +1,84 @@
+# Shared build settings and small helpers for every target of the suite.
+
+add_library(project_warnings INTERFACE)
+target_compile_options(project_warnings INTERFACE -Wall -Wextra -Werror)
+
+if(ZARV_FUZZ)
+  # Libraries are instrumented for coverage; only the fuzz targets link the fuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Adds the sub-folders that exist, so a subsystem can be added by creating its folder.
+function(zarv_add_subdirectories)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# zarv_add_library(NAME SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A library whose headers are included by folder: #include "engine/foundation/log.h".
+function(zarv_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE project_warnings ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# zarv_add_gtest(NAME SOURCES ... LIBS ...)
+# A GoogleTest executable; its tests are listed when ctest runs (so tests that open
+# windows need the display only then). TESTDATA names the testdata folder beside it.
+function(zarv_add_gtest name)
+  if(NOT ZARV_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock project_warnings)
+  target_compile_definitions(${name} PRIVATE
+    ZARV_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata"
+    ZARV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    ZARV_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# zarv_add_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target, built only with ZARV_FUZZ.
+function(zarv_add_fuzzer name)
+  if(NOT ZARV_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} project_warnings)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY ZARV_FUZZERS ${name})
+endfunction()
+
+# zarv_add_benchmark(NAME SOURCES ... LIBS ...): a Google Benchmark executable.
+function(zarv_add_benchmark name)
+  if(NOT ZARV_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark project_warnings)
+  target_compile_definitions(${name} PRIVATE ZARV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    ZARV_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+endfunction()
+
+# zarv_folder_library(NAME [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [TEST_LIBS ...])
+# The library of one folder: every .cpp in it. Its tests: every .cpp in tests/, one
+# executable NAME_tests.
+function(zarv_folder_library name)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PRIVATE_LIBS;TEST_LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  zarv_add_library(${name} SOURCES ${sources} PUBLIC_LIBS ${ARG_PUBLIC_LIBS} PRIVATE_LIBS ${ARG_PRIVATE_LIBS})
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(test_sources)
+    zarv_add_gtest(${name}_tests SOURCES ${test_sources} LIBS ${name} ${ARG_TEST_LIBS})
+  endif()
+endfunction()

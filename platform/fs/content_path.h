@@ -1,0 +1,72 @@
+// Content paths as Windows writes them, on any OS.
+//
+// Content files name paths with backslashes, in any letter case, with Windows-1252
+// bytes. Engine code keeps such strings unchanged (for messages and for writing back)
+// and opens files only through these functions, which map separators, resolve each
+// component case-insensitively when the exact name does not exist, and convert names
+// between Windows-1252 and the OS encoding (UTF-8).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Windows-1252 <-> UTF-8. Bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D (undefined in 1252) map to
+// the C1 controls of the same number, so every byte string survives a round trip.
+std::string Win1252ToUtf8(std::string_view text);
+// Characters without a Windows-1252 byte become '?'.
+std::string Utf8ToWin1252(std::string_view text);
+
+// The OS path (UTF-8, '/' separators) for a content path: relative paths are taken
+// against the working folder, and each component that does not exist as written is
+// replaced by an existing entry whose name differs only in letter case (ASCII and
+// Windows-1252 letters). Components that match nothing are kept as written, so the
+// result also serves to create new files.
+std::string ResolveContentPath(std::string_view contentPath);
+// The content path (Windows-1252, '\' separators) for an OS path.
+std::string ToContentPath(std::string_view osPath);
+
+bool FileExists(std::string_view contentPath);
+bool DirectoryExists(std::string_view contentPath);
+bool RenameFile(std::string_view from, std::string_view to);
+bool DeleteFile(std::string_view contentPath);
+bool CreateDirectories(std::string_view contentPath);
+
+// The working folder as a content path without a trailing separator.
+std::string GetCurrentDir();
+bool SetCurrentDir(std::string_view contentPath);
+
+// Names (not paths) of the files in `folder` matching `pattern` ('*' and '?', compared
+// without regard to case), sorted by their bytes. Sub-folders are not listed.
+std::vector<std::string> FindFiles(std::string_view folder, std::string_view pattern);
+bool MatchesWildcard(std::string_view name, std::string_view pattern);
+
+// Whole-file input and output of bytes.
+bool ReadFileBytes(std::string_view contentPath, std::string& bytes);
+// Writes through a temporary file beside the target and renames it over, so a failed
+// write never leaves a half-written file in place of a good one.
+bool WriteFileBytes(std::string_view contentPath, std::string_view bytes);
+
+// Splits text into lines at CR LF, LF or lone CR. A last line without a line end is a
+// line; a file ending in a line end has no empty line after it.
+std::vector<std::string> SplitLines(std::string_view text);
+bool ReadTextLines(std::string_view contentPath, std::vector<std::string>& lines);
+// Each line followed by CR LF.
+std::string JoinLinesCrLf(const std::vector<std::string>& lines);
+bool WriteTextLines(std::string_view contentPath, const std::vector<std::string>& lines);
+
+// Path-string helpers that work on either separator, in the usual Windows sense.
+// "a\\b\\c.txt": ExtractFilePath "a\\b\\", ExtractFileName "c.txt", ExtractFileExt ".txt",
+// ChangeFileExt(p, ".dds") "a\\b\\c.dds", ExtractFileDir "a\\b".
+std::string ExtractFilePath(std::string_view path);
+std::string ExtractFileDir(std::string_view path);
+std::string ExtractFileName(std::string_view path);
+std::string ExtractFileExt(std::string_view path);
+std::string ChangeFileExt(std::string_view path, std::string_view ext);
+// Folder with a trailing backslash unless it is empty or already ends in a separator.
+std::string IncludeTrailingBackslash(std::string_view folder);
+bool IsPathSeparator(char c);
+// Case-insensitive comparison in Windows-1252 (ASCII and the accented letters).
+bool SameTextNoCase(std::string_view a, std::string_view b);
+std::string LowerCase1252(std::string_view text);
+std::string UpperCase1252(std::string_view text);
