@@ -2,6 +2,11 @@
 
 add_library(project_warnings INTERFACE)
 target_compile_options(project_warnings INTERFACE -Wall -Wextra -Werror)
+# GCC 12 reports impossible overlaps inside std::string concatenation at -O2 and above
+# (GCC bug 105329); the warning says nothing about our code there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(project_warnings INTERFACE -Wno-restrict)
+endif()
 
 if(ZARV_FUZZ)
   # Libraries are instrumented for coverage; only the fuzz targets link the fuzzer's main.

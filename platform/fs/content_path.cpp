@@ -1,0 +1,425 @@
+#include "platform/fs/content_path.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace stdfs = std::filesystem;
+
+namespace {
+
+// Unicode code points of Windows-1252 bytes 0x80-0x9F; the five undefined bytes map to
+// the C1 control of the same number.
+constexpr std::array<char32_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t CodePointOf1252(unsigned char byte) {
+  if (byte >= 0x80 && byte < 0xA0) return kHighControls[byte - 0x80];
+  return byte;
+}
+
+// The 1252 byte for a code point, or -1 when it has none.
+int ByteOf1252(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+  for (size_t i = 0; i < kHighControls.size(); ++i) {
+    if (kHighControls[i] == cp) return static_cast<int>(0x80 + i);
+  }
+  return -1;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Decodes one UTF-8 sequence at text[i]; an invalid byte decodes as itself (Latin-1),
+// so names that are not UTF-8 still map to something stable.
+char32_t DecodeUtf8(std::string_view text, size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  int extra = 0;
+  char32_t cp = lead;
+  if (lead >= 0xF0) {
+    extra = 3;
+    cp = lead & 0x07;
+  } else if (lead >= 0xE0) {
+    extra = 2;
+    cp = lead & 0x0F;
+  } else if (lead >= 0xC0) {
+    extra = 1;
+    cp = lead & 0x1F;
+  } else {
+    ++i;
+    return lead;
+  }
+  if (lead >= 0xF8 || i + extra >= text.size()) {
+    ++i;
+    return lead;
+  }
+  for (int k = 1; k <= extra; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) {
+      ++i;
+      return lead;
+    }
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  i += extra + 1;
+  return cp;
+}
+
+unsigned char LowerByte1252(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+  switch (c) {
+    case 0x8A:
+    case 0x8C:
+    case 0x8E:
+      return c + 0x10;
+    case 0x9F:
+      return 0xFF;
+    default:
+      return c;
+  }
+}
+
+unsigned char UpperByte1252(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return c - 32;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+  switch (c) {
+    case 0x9A:
+    case 0x9C:
+    case 0x9E:
+      return c - 0x10;
+    case 0xFF:
+      return 0x9F;
+    default:
+      return c;
+  }
+}
+
+bool Exists(const stdfs::path& p) {
+  std::error_code ec;
+  return stdfs::exists(p, ec);
+}
+
+// The entry of `folder` whose name equals `name` ignoring case; the smallest by bytes
+// when several do, so the choice does not depend on directory order.
+std::string FindEntryNoCase(const stdfs::path& folder, const std::string& name) {
+  std::error_code ec;
+  stdfs::directory_iterator it(folder.empty() ? stdfs::path(".") : folder, ec);
+  if (ec) return {};
+  const std::string wanted = LowerCase1252(Utf8ToWin1252(name));
+  std::string best;
+  for (const auto& entry : it) {
+    std::string entryName = entry.path().filename().string();
+    if (LowerCase1252(Utf8ToWin1252(entryName)) == wanted && (best.empty() || entryName < best)) {
+      best = entryName;
+    }
+  }
+  return best;
+}
+
+std::string OsSeparators(std::string_view contentPath) {
+  std::string path = Win1252ToUtf8(contentPath);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+}  // namespace
+
+std::string Win1252ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) AppendUtf8(out, CodePointOf1252(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string Utf8ToWin1252(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const int byte = ByteOf1252(DecodeUtf8(text, i));
+    out += byte < 0 ? '?' : static_cast<char>(byte);
+  }
+  return out;
+}
+
+std::string LowerCase1252(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(LowerByte1252(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string UpperCase1252(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(UpperByte1252(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool SameTextNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (LowerByte1252(static_cast<unsigned char>(a[i])) != LowerByte1252(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+std::string ResolveContentPath(std::string_view contentPath) {
+  const std::string asWritten = OsSeparators(contentPath);
+  if (asWritten.empty() || Exists(asWritten)) return asWritten;
+
+  const bool absolute = asWritten.front() == '/';
+  stdfs::path resolved = absolute ? stdfs::path("/") : stdfs::path();
+  bool searching = true;  // once a component matches nothing, the rest cannot exist either
+  size_t start = absolute ? 1 : 0;
+  while (start <= asWritten.size()) {
+    size_t end = asWritten.find('/', start);
+    if (end == std::string::npos) end = asWritten.size();
+    const std::string component = asWritten.substr(start, end - start);
+    start = end + 1;
+    if (component.empty()) continue;
+    if (component == "." || component == ".." || !searching) {
+      resolved /= component;
+      continue;
+    }
+    stdfs::path candidate = resolved / component;
+    if (!Exists(candidate)) {
+      const std::string match = FindEntryNoCase(resolved, component);
+      if (match.empty()) {
+        searching = false;
+      } else {
+        candidate = resolved / match;
+      }
+    }
+    resolved = candidate;
+  }
+  std::string result = resolved.string();
+  if (asWritten.back() == '/' && (result.empty() || result.back() != '/')) result += '/';
+  return result;
+}
+
+std::string ToContentPath(std::string_view osPath) {
+  std::string path = Utf8ToWin1252(osPath);
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+bool FileExists(std::string_view contentPath) {
+  std::error_code ec;
+  return stdfs::is_regular_file(ResolveContentPath(contentPath), ec);
+}
+
+bool DirectoryExists(std::string_view contentPath) {
+  std::error_code ec;
+  return stdfs::is_directory(ResolveContentPath(contentPath), ec);
+}
+
+bool RenameFile(std::string_view from, std::string_view to) {
+  const std::string source = ResolveContentPath(from);
+  const std::string target = ResolveContentPath(to);
+  std::error_code ec;
+  if (!stdfs::exists(source, ec) || stdfs::exists(target, ec)) return false;  // never overwrite
+  stdfs::rename(source, target, ec);
+  return !ec;
+}
+
+bool DeleteFile(std::string_view contentPath) {
+  std::error_code ec;
+  return stdfs::remove(ResolveContentPath(contentPath), ec) && !ec;
+}
+
+bool CreateDirectories(std::string_view contentPath) {
+  std::error_code ec;
+  const std::string path = ResolveContentPath(contentPath);
+  stdfs::create_directories(path, ec);
+  return stdfs::is_directory(path, ec);
+}
+
+std::string GetCurrentDir() {
+  std::error_code ec;
+  const stdfs::path cwd = stdfs::current_path(ec);
+  return ec ? std::string() : ToContentPath(cwd.string());
+}
+
+bool SetCurrentDir(std::string_view contentPath) {
+  std::error_code ec;
+  stdfs::current_path(ResolveContentPath(contentPath), ec);
+  return !ec;
+}
+
+bool MatchesWildcard(std::string_view name, std::string_view pattern) {
+  if (pattern == "*" || pattern == "*.*") return true;
+  // Iterative match with backtracking to the last '*'.
+  size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' ||
+         LowerByte1252(static_cast<unsigned char>(pattern[p])) == LowerByte1252(static_cast<unsigned char>(name[n])))) {
+      ++n;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::vector<std::string> FindFiles(std::string_view folder, std::string_view pattern) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  const std::string osFolder = ResolveContentPath(folder);
+  stdfs::directory_iterator it(osFolder.empty() ? "." : osFolder, ec);
+  if (ec) return names;
+  for (const auto& entry : it) {
+    if (!entry.is_regular_file(ec)) continue;
+    std::string name = Utf8ToWin1252(entry.path().filename().string());
+    if (MatchesWildcard(name, pattern)) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool ReadFileBytes(std::string_view contentPath, std::string& bytes) {
+  std::ifstream in(ResolveContentPath(contentPath), std::ios::binary);
+  if (!in) return false;
+  std::error_code ec;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  in.seekg(0, std::ios::beg);
+  bytes.resize(static_cast<size_t>(size));
+  if (size > 0) in.read(bytes.data(), size);
+  return static_cast<bool>(in) || in.eof();
+}
+
+bool WriteFileBytes(std::string_view contentPath, std::string_view bytes) {
+  const std::string target = ResolveContentPath(contentPath);
+  const std::string temporary = target + ".zarv-tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      std::error_code ec;
+      stdfs::remove(temporary, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  stdfs::rename(temporary, target, ec);
+  if (ec) stdfs::remove(temporary, ec);
+  return !ec;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.emplace_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+bool ReadTextLines(std::string_view contentPath, std::vector<std::string>& lines) {
+  std::string bytes;
+  if (!ReadFileBytes(contentPath, bytes)) return false;
+  lines = SplitLines(bytes);
+  return true;
+}
+
+std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
+  size_t size = 0;
+  for (const auto& line : lines) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const auto& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+bool WriteTextLines(std::string_view contentPath, const std::vector<std::string>& lines) {
+  return WriteFileBytes(contentPath, JoinLinesCrLf(lines));
+}
+
+bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+namespace {
+
+// Position just after the last path or drive delimiter (0 when there is none).
+size_t NameStart(std::string_view path) {
+  for (size_t i = path.size(); i > 0; --i) {
+    if (IsPathSeparator(path[i - 1]) || path[i - 1] == ':') return i;
+  }
+  return 0;
+}
+
+// Position of the extension's dot, or npos.
+size_t ExtensionDot(std::string_view path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || dot < NameStart(path)) return std::string_view::npos;
+  return dot;
+}
+
+}  // namespace
+
+std::string ExtractFilePath(std::string_view path) { return std::string(path.substr(0, NameStart(path))); }
+
+std::string ExtractFileDir(std::string_view path) {
+  size_t end = NameStart(path);
+  // Keep a root or drive separator ("\" or "C:\"), drop any other trailing one.
+  if (end > 1 && IsPathSeparator(path[end - 1]) && path[end - 2] != ':') --end;
+  return std::string(path.substr(0, end));
+}
+
+std::string ExtractFileName(std::string_view path) { return std::string(path.substr(NameStart(path))); }
+
+std::string ExtractFileExt(std::string_view path) {
+  const size_t dot = ExtensionDot(path);
+  return dot == std::string_view::npos ? std::string() : std::string(path.substr(dot));
+}
+
+std::string ChangeFileExt(std::string_view path, std::string_view ext) {
+  const size_t dot = ExtensionDot(path);
+  std::string result(dot == std::string_view::npos ? path : path.substr(0, dot));
+  result += ext;
+  return result;
+}
+
+std::string IncludeTrailingBackslash(std::string_view folder) {
+  std::string result(folder);
+  if (!result.empty() && !IsPathSeparator(result.back())) result += '\\';
+  return result;
+}

@@ -1,0 +1,107 @@
+#include "platform/ui/prompt.h"
+
+#include <cstdio>
+
+#include "platform/fs/content_path.h"
+
+namespace {
+
+StderrPrompter& DefaultPrompter() {
+  static StderrPrompter prompter;
+  return prompter;
+}
+
+Prompter* installedPrompter = nullptr;
+bool quitRequested = false;
+
+const char* IconWord(PromptIcon icon) {
+  switch (icon) {
+    case PromptIcon::Information:
+      return "Information";
+    case PromptIcon::Warning:
+      return "Warning";
+    case PromptIcon::Error:
+      return "Error";
+    case PromptIcon::Question:
+      return "Question";
+    case PromptIcon::None:
+      break;
+  }
+  return "Message";
+}
+
+}  // namespace
+
+PromptAnswer SafeDefaultAnswer(PromptButtons buttons) {
+  switch (buttons) {
+    case PromptButtons::Ok:
+      return PromptAnswer::Ok;
+    case PromptButtons::OkCancel:
+    case PromptButtons::YesNoCancel:
+    case PromptButtons::RetryCancel:
+      return PromptAnswer::Cancel;
+    case PromptButtons::YesNo:
+      return PromptAnswer::No;
+    case PromptButtons::Abort:
+      return PromptAnswer::Abort;
+  }
+  return PromptAnswer::Cancel;
+}
+
+Prompter& CurrentPrompter() { return installedPrompter ? *installedPrompter : DefaultPrompter(); }
+
+void SetPrompter(Prompter* prompter) { installedPrompter = prompter; }
+
+bool QuitRequested() { return quitRequested; }
+void ClearQuitRequest() { quitRequested = false; }
+void NoteQuitRequest() { quitRequested = true; }
+
+PromptAnswer ShowMessageBox(PromptIcon icon, const std::string& caption, const std::string& text,
+                            PromptButtons buttons) {
+  return CurrentPrompter().ShowMessage(PromptMessage{icon, caption, text, buttons});
+}
+
+PromptAnswer StderrPrompter::ShowMessage(const PromptMessage& message) {
+  std::string line = std::string(IconWord(message.Icon));
+  if (!message.Caption.empty()) line += " (" + Win1252ToUtf8(message.Caption) + ")";
+  line += ": " + Win1252ToUtf8(message.Text) + "\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  return SafeDefaultAnswer(message.Buttons);
+}
+
+std::optional<std::string> StderrPrompter::OpenFile(const FileDialogRequest&) { return std::nullopt; }
+std::optional<std::string> StderrPrompter::SaveFile(const FileDialogRequest&) { return std::nullopt; }
+void StderrPrompter::RequestQuit() { NoteQuitRequest(); }
+
+PromptAnswer ScriptedPrompter::ShowMessage(const PromptMessage& message) {
+  Messages.push_back(message);
+  if (Answers.empty()) return SafeDefaultAnswer(message.Buttons);
+  PromptAnswer answer = Answers.front();
+  Answers.pop_front();
+  return answer;
+}
+
+std::optional<std::string> ScriptedPrompter::OpenFile(const FileDialogRequest& request) {
+  OpenRequests.push_back(request);
+  if (OpenAnswers.empty()) return std::nullopt;
+  auto answer = OpenAnswers.front();
+  OpenAnswers.pop_front();
+  return answer;
+}
+
+std::optional<std::string> ScriptedPrompter::SaveFile(const FileDialogRequest& request) {
+  SaveRequests.push_back(request);
+  if (SaveAnswers.empty()) return std::nullopt;
+  auto answer = SaveAnswers.front();
+  SaveAnswers.pop_front();
+  return answer;
+}
+
+void ScriptedPrompter::RequestQuit() {
+  ++QuitRequests;
+  NoteQuitRequest();
+}
+
+ScopedPrompter::ScopedPrompter(Prompter& prompter) : previous_(installedPrompter) { SetPrompter(&prompter); }
+ScopedPrompter::~ScopedPrompter() { SetPrompter(previous_); }
