@@ -5,7 +5,9 @@
 
 using HRESULT = int32_t;
 
-constexpr HRESULT MakeD3DError(uint32_t code) { return static_cast<HRESULT>(0x88760000u | code); }
+constexpr HRESULT MakeD3DError(uint32_t code) {
+  return static_cast<HRESULT>(0x88760000u | code);
+}
 
 constexpr HRESULT D3D_OK = 0;
 constexpr HRESULT S_OK = 0;
@@ -43,8 +45,12 @@ constexpr HRESULT D3DXERR_TOOMANYINFLUENCES = MakeD3DError(2904);
 constexpr HRESULT D3DXERR_INVALIDDATA = MakeD3DError(2905);
 constexpr HRESULT D3DXERR_LOADEDMESHASNODATA = MakeD3DError(2906);
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr) {
+  return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr) {
+  return hr < 0;
+}
 
 // The code's name ("D3DERR_INVALIDCALL", "D3D_OK"); "Unknown" for codes it does not know.
 const char* DXGetErrorString9A(HRESULT hr);
