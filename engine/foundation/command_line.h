@@ -7,9 +7,9 @@
 
 struct TCommonOptions {
   bool NoWindow = false;
-  std::string LogFile;             // empty: logging stays off
-  std::vector<std::string> Rest;   // every other argument, in order
-  std::string Error;               // non-empty when the options were malformed
+  std::string LogFile;            // empty: logging stays off
+  std::vector<std::string> Rest;  // every other argument, in order
+  std::string Error;              // non-empty when the options were malformed
 };
 
 // Parses argv[1..]; "--log" needs a value.

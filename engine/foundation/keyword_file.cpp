@@ -42,9 +42,15 @@ std::string TKeywordReader::ReadText() {
   return line;
 }
 
-float TKeywordReader::ReadFloat() { return StrToFloat32(ReadText()); }
-double TKeywordReader::ReadDouble() { return StrToFloat(ReadText()); }
-int TKeywordReader::ReadInt() { return StrToInt(ReadText()); }
+float TKeywordReader::ReadFloat() {
+  return StrToFloat32(ReadText());
+}
+double TKeywordReader::ReadDouble() {
+  return StrToFloat(ReadText());
+}
+int TKeywordReader::ReadInt() {
+  return StrToInt(ReadText());
+}
 
 std::string FileNotLoadedText(std::string_view path) {
   return "The file \"" + std::string(path) + "\" could not be loaded!";

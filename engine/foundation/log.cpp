@@ -52,7 +52,8 @@ void AppendLogLine(std::string_view message, int level) {
 void ReportFatal(std::string_view message) {
   FatalErrorOccurred = true;
   ShowMessageBox(PromptIcon::Error, "Error",
-                 "Fatal Error occoured! ZARV will be closed.\r\n" + std::string(message), PromptButtons::Abort);
+                 "Fatal Error occoured! ZARV will be closed.\r\n" + std::string(message),
+                 PromptButtons::Abort);
   CurrentPrompter().RequestQuit();
 }
 

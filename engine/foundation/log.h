@@ -26,7 +26,7 @@ void LogD3DError(int32_t result, std::string_view message, int level);
 class TBenchEntry {
  public:
   std::string Text;
-  uint32_t Time = 0;  // microseconds since the time origin, low 32 bits
+  uint32_t Time = 0;                  // microseconds since the time origin, low 32 bits
   std::unique_ptr<TBenchEntry> Next;  // the next, older entry
   uint8_t Level = 0;
   ~TBenchEntry();

@@ -8,7 +8,9 @@ char DecimalSeparator = '.';
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Checks the float syntax and returns the number in the form std::from_chars reads:
 // no '+', '.' as separator, no blanks. Empty when the text is not a number.
@@ -144,7 +146,8 @@ bool TryStrToInt(std::string_view text, int& value) {
     value = static_cast<int>(static_cast<uint32_t>(signedValue));
     return true;
   }
-  if (signedValue < std::numeric_limits<int>::min() || signedValue > std::numeric_limits<int>::max()) return false;
+  if (signedValue < std::numeric_limits<int>::min() || signedValue > std::numeric_limits<int>::max())
+    return false;
   value = static_cast<int>(signedValue);
   return true;
 }
@@ -161,8 +164,8 @@ std::string FloatToStrFixed(double value, int decimals) {
   // Far more digits than asked, correctly rounded, then rounded again by hand so that
   // halves go away from zero.
   char buffer[512];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof(buffer), std::fabs(value), std::chars_format::fixed, decimals + 30);
+  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), std::fabs(value),
+                                    std::chars_format::fixed, decimals + 30);
   std::string text = RoundDecimalText(std::string(buffer, result.ptr), decimals);
   const bool allZero = text.find_first_not_of("0.") == std::string::npos;
   if (value < 0 && !allZero) text.insert(text.begin(), '-');
@@ -178,7 +181,8 @@ std::string FloatToStr(double value) {
   if (value == 0) return "0";
   // 15 significant digits, like the classic general format.
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::scientific, 14);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::scientific, 14);
   std::string sci(buffer, result.ptr);
   const size_t e = sci.find('e');
   int exponent = 0;
@@ -208,4 +212,6 @@ std::string FloatToStr(double value) {
   return out;
 }
 
-std::string IntToStr(long long value) { return std::to_string(value); }
+std::string IntToStr(long long value) {
+  return std::to_string(value);
+}

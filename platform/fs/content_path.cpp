@@ -270,9 +270,8 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern) {
   // Iterative match with backtracking to the last '*'.
   size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pattern.size() &&
-        (pattern[p] == '?' ||
-         LowerByte1252(static_cast<unsigned char>(pattern[p])) == LowerByte1252(static_cast<unsigned char>(name[n])))) {
+    if (p < pattern.size() && (pattern[p] == '?' || LowerByte1252(static_cast<unsigned char>(pattern[p])) ==
+                                                        LowerByte1252(static_cast<unsigned char>(name[n])))) {
       ++n;
       ++p;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -374,7 +373,9 @@ bool WriteTextLines(std::string_view contentPath, const std::vector<std::string>
   return WriteFileBytes(contentPath, JoinLinesCrLf(lines));
 }
 
-bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsPathSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 namespace {
 
@@ -395,7 +396,9 @@ size_t ExtensionDot(std::string_view path) {
 
 }  // namespace
 
-std::string ExtractFilePath(std::string_view path) { return std::string(path.substr(0, NameStart(path))); }
+std::string ExtractFilePath(std::string_view path) {
+  return std::string(path.substr(0, NameStart(path)));
+}
 
 std::string ExtractFileDir(std::string_view path) {
   size_t end = NameStart(path);
@@ -404,7 +407,9 @@ std::string ExtractFileDir(std::string_view path) {
   return std::string(path.substr(0, end));
 }
 
-std::string ExtractFileName(std::string_view path) { return std::string(path.substr(NameStart(path))); }
+std::string ExtractFileName(std::string_view path) {
+  return std::string(path.substr(NameStart(path)));
+}
 
 std::string ExtractFileExt(std::string_view path) {
   const size_t dot = ExtensionDot(path);

@@ -48,13 +48,23 @@ PromptAnswer SafeDefaultAnswer(PromptButtons buttons) {
   return PromptAnswer::Cancel;
 }
 
-Prompter& CurrentPrompter() { return installedPrompter ? *installedPrompter : DefaultPrompter(); }
+Prompter& CurrentPrompter() {
+  return installedPrompter ? *installedPrompter : DefaultPrompter();
+}
 
-void SetPrompter(Prompter* prompter) { installedPrompter = prompter; }
+void SetPrompter(Prompter* prompter) {
+  installedPrompter = prompter;
+}
 
-bool QuitRequested() { return quitRequested; }
-void ClearQuitRequest() { quitRequested = false; }
-void NoteQuitRequest() { quitRequested = true; }
+bool QuitRequested() {
+  return quitRequested;
+}
+void ClearQuitRequest() {
+  quitRequested = false;
+}
+void NoteQuitRequest() {
+  quitRequested = true;
+}
 
 PromptAnswer ShowMessageBox(PromptIcon icon, const std::string& caption, const std::string& text,
                             PromptButtons buttons) {
@@ -70,9 +80,15 @@ PromptAnswer StderrPrompter::ShowMessage(const PromptMessage& message) {
   return SafeDefaultAnswer(message.Buttons);
 }
 
-std::optional<std::string> StderrPrompter::OpenFile(const FileDialogRequest&) { return std::nullopt; }
-std::optional<std::string> StderrPrompter::SaveFile(const FileDialogRequest&) { return std::nullopt; }
-void StderrPrompter::RequestQuit() { NoteQuitRequest(); }
+std::optional<std::string> StderrPrompter::OpenFile(const FileDialogRequest&) {
+  return std::nullopt;
+}
+std::optional<std::string> StderrPrompter::SaveFile(const FileDialogRequest&) {
+  return std::nullopt;
+}
+void StderrPrompter::RequestQuit() {
+  NoteQuitRequest();
+}
 
 PromptAnswer ScriptedPrompter::ShowMessage(const PromptMessage& message) {
   Messages.push_back(message);
@@ -103,5 +119,9 @@ void ScriptedPrompter::RequestQuit() {
   NoteQuitRequest();
 }
 
-ScopedPrompter::ScopedPrompter(Prompter& prompter) : previous_(installedPrompter) { SetPrompter(&prompter); }
-ScopedPrompter::~ScopedPrompter() { SetPrompter(previous_); }
+ScopedPrompter::ScopedPrompter(Prompter& prompter) : previous_(installedPrompter) {
+  SetPrompter(&prompter);
+}
+ScopedPrompter::~ScopedPrompter() {
+  SetPrompter(previous_);
+}

@@ -1,0 +1,164 @@
+#include "platform/fs/content_path.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace stdfs = std::filesystem;
+
+namespace {
+
+// A temporary content folder with mixed-case and non-ASCII names; the working folder
+// is moved into it for the test and restored afterwards.
+class ContentFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = stdfs::current_path();
+    root_ = stdfs::temp_directory_path() / ("zarv_fs_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    stdfs::remove_all(root_);
+    stdfs::create_directories(root_ / "Sceneryobjects" / "Haltestelle");
+    stdfs::create_directories(root_ / "texture");
+    Write(root_ / "Sceneryobjects" / "Haltestelle" / "Schild.SCO", "sco");
+    Write(root_ / "texture" / u8"Stra\u00dfe.bmp", "bmp");
+    stdfs::current_path(root_);
+  }
+  void TearDown() override {
+    stdfs::current_path(previous_);
+    stdfs::remove_all(root_);
+  }
+  static void Write(const stdfs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+  }
+
+  stdfs::path previous_, root_;
+};
+
+}  // namespace
+
+TEST(Win1252, ConvertsBothWaysAndKeepsEveryByte) {
+  EXPECT_EQ(Win1252ToUtf8("Stra\xDF"
+                          "e \x80"),
+            "Stra\xC3\x9F"
+            "e \xE2\x82\xAC");
+  EXPECT_EQ(Utf8ToWin1252("Stra\xC3\x9F"
+                          "e \xE2\x82\xAC"),
+            "Stra\xDF"
+            "e \x80");
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(Utf8ToWin1252(Win1252ToUtf8(all)), all);
+  EXPECT_EQ(Utf8ToWin1252("\xE4\xB8\xAD"), "?");  // no 1252 byte
+  EXPECT_EQ(Utf8ToWin1252("a\xFF"
+                          "b"),
+            "a\xFF"
+            "b");  // invalid UTF-8 survives as bytes
+}
+
+TEST(Win1252, CaseFoldsAsciiAndAccentedLetters) {
+  EXPECT_TRUE(SameTextNoCase("\xC4rger.BMP", "\xE4rger.bmp"));
+  EXPECT_TRUE(SameTextNoCase("\x8A", "\x9A"));
+  EXPECT_FALSE(SameTextNoCase("\xD7", "\xF7"));  // multiplication and division signs
+  EXPECT_FALSE(SameTextNoCase("abc", "abcd"));
+}
+
+TEST(PathStrings, SplitLikeWindows) {
+  struct Case {
+    const char* path;
+    const char* filePath;
+    const char* dir;
+    const char* name;
+    const char* ext;
+  };
+  const Case cases[] = {
+      {"a\\b\\c.txt", "a\\b\\", "a\\b", "c.txt", ".txt"},
+      {"a/b/c.tar.gz", "a/b/", "a/b", "c.tar.gz", ".gz"},
+      {"c.x", "", "", "c.x", ".x"},
+      {"dir.v2\\name", "dir.v2\\", "dir.v2", "name", ""},
+      {"C:\\file.", "C:\\", "C:\\", "file.", "."},
+      {"\\root.sco", "\\", "\\", "root.sco", ".sco"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(ExtractFilePath(c.path), c.filePath);
+    EXPECT_EQ(ExtractFileDir(c.path), c.dir);
+    EXPECT_EQ(ExtractFileName(c.path), c.name);
+    EXPECT_EQ(ExtractFileExt(c.path), c.ext);
+  }
+  EXPECT_EQ(ChangeFileExt("texture\\bus.bmp", ".dds"), "texture\\bus.dds");
+  EXPECT_EQ(ChangeFileExt("dir.v2\\bus", ".dds"), "dir.v2\\bus.dds");
+  EXPECT_EQ(IncludeTrailingBackslash("a"), "a\\");
+  EXPECT_EQ(IncludeTrailingBackslash("a\\"), "a\\");
+  EXPECT_EQ(IncludeTrailingBackslash(""), "");
+}
+
+TEST(Lines, SplitOnEveryLineEnd) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(SplitLines("a\r\nb\r\n"), (V{"a", "b"}));
+  EXPECT_EQ(SplitLines("a\nb"), (V{"a", "b"}));
+  EXPECT_EQ(SplitLines("a\r\n\r\nb\rc"), (V{"a", "", "b", "c"}));
+  EXPECT_EQ(SplitLines(""), V{});
+  EXPECT_EQ(JoinLinesCrLf({"x", ""}), "x\r\n\r\n");
+}
+
+TEST(Wildcards, MatchIgnoringCase) {
+  EXPECT_TRUE(MatchesWildcard("Ampel.CTI", "*.cti"));
+  EXPECT_TRUE(MatchesWildcard("abc", "a?c"));
+  EXPECT_TRUE(MatchesWildcard("noext", "*.*"));
+  EXPECT_FALSE(MatchesWildcard("a.ctix", "*.cti"));
+  EXPECT_TRUE(MatchesWildcard("a.b.cti", "*.cti"));
+}
+
+TEST_F(ContentFolder, ResolvesEachComponentIgnoringCase) {
+  EXPECT_TRUE(FileExists("sceneryobjects\\HALTESTELLE\\schild.sco"));
+  EXPECT_TRUE(FileExists("Sceneryobjects/Haltestelle/Schild.SCO"));
+  EXPECT_TRUE(
+      FileExists("TEXTURE\\STRA\xDF"
+                 "E.BMP"));
+  EXPECT_TRUE(DirectoryExists("SCENERYOBJECTS"));
+  EXPECT_FALSE(FileExists("sceneryobjects\\missing\\schild.sco"));
+  // A new file in an existing folder keeps its own name, in the folder's real spelling.
+  EXPECT_EQ(ResolveContentPath("TEXTURE\\new.bmp"), "texture/new.bmp");
+}
+
+TEST_F(ContentFolder, WorkingFolderAndAbsolutePaths) {
+  const std::string here = GetCurrentDir();
+  EXPECT_TRUE(FileExists(here + "\\Sceneryobjects\\haltestelle\\SCHILD.sco"));
+  EXPECT_TRUE(SetCurrentDir("sceneryobjects"));
+  EXPECT_TRUE(FileExists("haltestelle\\schild.sco"));
+  EXPECT_FALSE(SetCurrentDir("nowhere"));
+}
+
+TEST_F(ContentFolder, TextFilesReadAnyLineEndAndWriteCrLf) {
+  Write(root_ / "mixed.txt", "[a]\r\n1\nlast");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadTextLines("MIXED.TXT", lines));
+  EXPECT_EQ(lines, (std::vector<std::string>{"[a]", "1", "last"}));
+  ASSERT_TRUE(WriteTextLines("out.txt", {"x", "y"}));
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes("out.txt", bytes));
+  EXPECT_EQ(bytes, "x\r\ny\r\n");
+  EXPECT_FALSE(ReadTextLines("absent.txt", lines));
+}
+
+TEST_F(ContentFolder, RenameNeverOverwritesAndFindListsMatches) {
+  Write(root_ / "texture" / "b.CFG", "");
+  Write(root_ / "texture" / "a.cfg", "");
+  EXPECT_EQ(FindFiles("Texture", "*.cfg"), (std::vector<std::string>{"a.cfg", "b.CFG"}));
+  EXPECT_FALSE(RenameFile("texture\\a.cfg", "texture\\b.cfg"));
+  EXPECT_TRUE(RenameFile("texture\\a.cfg", "texture\\c.cfg"));
+  EXPECT_TRUE(FileExists("texture\\c.cfg"));
+  EXPECT_FALSE(FileExists("texture\\a.cfg"));
+  EXPECT_TRUE(DeleteFile("texture\\C.CFG"));
+}
+
+TEST_F(ContentFolder, FailedWriteKeepsTheOldFile) {
+  Write(root_ / "keep.txt", "old");
+  // A folder in the way of the temporary file makes the write fail.
+  stdfs::create_directories(root_ / "keep.txt.zarv-tmp");
+  EXPECT_FALSE(WriteFileBytes("keep.txt", "new"));
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes("keep.txt", bytes));
+  EXPECT_EQ(bytes, "old");
+}
