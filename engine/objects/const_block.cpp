@@ -1,0 +1,87 @@
+#include "engine/objects/const_block.h"
+
+#include "engine/foundation/keyword_file.h"
+#include "engine/foundation/log.h"
+#include "engine/foundation/numbers.h"
+#include "engine/objects/script_messages.h"
+
+namespace {
+
+// keywordNumber counts the keywords read so far, starting at 1.
+std::string ConstFileErrorText(const std::string& fileName, int keywordNumber) {
+  return ScriptLanguageText("SC_ErrorInConstfile") + " " + fileName + ", " +
+         ScriptLanguageText("SC_Command") + " " + IntToStr(keywordNumber);
+}
+
+void ReadConstant(TKeywordReader& reader, TXPC_constBlock& block) {
+  std::string name = reader.ReadText();
+  const float value = reader.ReadFloat();
+  block.ConstNames.push_back(std::move(name));
+  block.Values.push_back(value);
+}
+
+void ReadNewCurve(TKeywordReader& reader, TXPC_constBlock& block) {
+  block.CurveNames.push_back(reader.ReadText());
+  block.Curves.emplace_back();
+}
+
+void ReadPoint(TKeywordReader& reader, TXPC_constBlock& block) {
+  if (block.Curves.empty()) {
+    // The two value lines stay unread; the main loop passes over them as plain lines.
+    ShowScriptError(ScriptLanguageText("SC_pnt_before_newcurve"));
+    return;
+  }
+  Vector2f point;
+  point.x = reader.ReadFloat();
+  point.y = reader.ReadFloat();
+  block.Curves.back().Points.push_back(point);
+}
+
+// False (after logging) when a value is not a number.
+bool ReadConstFile(TKeywordReader& reader, const std::string& fileName, TXPC_constBlock& block) {
+  int keywordNumber = 1;
+  std::string line;
+  try {
+    while (reader.NextLine(line)) {
+      if (line == "[const]") {
+        ReadConstant(reader, block);
+      } else if (line == "[newcurve]") {
+        ReadNewCurve(reader, block);
+      } else if (line == "[pnt]") {
+        ReadPoint(reader, block);
+      } else {
+        continue;
+      }
+      ++keywordNumber;
+    }
+  } catch (const EConvertError&) {
+    WriteLog(ConstFileErrorText(fileName, keywordNumber), 2);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<TXPC_constBlock> LoadConstBlock(const TArrayOfString& fileNames) {
+  auto block = std::make_unique<TXPC_constBlock>();
+  for (const std::string& fileName : fileNames) {
+    TKeywordReader reader;
+    if (!reader.Open(fileName)) {
+      WriteLog(ConstFileErrorText(fileName, 1), 2);
+      break;
+    }
+    if (!ReadConstFile(reader, fileName, *block)) break;
+  }
+  return block;
+}
+
+std::unique_ptr<TXPC_constBlock> LoadConstBlockFromTexts(const std::vector<TXPC_SourceFile>& files) {
+  auto block = std::make_unique<TXPC_constBlock>();
+  for (const TXPC_SourceFile& file : files) {
+    TKeywordReader reader;
+    reader.OpenText(file.Text);
+    if (!ReadConstFile(reader, file.FileName, *block)) break;
+  }
+  return block;
+}

@@ -1,0 +1,35 @@
+// Constant files: named constants and named curves that scripts refer to by name.
+//
+//   [const]      a name, then a float
+//   [newcurve]   a name; starts an empty curve
+//   [pnt]        x, then y: a point of the curve started last
+//
+// Every other line is ignored. The first file that cannot be read, or the first value
+// that is not a number, ends the reading of this file and of all files after it; what
+// was read before stays.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/curves.h"
+
+using TArrayOfString = std::vector<std::string>;
+
+struct TXPC_constBlock {
+  std::vector<float> Values;
+  TArrayOfString ConstNames;  // parallel to Values
+  std::vector<TFuncClass> Curves;
+  TArrayOfString CurveNames;  // parallel to Curves
+};
+
+// A script or constant file held in memory: its name (for messages) and its bytes.
+struct TXPC_SourceFile {
+  std::string FileName;
+  std::string Text;
+};
+
+std::unique_ptr<TXPC_constBlock> LoadConstBlock(const TArrayOfString& fileNames);
+// The same from memory; every file exists.
+std::unique_ptr<TXPC_constBlock> LoadConstBlockFromTexts(const std::vector<TXPC_SourceFile>& files);

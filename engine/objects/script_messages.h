@@ -1,0 +1,26 @@
+// Message texts and boxes of the script compiler and the constant loader.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/ui/prompt.h"
+
+// Hides the compiler's and the constant loader's message boxes (off in these programs).
+extern bool SuppressScriptMessages;
+
+// The host's language table: true and the text when it has a row for the key.
+using TLanguageLookup = bool (*)(std::string_view key, std::string& text);
+// None in these programs, which load no table.
+extern TLanguageLookup ScriptLanguageLookup;
+
+// The text of a language key; "<" + key + ">" when the table has no row for it.
+std::string ScriptLanguageText(std::string_view key);
+
+// The boxes are error boxes with a single Cancel button. The prompt seam has no
+// Cancel-only set, so a single OK button stands in for it.
+inline constexpr PromptButtons ScriptErrorButtons = PromptButtons::Ok;
+inline const char* const ScriptErrorCaption = "Error";
+
+// An error box with a Cancel button, unless SuppressScriptMessages is set.
+void ShowScriptError(const std::string& text);
