@@ -1,0 +1,366 @@
+#include "engine/meshformats/x_file.h"
+
+#include "engine/foundation/log.h"
+#include "engine/foundation/numbers.h"
+#include "engine/meshformats/x_text_reader.h"
+#include "platform/fs/content_path.h"
+
+namespace {
+
+constexpr TXStopSet ToOpenBrace("{");
+constexpr TXStopSet ToComma(",");
+constexpr TXStopSet ToSemicolon(";");
+constexpr TXStopSet ToCommaOrSemicolon(",;");
+constexpr TXStopSet ToQuote("\"");
+constexpr TXStopSet ToCloseBrace("}");
+constexpr TXStopSet TokenEnd(" {}\r\n");
+
+const char* const CrLf = "\r\n";
+const char* const Sep = " | ";
+
+// ---- details text ----
+
+// Fixed-point with the decimal separator of the user's settings.
+std::string Fixed(float value, int decimals) {
+  std::string text = FloatToStrFixed(value, decimals);
+  if (DecimalSeparator != '.')
+    for (char& c : text)
+      if (c == '.') c = DecimalSeparator;
+  return text;
+}
+
+std::string Int(long long value) {
+  return IntToStr(value);
+}
+
+std::string JoinRow(const Matrix4f& m, int row) {
+  std::string text;
+  for (int col = 0; col < 4; ++col) {
+    if (col > 0) text += Sep;
+    text += Fixed(m.At(row, col), 5);
+  }
+  return text;
+}
+
+// ---- reading the bodies ----
+
+void ReadMatrix16(TXTextReader& reader, Matrix4f& matrix) {
+  for (int k = 0; k < 16; ++k)
+    matrix.At(k / 4, k % 4) = reader.ReadFloat(k < 15 ? ToComma : ToSemicolon, true);
+}
+
+void ReadVectorList(TXTextReader& reader, std::vector<Vector3f>& vectors) {
+  int32_t count = reader.ReadCount(ToSemicolon);
+  vectors.assign(count, Vector3f{});
+  for (Vector3f& v : vectors) {
+    v.x = reader.ReadFloat(ToSemicolon);
+    v.y = reader.ReadFloat(ToSemicolon);
+    v.z = reader.ReadFloat(ToSemicolon);
+    reader.Skip(ToCommaOrSemicolon);
+  }
+}
+
+void ReadFaceList(TXTextReader& reader, std::vector<std::vector<int32_t>>& faces) {
+  int32_t count = reader.ReadCount(ToSemicolon);
+  faces.assign(count, {});
+  for (std::vector<int32_t>& face : faces) {
+    int32_t corners = reader.ReadCount(ToSemicolon);
+    face.assign(corners, 0);
+    for (int32_t& index : face) index = reader.ReadInt(ToCommaOrSemicolon);
+    reader.Skip(ToCommaOrSemicolon);
+  }
+}
+
+// ---- the structure loop ----
+
+std::unique_ptr<TXData_Obj> CreateForKeyword(std::string_view token) {
+  // Keywords are 4 to 20 characters; anything else is no keyword.
+  if (token.size() < 4 || token.size() > 20) return nullptr;
+  char lower[21];
+  for (size_t i = 0; i < token.size(); ++i) {
+    char c = token[i];
+    lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  std::string_view word(lower, token.size());
+  if (word == "frame") return std::make_unique<TXData_Frame>();
+  if (word == "frametransformmatrix") return std::make_unique<TXData_FrameTransformMatrix>();
+  if (word == "mesh") return std::make_unique<TXData_Mesh>();
+  if (word == "meshnormals") return std::make_unique<TXData_MeshNormals>();
+  if (word == "meshtexturecoords") return std::make_unique<TXData_MeshTextureCoords>();
+  if (word == "meshmateriallist") return std::make_unique<TXData_MeshMaterialList>();
+  if (word == "material") return std::make_unique<TXData_Material>();
+  if (word == "texturefilename") return std::make_unique<TXData_TextureFilename>();
+  if (word == "skinweights") return std::make_unique<TXData_SkinWeights>();
+  if (word == "template") return std::make_unique<TXData_Template>();
+  return nullptr;
+}
+
+void ReadHeader(TXTextReader& reader, std::string_view text, TXFileData& root) {
+  std::string_view header = text.substr(0, 17);
+  auto chars = [&](size_t from, size_t to) {  // 1-based, inclusive; empty when too short
+    return header.size() < to ? std::string_view() : header.substr(from - 1, to - from + 1);
+  };
+  root.IsText = chars(1, 4) == "xof " && chars(9, 12) == "txt ";
+  reader.SetPosition(header.size());
+  root.MajorVersion = static_cast<uint16_t>(ParseXInt(TrimXValue(chars(5, 6))));
+  root.MinorVersion = static_cast<uint16_t>(ParseXInt(TrimXValue(chars(7, 8))));
+  root.Float64 = chars(13, 16) == "0064";
+}
+
+void ReadStructure(TXTextReader& reader, TXFileData& root) {
+  int depth = 0;
+  int objectDepth = 0;
+  TXData_Obj* current = &root;
+  std::string_view token;
+  while (!reader.AtEnd() && depth >= 0) {
+    char stop = reader.ReadUntil(TokenEnd, token);
+    std::unique_ptr<TXData_Obj> object;
+    if (depth == objectDepth) object = CreateForKeyword(TrimXValue(token));
+    if (object) {
+      TXData_Obj* created = object.get();
+      created->Parent = current;
+      current->Children.push_back(created);
+      root.AllObjects.push_back(std::move(object));
+      created->ParseBody(reader);
+      if (created->Kind != TXDataKind::Template) {
+        current = created;
+        ++objectDepth;
+        ++depth;
+      }
+      continue;
+    }
+    if (stop == '{') {
+      ++depth;
+    } else if (stop == '}') {
+      if (depth == objectDepth) {
+        --objectDepth;
+        current = current->Parent;
+      }
+      --depth;
+    }
+  }
+}
+
+// Sets the decimal separator to '.' for the time of a read and restores it on every path.
+class DecimalPointScope {
+ public:
+  DecimalPointScope() : saved_(DecimalSeparator) { DecimalSeparator = '.'; }
+  ~DecimalPointScope() { DecimalSeparator = saved_; }
+  DecimalPointScope(const DecimalPointScope&) = delete;
+  DecimalPointScope& operator=(const DecimalPointScope&) = delete;
+
+ private:
+  char saved_;
+};
+
+}  // namespace
+
+// ---- TXData_Obj and its classes ----
+
+std::string TXData_Obj::Describe(const std::string& indent) const {
+  return indent + "+ Gen Obj.";
+}
+void TXData_Obj::ParseBody(TXTextReader&) {}
+
+std::string TXFileData::Describe(const std::string& i) const {
+  return i + "+ File Data: " + CrLf + i + "  Version: " + Int(MajorVersion) + "." + Int(MinorVersion);
+}
+
+std::string TXData_Frame::Describe(const std::string& i) const {
+  return i + "+ Frame" + CrLf + i + "  Name: " + Name;
+}
+
+void TXData_Frame::ParseBody(TXTextReader& reader) {
+  Name = std::string(reader.ReadValue(ToOpenBrace));
+}
+
+std::string TXData_FrameTransformMatrix::Describe(const std::string& i) const {
+  std::string text = i + "+ FrameTransformMatrix" + CrLf + i + "  Matrix: " + JoinRow(Matrix, 0);
+  for (int row = 1; row < 4; ++row) text += CrLf + i + "          " + JoinRow(Matrix, row);
+  return text;
+}
+
+void TXData_FrameTransformMatrix::ParseBody(TXTextReader& reader) {
+  reader.Skip(ToOpenBrace);
+  ReadMatrix16(reader, Matrix);
+}
+
+std::string TXData_Mesh::DescribeAs(const std::string& i, const char* title, const char* listTitle) const {
+  std::string text = i + title + CrLf + i + listTitle + Int(static_cast<long long>(Vertices.size())) + ")";
+  for (const Vector3f& v : Vertices)
+    text += CrLf + i + "  " + Fixed(v.x, 5) + Sep + Fixed(v.y, 5) + Sep + Fixed(v.z, 5);
+  text += CrLf + i + "  Indices: (Count = " + Int(static_cast<long long>(Faces.size())) + ")";
+  for (size_t f = 0; f < Faces.size(); ++f) {
+    text += CrLf + i + "  " + Int(static_cast<long long>(f)) + ": ";
+    for (int32_t index : Faces[f]) text += Int(index) + "; ";
+  }
+  return text;
+}
+
+std::string TXData_Mesh::Describe(const std::string& i) const {
+  return DescribeAs(i, "+ Mesh", "  Vertices: (Count = ");
+}
+
+void TXData_Mesh::ParseBody(TXTextReader& reader) {
+  reader.Skip(ToOpenBrace);
+  ReadVectorList(reader, Vertices);
+  ReadFaceList(reader, Faces);
+}
+
+std::string TXData_MeshNormals::Describe(const std::string& i) const {
+  return DescribeAs(i, "+ MeshNormals", "  Normals: (Count = ");
+}
+
+std::string TXData_MeshTextureCoords::Describe(const std::string& i) const {
+  std::string text =
+      i + "+ MeshTextureCoords: (Count = " + Int(static_cast<long long>(TexCoords.size())) + ")";
+  for (const Vector2f& uv : TexCoords) text += CrLf + i + "  " + Fixed(uv.x, 5) + Sep + Fixed(uv.y, 5);
+  return text;
+}
+
+void TXData_MeshTextureCoords::ParseBody(TXTextReader& reader) {
+  reader.Skip(ToOpenBrace);
+  int32_t count = reader.ReadCount(ToSemicolon);
+  TexCoords.assign(count, Vector2f{});
+  for (Vector2f& uv : TexCoords) {
+    uv.x = reader.ReadFloat(ToSemicolon);
+    uv.y = reader.ReadFloat(ToSemicolon);
+    reader.Skip(ToCommaOrSemicolon);
+  }
+}
+
+std::string TXData_MeshMaterialList::Describe(const std::string& i) const {
+  std::string text = i + "+ MeshMaterialList" + CrLf + i +
+                     "  MaterialList: (Count = " + Int(static_cast<long long>(FaceMaterials.size())) + ")";
+  for (int32_t material : FaceMaterials) text += CrLf + i + "  " + Int(material);
+  return text;
+}
+
+// The material count is not kept: the materials are the nested Material objects.
+void TXData_MeshMaterialList::ParseBody(TXTextReader& reader) {
+  reader.Skip(ToOpenBrace);
+  reader.Skip(ToSemicolon);
+  int32_t count = reader.ReadCount(ToSemicolon);
+  FaceMaterials.assign(count, 0);
+  for (int32_t& material : FaceMaterials) material = reader.ReadInt(ToCommaOrSemicolon);
+}
+
+std::string TXData_Material::Describe(const std::string& i) const {
+  return i + "+ Material" + CrLf + i + "  Diffuse:  R = " + Fixed(Diffuse.r, 3) +
+         "; G = " + Fixed(Diffuse.g, 3) + "; B = " + Fixed(Diffuse.b, 3) + "; A = " + Fixed(Diffuse.a, 3) +
+         CrLf + i + "  Specular: R = " + Fixed(Specular.r, 3) + "; G = " + Fixed(Specular.g, 3) +
+         "; B = " + Fixed(Specular.b, 3) + CrLf + i + "  Emissive: R = " + Fixed(Emissive.r, 3) +
+         "; G = " + Fixed(Emissive.g, 3) + "; B = " + Fixed(Emissive.b, 3) + CrLf + i +
+         "  Power = " + Fixed(Power, 3);
+}
+
+// Four colour values and an empty field, the power, then twice three values and an
+// empty field.
+void TXData_Material::ParseBody(TXTextReader& reader) {
+  Name = std::string(reader.ReadValue(ToOpenBrace));
+  Diffuse.r = reader.ReadFloat(ToSemicolon);
+  Diffuse.g = reader.ReadFloat(ToSemicolon);
+  Diffuse.b = reader.ReadFloat(ToSemicolon);
+  Diffuse.a = reader.ReadFloat(ToSemicolon);
+  reader.Skip(ToSemicolon);
+  Power = reader.ReadFloat(ToSemicolon);
+  Specular.r = reader.ReadFloat(ToSemicolon);
+  Specular.g = reader.ReadFloat(ToSemicolon);
+  Specular.b = reader.ReadFloat(ToSemicolon);
+  reader.Skip(ToSemicolon);
+  Emissive.r = reader.ReadFloat(ToSemicolon);
+  Emissive.g = reader.ReadFloat(ToSemicolon);
+  Emissive.b = reader.ReadFloat(ToSemicolon);
+  reader.Skip(ToSemicolon);
+}
+
+std::string TXData_TextureFilename::Describe(const std::string& i) const {
+  return i + "+ Texture: \"" + FileName + "\"";
+}
+
+void TXData_TextureFilename::ParseBody(TXTextReader& reader) {
+  reader.Skip(ToOpenBrace);
+  reader.Skip(ToQuote);
+  std::string_view name;
+  reader.ReadUntil(ToQuote, name);
+  FileName = std::string(name);
+  reader.Skip(ToSemicolon);
+}
+
+std::string TXData_SkinWeights::Describe(const std::string& i) const {
+  std::string text = i + "+ SkinWeights" + CrLf + i + "  Name: " + Name + CrLf + i +
+                     "  Weights: (Count = " + Int(static_cast<long long>(Weights.size())) + ")";
+  for (size_t k = 0; k < Weights.size(); ++k)
+    text +=
+        CrLf + i + "  " + Int(k < VertexIndices.size() ? VertexIndices[k] : 0) + ": " + Fixed(Weights[k], 5);
+  return text;
+}
+
+void TXData_SkinWeights::ParseBody(TXTextReader& reader) {
+  reader.Skip(ToOpenBrace);
+  Name = std::string(reader.ReadValue(ToSemicolon));
+  int32_t count = reader.ReadCount(ToSemicolon);
+  VertexIndices.assign(count, 0);
+  Weights.assign(count, 0.0f);
+  for (uint16_t& index : VertexIndices) index = static_cast<uint16_t>(reader.ReadInt(ToCommaOrSemicolon));
+  for (float& weight : Weights) weight = reader.ReadFloat(ToCommaOrSemicolon);
+  Matrix4f offset;  // read and not kept
+  ReadMatrix16(reader, offset);
+}
+
+std::string TXData_Template::Describe(const std::string&) const {
+  return "";
+}
+
+void TXData_Template::ParseBody(TXTextReader& reader) {
+  reader.Skip(ToOpenBrace);
+  reader.Skip(ToCloseBrace);
+}
+
+// ---- entry points ----
+
+void ParseXText(std::string_view text, TXFileData& root) {
+  DecimalPointScope decimalPoint;
+  TXTextReader reader(text);
+  try {
+    ReadHeader(reader, text, root);
+    ReadStructure(reader, root);
+  } catch (const EXMalformedNumber& error) {
+    root.StopReason = error.what();
+    root.StopOffset = reader.Position();
+  }
+}
+
+bool LoadXFile(std::string_view path, std::unique_ptr<TXFileData>& root) {
+  DecimalPointScope decimalPoint;
+  root = std::make_unique<TXFileData>();
+  std::string text;
+  if (!ReadFileBytes(path, text)) {
+    WriteLog("The file \"" + std::string(path) + "\" could not be loaded!", 2);
+    return false;
+  }
+  ParseXText(text, *root);
+  if (!root->StopReason.empty())
+    WriteLog("In \"" + std::string(path) + "\" the reading stopped at character " +
+                 IntToStr(static_cast<long long>(root->StopOffset)) + ": " + root->StopReason,
+             1);
+  return true;
+}
+
+// Depth first without recursion, so a deeply nested file cannot exhaust the stack.
+void DescribeTree(const TXData_Obj& object, std::string& text, const std::string& indent) {
+  struct Pending {
+    const TXData_Obj* Object;
+    size_t Level;
+  };
+  std::vector<Pending> stack{{&object, 0}};
+  while (!stack.empty()) {
+    Pending next = stack.back();
+    stack.pop_back();
+    text += CrLf;
+    text += next.Object->Describe(indent + std::string(2 * next.Level, ' '));
+    const std::vector<TXData_Obj*>& children = next.Object->Children;
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+      stack.push_back({*child, next.Level + 1});
+  }
+}
