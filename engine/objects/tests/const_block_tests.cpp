@@ -1,0 +1,137 @@
+#include "engine/objects/const_block.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/foundation/log.h"
+#include "engine/objects/script_messages.h"
+#include "platform/ui/prompt.h"
+
+namespace {
+
+std::string ConstFile(const char* name) {
+  return std::string(ZARV_TESTDATA_DIR) + "/constants/" + name;
+}
+
+std::vector<float> PointsOf(const TFuncClass& curve) {
+  std::vector<float> xy;
+  for (const Vector2f& point : curve.Points) {
+    xy.push_back(point.x);
+    xy.push_back(point.y);
+  }
+  return xy;
+}
+
+class ConstBlockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLogState();
+    logPath_ = std::filesystem::temp_directory_path() / ("zarv_const_" + std::to_string(::getpid()) + ".txt");
+    std::filesystem::remove(logPath_);
+    LogFileName = logPath_.string();
+    LogEnabled = true;
+  }
+  void TearDown() override {
+    ResetLogState();
+    std::filesystem::remove(logPath_);
+  }
+  // The messages of the log lines, without counter, time and prefix.
+  std::vector<std::string> LoggedErrors() const {
+    std::ifstream in(logPath_, std::ios::binary);
+    std::vector<std::string> messages;
+    const std::string prefix(LogLevelPrefix(2));
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const size_t at = line.find(prefix);
+      messages.push_back(at == std::string::npos ? "?" + line : line.substr(at + prefix.size()));
+    }
+    return messages;
+  }
+
+  ScriptedPrompter prompter;
+  ScopedPrompter scoped{prompter};
+  std::filesystem::path logPath_;
+};
+
+TEST_F(ConstBlockTest, ReadsConstantsAndCurvesOfAllFilesInOrder) {
+  const auto block = LoadConstBlock({ConstFile("door.txt"), ConstFile("extra.txt")});
+  EXPECT_EQ(block->ConstNames, (TArrayOfString{"Max", "half", "extra"}));
+  EXPECT_EQ(block->Values, (std::vector<float>{10, 0.5f, 3}));
+  ASSERT_EQ(block->CurveNames, TArrayOfString{"ramp"});
+  ASSERT_EQ(block->Curves.size(), 1u);
+  EXPECT_EQ(PointsOf(block->Curves[0]), (std::vector<float>{0, 0, 10, 100}));
+  EXPECT_FALSE(block->Curves[0].ZeroBelow);
+  EXPECT_FALSE(block->Curves[0].ZeroAbove);
+  EXPECT_EQ(block->Curves[0].Value(5), 50);
+  EXPECT_EQ(block->Curves[0].Value(-3), 0);
+  EXPECT_EQ(block->Curves[0].Value(12), 100);
+  EXPECT_TRUE(LoggedErrors().empty());
+  EXPECT_TRUE(prompter.Messages.empty());
+}
+
+TEST_F(ConstBlockTest, BadValueStopsThisAndEveryLaterFileAndKeepsWhatWasRead) {
+  const std::string bad = ConstFile("bad_value.txt");
+  const auto block = LoadConstBlock({bad, ConstFile("extra.txt")});
+  EXPECT_EQ(block->ConstNames, TArrayOfString{"a"});
+  EXPECT_EQ(block->CurveNames, TArrayOfString{"c"});
+  ASSERT_EQ(block->Curves.size(), 1u);
+  EXPECT_TRUE(block->Curves[0].Points.empty());
+  // [const] is keyword 1, [newcurve] 2, the failing [pnt] 3.
+  EXPECT_EQ(LoggedErrors(), std::vector<std::string>{"<SC_ErrorInConstfile> " + bad + ", <SC_Command> 3"});
+}
+
+TEST_F(ConstBlockTest, MissingFileStopsTheReading) {
+  const std::string missing = ConstFile("missing.txt");
+  const auto block = LoadConstBlock({ConstFile("extra.txt"), missing, ConstFile("door.txt")});
+  EXPECT_EQ(block->ConstNames, TArrayOfString{"extra"});
+  EXPECT_TRUE(block->Curves.empty());
+  EXPECT_EQ(LoggedErrors(),
+            std::vector<std::string>{"<SC_ErrorInConstfile> " + missing + ", <SC_Command> 1"});
+}
+
+TEST_F(ConstBlockTest, PointBeforeAnyCurveIsReportedAndItsLinesAreLeftUnread) {
+  const auto block = LoadConstBlock({ConstFile("pnt_before_newcurve.txt")});
+  ASSERT_EQ(prompter.Messages.size(), 1u);
+  EXPECT_EQ(prompter.Messages[0].Text, "<SC_pnt_before_newcurve>");
+  EXPECT_EQ(prompter.Messages[0].Icon, PromptIcon::Error);
+  ASSERT_EQ(block->Curves.size(), 1u);
+  EXPECT_EQ(PointsOf(block->Curves[0]), (std::vector<float>{0, 5}));
+  EXPECT_TRUE(block->Values.empty());
+  EXPECT_TRUE(LoggedErrors().empty());
+}
+
+TEST_F(ConstBlockTest, LinesLeftUnreadAfterAnEarlyPointCanBeKeywords) {
+  SuppressScriptMessages = true;
+  const auto block =
+      LoadConstBlockFromTexts({{"mem.txt", "[pnt]\r\n[newcurve]\r\nc\r\n[pnt]\r\n1\r\n2\r\n"}});
+  SuppressScriptMessages = false;
+  EXPECT_TRUE(prompter.Messages.empty());
+  ASSERT_EQ(block->CurveNames, TArrayOfString{"c"});
+  EXPECT_EQ(PointsOf(block->Curves[0]), (std::vector<float>{1, 2}));
+}
+
+TEST_F(ConstBlockTest, FromMemoryTextsFailLikeFiles) {
+  const struct {
+    const char* Text;
+    size_t Constants;
+    const char* Error;
+  } rows[] = {
+      {"[const]\nx\n", 0, "<SC_ErrorInConstfile> mem.txt, <SC_Command> 1"},
+      {"[const]\nx\n1\n[const]\ny\n1e40\n", 1, "<SC_ErrorInConstfile> mem.txt, <SC_Command> 2"},
+      {"[const] \nx\nnot a number\n[CONST]\n", 0, nullptr},
+      {"[const]\n\n-.5\n", 1, nullptr},
+  };
+  for (const auto& row : rows) {
+    std::filesystem::remove(logPath_);
+    const auto block = LoadConstBlockFromTexts({{"mem.txt", row.Text}, {"next.txt", "[const]\nz\n1\n"}});
+    const bool failed = row.Error != nullptr;
+    EXPECT_EQ(block->Values.size(), row.Constants + (failed ? 0 : 1)) << row.Text;
+    EXPECT_EQ(LoggedErrors(), failed ? std::vector<std::string>{row.Error} : std::vector<std::string>{});
+  }
+}
+
+}  // namespace
