@@ -6,6 +6,9 @@
 // The language is postfix: "(L.L.a) 2 * (S.L.b)" stores a * 2 in b. Entry points
 // ({init}, {frame}, {frame_ai}), triggers ({trigger:name}) and macros ({macro:name}) name
 // the code after them, up to the next {end}.
+//
+// Limits: a macro can only be called from text before its definition, so no macro can
+// reach itself; {if}, {else} and {endif} must pair up, or compilation fails.
 #pragma once
 
 #include <memory>

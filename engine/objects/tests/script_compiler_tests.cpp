@@ -133,6 +133,8 @@ TEST_F(ScriptCompilerTest, QuotesKeepSpacesInsideOneToken) {
   const TXPC_createReturn program = Compile("{frame} \"a b\" \"\" \"x\"\t\"two\r\nlines\"");
   EXPECT_EQ(Describe(program.Frame), "\"a b\" \"\" \"x\" \"two lines\"");
   EXPECT_EQ(CompileError("\"a b\"c"), ConvertErrorFloatText("\"a b\"c"));
+  // A quote left open at the end still makes a string token.
+  EXPECT_EQ(Describe(Compile("{frame} 1 \"").Frame), "1 \"\"");
 }
 
 TEST_F(ScriptCompilerTest, NumbersUseThePointAndAnythingElseIsAnError) {
