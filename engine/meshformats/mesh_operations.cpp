@@ -117,7 +117,9 @@ void DropUnusedMaterials(TX2Z3D_Mesh& mesh) {
   int32_t kept = 0;
   for (size_t m = 0; m < count; ++m) {
     newIndex[m] = kept;
-    if (used[m]) mesh.Materials[kept++] = std::move(mesh.Materials[m]);
+    if (!used[m]) continue;
+    if (static_cast<size_t>(kept) != m) mesh.Materials[kept] = std::move(mesh.Materials[m]);
+    ++kept;
   }
   const int64_t removed = static_cast<int64_t>(count) - kept;
   mesh.Materials.resize(kept);

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "engine/meshformats/tests/test_helpers.h"
+#include "engine/meshformats/xconv_session.h"
+#include "platform/ui/prompt.h"
+
+namespace {
+
+// Records what the converter shows, with the busy light's state at each log line.
+class RecordingView : public TXConvView {
+ public:
+  std::vector<std::string> Events;
+  std::vector<std::string> Lines;
+  bool Busy = false;
+
+  void SetBusyLight(bool visible) override {
+    Busy = visible;
+    Events.push_back(visible ? "light on" : "light off");
+  }
+  void RepaintBusyLight() override { Events.push_back("repaint"); }
+  void ClearLog() override {
+    Lines.clear();
+    Events.push_back("clear");
+  }
+  void AddLogLine(const std::string& line) override {
+    Lines.push_back(line);
+    if (Events.back() != "line") Events.push_back("line");
+  }
+};
+
+TEST(XConvSession, AMissingFileGivesOneLogLineAndTheLightGoesOff) {
+  TXConvSession session;
+  RecordingView view;
+  ScriptedPrompter prompter;
+  ScopedPrompter scope(prompter);
+  TConvertFileOutcome outcome = session.ConvertFile("missing.x", ConvertOptions{}, true, view);
+  EXPECT_FALSE(outcome.Loaded);
+  EXPECT_FALSE(outcome.Succeeded());
+  EXPECT_EQ(view.Lines, std::vector<std::string>{"Datei missing.x konnte nicht geladen werden!"});
+  EXPECT_EQ(view.Events, (std::vector<std::string>{"light on", "clear", "line", "light off"}));
+  EXPECT_TRUE(prompter.Messages.empty());
+}
+
+TEST(XConvSession, ASuccessfulConversionLeavesTheLogEmptyWithoutDetails) {
+  TempFolder folder;
+  std::string path = folder.Path("cube.x");
+  ASSERT_TRUE(WriteFileBytes(path, ReadTestFile(TestDataPath("cube.x"))));
+  TXConvSession session;
+  RecordingView view;
+  view.Lines = {"Memo1"};
+  TConvertFileOutcome outcome = session.ConvertFile(path, ConvertOptions{}, false, view);
+  EXPECT_TRUE(outcome.Succeeded());
+  EXPECT_TRUE(view.Lines.empty());
+  EXPECT_EQ(view.Events, (std::vector<std::string>{"light on", "clear", "repaint", "light off"}));
+  EXPECT_TRUE(FileExists(folder.Path("cube.z3d")));
+  ASSERT_NE(session.Root, nullptr);
+  EXPECT_FALSE(session.Root->AllObjects.empty());
+}
+
+TEST(XConvSession, DetailsShowTheFileNameAndTheTree) {
+  TempFolder folder;
+  std::string path = folder.Path("frame.x");
+  ASSERT_TRUE(WriteFileBytes(path, "xof 0302txt 0032\r\nFrame Door {\r\n}\r\n"));
+  TXConvSession session;
+  RecordingView view;
+  ScriptedPrompter prompter;
+  ScopedPrompter scope(prompter);
+  session.ConvertFile(path, ConvertOptions{}, true, view);
+  const std::vector<std::string> expected = {"Object:            frame.x",
+                                             "",
+                                             "",
+                                             " + File Data: ",
+                                             "   Version: 3.2",
+                                             "   + Frame",
+                                             "     Name: Door",
+                                             "",
+                                             ""};
+  EXPECT_EQ(view.Lines, expected);
+}
+
+TEST(XConvSession, AFailedConversionShowsExportFailed) {
+  TempFolder folder;
+  std::string path = folder.Path("empty.x");
+  ASSERT_TRUE(WriteFileBytes(path, "xof 0302txt 0032\r\n"));
+  TXConvSession session;
+  RecordingView view;
+  ScriptedPrompter prompter;
+  ScopedPrompter scope(prompter);
+  TConvertFileOutcome outcome = session.ConvertFile(path, ConvertOptions{}, false, view);
+  EXPECT_TRUE(outcome.Loaded);
+  EXPECT_FALSE(outcome.Converted);
+  ASSERT_EQ(prompter.Messages.size(), 1u);
+  EXPECT_EQ(prompter.Messages[0].Text, "Export failed!!");
+  EXPECT_EQ(prompter.Messages[0].Buttons, PromptButtons::Ok);
+  EXPECT_EQ(view.Events.back(), "light off");
+}
+
+TEST(XConvSession, AddLogTextStartsALineAtEachLineBreak) {
+  RecordingView view;
+  view.Events.push_back("start");
+  AddLogText(view, "a\r\nb\r\n\r\n");
+  EXPECT_EQ(view.Lines, (std::vector<std::string>{"a", "b", "", ""}));
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// The per-file flow of the converter program, free of any window toolkit: load the X
+// file, show its details on request, convert it, and keep the user informed through a
+// view (the window, or the console in batch runs).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/meshformats/convert_options.h"
+#include "engine/meshformats/x_file.h"
+#include "engine/meshformats/x_to_z3d.h"
+
+// What the converter shows while it works. Texts are Windows-1252.
+class TXConvView {
+ public:
+  virtual ~TXConvView() = default;
+  // Shows or hides the busy light and repaints it at once.
+  virtual void SetBusyLight(bool visible) = 0;
+  virtual void RepaintBusyLight() = 0;
+  virtual void ClearLog() = 0;
+  virtual void AddLogLine(const std::string& line) = 0;
+};
+
+// Adds a text to the log; each CR LF in it starts a new line.
+void AddLogText(TXConvView& view, const std::string& text);
+
+struct TConvertFileOutcome {
+  bool Loaded = false;
+  bool Converted = false;
+  TConvertReport Report;
+  // Loaded, converted and every file written.
+  bool Succeeded() const { return Loaded && Converted && Report.FailedFiles.empty(); }
+};
+
+inline constexpr const char* XConvApplicationTitle = "Zarv Xvanto";
+inline constexpr const char* XConvExportFailedText = "Export failed!!";
+
+// The converter's program-wide state: the X tree of the file read last.
+class TXConvSession {
+ public:
+  std::unique_ptr<TXFileData> Root;
+
+  // Loads, describes (when showDetails is set) and converts one file; a failed
+  // conversion shows the "Export failed!!" box through the prompt seam.
+  TConvertFileOutcome ConvertFile(const std::string& path, const ConvertOptions& options, bool showDetails,
+                                  TXConvView& view);
+};
+
+// The log lines of "Show Details of X" for a loaded tree.
+std::vector<std::string> DetailLines(const std::string& path, const TXFileData& root);
