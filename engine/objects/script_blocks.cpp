@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/foundation/geometry.h"
 #include "engine/foundation/numbers.h"
 #include "platform/ui/prompt.h"
 
@@ -12,14 +13,6 @@ uint32_t ScriptMessageTime = 0;
 bool ScriptStackDumpShown = false;
 
 namespace {
-
-uint32_t randomSeed = 0;
-
-// A linear congruential generator: cheap, and repeatable after SeedScriptRandom.
-double NextRandomFraction() {
-  randomSeed = randomSeed * 134775813u + 1u;
-  return randomSeed / 4294967296.0;
-}
 
 // Milliseconds of a monotonic clock, wrapping at 32 bits like the system tick counter.
 uint32_t TickCountMs() {
@@ -51,11 +44,13 @@ size_t ClampedLength(int64_t length) {
   return static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(MaxScriptStringLength)));
 }
 
+// The draw comes from the process-wide generator; counts beyond 32 bits are drawn from
+// the largest 32-bit range.
 float RandomBelow(float x) {
   const double n = std::fabs(std::nearbyint(static_cast<double>(x)));
   if (!(n >= 1)) return 0;  // also NaN
-  const double drawn = std::floor(NextRandomFraction() * n);
-  return static_cast<float>(std::min(drawn, n - 1));
+  const double largest = std::numeric_limits<int32_t>::max();
+  return static_cast<float>(RandomInteger(static_cast<int32_t>(std::min(n, largest))));
 }
 
 float Sign(float x) {
@@ -255,10 +250,6 @@ std::string* StringSlot(std::vector<std::string>* table, int32_t index) {
 }
 
 }  // namespace
-
-void SeedScriptRandom(uint32_t seed) {
-  randomSeed = seed;
-}
 
 void TXPC_RunContext::ClearStacksAndRegisters() {
   Values.Clear();

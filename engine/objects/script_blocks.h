@@ -236,5 +236,3 @@ extern std::string ScriptMessageText;
 extern uint32_t ScriptMessageTime;
 // Set by the first %stackdump% of the process; later dumps show nothing.
 extern bool ScriptStackDumpShown;
-// The generator behind `random`; hosts and tests may seed it.
-void SeedScriptRandom(uint32_t seed);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/geometry.h"
 #include "engine/objects/script_blocks.h"
 #include "platform/ui/prompt.h"
 
@@ -201,7 +202,7 @@ TEST_F(ScriptRuntimeTest, StackDumpShowsEveryEntryOnceAndThenNeverAgain) {
 }
 
 TEST_F(ScriptRuntimeTest, RandomDrawsWholeNumbersBelowTheRoundedAbsoluteValue) {
-  SeedScriptRandom(12345);
+  SeedRandomGenerator(12345);
   TXPC_calcblock_func random;
   random.Op = OpRandom;
   std::vector<int> seen(4, 0);
