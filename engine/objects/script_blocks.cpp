@@ -153,7 +153,7 @@ void ShowStackDump(const TXPC_ValueStack& values) {
   }
   // The box offers OK and Ignore; either answer just closes it, and the prompt seam's
   // single OK button serves for both.
-  ShowMessageBox(PromptIcon::Information, "Information", text, PromptButtons::Ok);
+  ShowMessageBox(PromptIcon::Information, "Information", text, PromptButtons::OkIgnore);
 }
 
 void PopAndSetTop(TXPC_ValueStack& values, float result) {

@@ -17,9 +17,8 @@ extern TLanguageLookup ScriptLanguageLookup;
 // The text of a language key; "<" + key + ">" when the table has no row for it.
 std::string ScriptLanguageText(std::string_view key);
 
-// The boxes are error boxes with a single Cancel button. The prompt seam has no
-// Cancel-only set, so a single OK button stands in for it.
-inline constexpr PromptButtons ScriptErrorButtons = PromptButtons::Ok;
+// The boxes are error boxes with a single Cancel button.
+inline constexpr PromptButtons ScriptErrorButtons = PromptButtons::Cancel;
 inline const char* const ScriptErrorCaption = "Error";
 
 // An error box with a Cancel button, unless SuppressScriptMessages is set.

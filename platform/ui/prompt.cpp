@@ -35,7 +35,9 @@ const char* IconWord(PromptIcon icon) {
 PromptAnswer SafeDefaultAnswer(PromptButtons buttons) {
   switch (buttons) {
     case PromptButtons::Ok:
+    case PromptButtons::OkIgnore:
       return PromptAnswer::Ok;
+    case PromptButtons::Cancel:
     case PromptButtons::OkCancel:
     case PromptButtons::YesNoCancel:
     case PromptButtons::RetryCancel:

@@ -8,6 +8,8 @@ TEST(Prompt, SafeDefaultsChangeNothing) {
   EXPECT_EQ(SafeDefaultAnswer(PromptButtons::YesNoCancel), PromptAnswer::Cancel);
   EXPECT_EQ(SafeDefaultAnswer(PromptButtons::OkCancel), PromptAnswer::Cancel);
   EXPECT_EQ(SafeDefaultAnswer(PromptButtons::Abort), PromptAnswer::Abort);
+  EXPECT_EQ(SafeDefaultAnswer(PromptButtons::Cancel), PromptAnswer::Cancel);
+  EXPECT_EQ(SafeDefaultAnswer(PromptButtons::OkIgnore), PromptAnswer::Ok);
 }
 
 TEST(Prompt, ScriptedPrompterRecordsAndAnswersInOrder) {
