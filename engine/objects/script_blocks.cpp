@@ -151,8 +151,7 @@ void ShowStackDump(const TXPC_ValueStack& values) {
     if (i > 0) text += "\r\n";
     text += "Stack Nr. " + std::to_string(i) + ": " + FloatToStrFixed(values[i], 3);
   }
-  // The box offers OK and Ignore; either answer just closes it, and the prompt seam's
-  // single OK button serves for both.
+  // Either answer just closes the box.
   ShowMessageBox(PromptIcon::Information, "Information", text, PromptButtons::OkIgnore);
 }
 
