@@ -11,7 +11,7 @@ namespace {
 
 // The compile dialogs carry only the error icon and one button that ends the compile.
 void ShowCompileError(const std::string& text) {
-  ShowMessageBox(PromptIcon::Error, "Error", text, PromptButtons::Ok);
+  ShowMessageBox(PromptIcon::Error, "Error", text, PromptButtons::Cancel);
 }
 
 TLane ReadSidewalk(TKeywordReader& reader, bool middleSeen) {

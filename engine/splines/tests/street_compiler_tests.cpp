@@ -252,6 +252,7 @@ TEST_F(StreetFiles, ErrorsShowTheirDialogAndWriteNothing) {
     EXPECT_FALSE(CompileStreetFile(street, input.string()));
     ASSERT_EQ(prompter_.Messages.size(), 1u);
     EXPECT_EQ(prompter_.Messages[0].Icon, PromptIcon::Error);
+    EXPECT_EQ(prompter_.Messages[0].Buttons, PromptButtons::Cancel);
     EXPECT_NE(prompter_.Messages[0].Text.find(c.expectedText), std::string::npos)
         << prompter_.Messages[0].Text;
     EXPECT_FALSE(fs::exists(fs::path(input).replace_extension(".sli")));
