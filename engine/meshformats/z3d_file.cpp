@@ -11,8 +11,7 @@
 
 namespace {
 
-// The reader's and writer's boxes have a single Cancel button.
-constexpr PromptButtons Z3dErrorButtons = PromptButtons::Ok;
+constexpr PromptButtons Z3dErrorButtons = PromptButtons::Cancel;
 
 // ---- reading ----
 

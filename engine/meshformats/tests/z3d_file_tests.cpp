@@ -245,6 +245,7 @@ TEST(Z3dReader, ReportsEveryFailureInTheBox) {
     EXPECT_EQ(prompter.Messages[0].Caption, "z3d reading failed");
     EXPECT_EQ(prompter.Messages[0].Text, c.Text);
     EXPECT_EQ(prompter.Messages[0].Icon, PromptIcon::Error);
+    EXPECT_EQ(prompter.Messages[0].Buttons, PromptButtons::Cancel);
   }
 }
 
@@ -324,6 +325,7 @@ TEST(Z3dWriter, ReportsAFileThatCannotBeCreated) {
   EXPECT_EQ(prompter.Messages[0].Caption, "z3d creation failed");
   EXPECT_EQ(prompter.Messages[0].Text, "Couldn't create the z3d files!");
   EXPECT_EQ(prompter.Messages[0].Icon, PromptIcon::Error);
+  EXPECT_EQ(prompter.Messages[0].Buttons, PromptButtons::Cancel);
 }
 
 }  // namespace

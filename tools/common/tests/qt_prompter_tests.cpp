@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "tools/common/program_start.h"
+#include "tools/common/qt_prompter.h"
+
+namespace {
+
+// One application for the whole test program, made on first use (offscreen unless a
+// display was chosen).
+QApplication& TestApplication() {
+  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "zarv_tools_common_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+TEST(QtPrompter, DecodesWindows1252) {
+  EXPECT_EQ(FromWin1252("Gr\xFC\xDF"
+                        "e \x80"),
+            QString::fromUtf8("Grüße €"));
+  EXPECT_EQ(FromWin1252("\x93quoted\x94"), QString::fromUtf8("“quoted”"));
+  EXPECT_EQ(ToWin1252(QString::fromUtf8("Grüße €")),
+            "Gr\xFC\xDF"
+            "e \x80");
+}
+
+TEST(QtPrompter, ConvertsDesignerFilters) {
+  struct Case {
+    const char* Designer;
+    const char* Qt;
+  };
+  const Case cases[] = {
+      {"X-File (*.x)|*.x", "X-File (*.x)"},
+      {"Bitmaps|*.bmp;*.tga|All files|*.*", "Bitmaps (*.bmp *.tga);;All files (*.*)"},
+      {"Images (*.bmp;*.tga)|*.bmp;*.tga", "Images (*.bmp *.tga)"},
+      {"Scenery (Windows)|*.sco", "Scenery (Windows) (*.sco)"},
+      {"Lonely", "Lonely (*)"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToQtFilter(c.Designer), QString(c.Qt)) << c.Designer;
+  EXPECT_EQ(ToDefaultSuffix("*.x"), "x");
+  EXPECT_EQ(ToDefaultSuffix(".sco"), "sco");
+  EXPECT_EQ(ToDefaultSuffix(""), "");
+}
+
+TEST(QtPrompter, MapsButtonsIconsAndAnswers) {
+  EXPECT_EQ(ToQtButtons(PromptButtons::YesNoCancel),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  EXPECT_EQ(ToQtIcon(PromptIcon::Error), QMessageBox::Critical);
+  EXPECT_EQ(ToQtIcon(PromptIcon::None), QMessageBox::NoIcon);
+  EXPECT_EQ(ToPromptAnswer(QMessageBox::Retry, PromptButtons::RetryCancel), PromptAnswer::Retry);
+  EXPECT_EQ(ToPromptAnswer(QMessageBox::NoButton, PromptButtons::YesNo), PromptAnswer::No);
+}
+
+TEST(QtPrompter, ShowsAMessageBoxWithTheTextsAndReturnsTheClickedButton) {
+  TestApplication();
+  QString seenTitle, seenText;
+  QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+  QTimer::singleShot(0, [&]() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(widget);
+      if (box == nullptr || !box->isVisible()) continue;
+      seenTitle = box->windowTitle();
+      seenText = box->text();
+      seenIcon = box->icon();
+      box->button(QMessageBox::No)->click();
+    }
+  });
+  QtPrompter prompter;
+  PromptAnswer answer = prompter.ShowMessage(
+      PromptMessage{PromptIcon::Question, "Fr\xE4ge", "Wirklich l\xF6schen?", PromptButtons::YesNo});
+  EXPECT_EQ(answer, PromptAnswer::No);
+  EXPECT_EQ(seenTitle, QString::fromUtf8("Fräge"));
+  EXPECT_EQ(seenText, QString::fromUtf8("Wirklich löschen?"));
+  EXPECT_EQ(seenIcon, QMessageBox::Question);
+}
+
+TEST(QtPrompter, RequestQuitNotesItAndEndsTheEventLoop) {
+  QApplication& app = TestApplication();
+  ClearQuitRequest();
+  QtPrompter prompter;
+  QTimer::singleShot(0, [&]() { prompter.RequestQuit(); });
+  QTimer failsafe;
+  failsafe.setSingleShot(true);
+  bool timedOut = false;
+  QObject::connect(&failsafe, &QTimer::timeout, [&]() {
+    timedOut = true;
+    app.exit(2);
+  });
+  failsafe.start(10000);
+  EXPECT_EQ(app.exec(), 0);
+  EXPECT_FALSE(timedOut);
+  EXPECT_TRUE(QuitRequested());
+  ClearQuitRequest();
+}
+
+TEST(ProgramStart, InstallsThePrompterOfTheMode) {
+  TProgramMode mode = TProgramMode::Window;
+  TCommonOptions options = StartProgramMode({"--no-window", "a.x", "--z-up"}, mode);
+  EXPECT_EQ(mode, TProgramMode::NoWindow);
+  EXPECT_EQ(options.Rest, (std::vector<std::string>{"a.x", "--z-up"}));
+  EXPECT_NE(dynamic_cast<StderrPrompter*>(&CurrentPrompter()), nullptr);
+
+  options = StartProgramMode({"b.x"}, mode);
+  EXPECT_EQ(mode, TProgramMode::Window);
+  EXPECT_NE(dynamic_cast<QtPrompter*>(&CurrentPrompter()), nullptr);
+  SetPrompter(nullptr);
+
+  options = StartProgramMode({"--log"}, mode);
+  EXPECT_FALSE(options.Error.empty());
+  SetPrompter(nullptr);
+}
+
+TEST(ProgramStart, RunsTheBatchWithoutAnApplication) {
+  char name[] = "prog";
+  char noWindow[] = "--no-window";
+  char file[] = "f.x";
+  char* argv[] = {name, noWindow, file, nullptr};
+  bool windowRan = false;
+  std::vector<std::string> seen;
+  int status = RunProgram(
+      3, argv, "Prog",
+      [&](const TCommonOptions& options) {
+        seen = options.Rest;
+        return 7;
+      },
+      [&](QApplication&, const TCommonOptions&) {
+        windowRan = true;
+        return 0;
+      });
+  EXPECT_EQ(status, 7);
+  EXPECT_FALSE(windowRan);
+  EXPECT_EQ(seen, std::vector<std::string>{"f.x"});
+
+  char log[] = "--log";
+  char* broken[] = {name, noWindow, log, nullptr};
+  EXPECT_EQ(RunProgram(
+                3, broken, "Prog", [](const TCommonOptions&) { return 0; },
+                [](QApplication&, const TCommonOptions&) { return 0; }),
+            1);
+}
+
+}  // namespace
