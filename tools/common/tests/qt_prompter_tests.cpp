@@ -18,8 +18,9 @@ QApplication& TestApplication() {
   static int argc = 1;
   static char name[] = "zarv_tools_common_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: tearing Qt down after main returns crashes some platforms.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 TEST(QtPrompter, DecodesWindows1252) {

@@ -1,0 +1,84 @@
+// The converter window: eight check boxes for the switches, the "Convert..." button,
+// the busy light and the log. The work itself is the engine's converter session.
+#pragma once
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "engine/meshformats/xconv_session.h"
+#include "platform/ui/prompt.h"
+#include "tools/xconv/xconv_switches.h"
+
+// A filled circle, the designer's shape control.
+class TShape : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TShape(QWidget* parent = nullptr);
+  QColor BrushColor = Qt::red;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A check box whose caption wraps over several lines inside its width.
+class TWrappingCheckBox : public QCheckBox {
+  Q_OBJECT
+ public:
+  TWrappingCheckBox(const QString& text, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool hitButton(const QPoint& pos) const override;
+};
+
+class TMainForm : public QWidget, public TXConvView {
+  Q_OBJECT
+ public:
+  // `switches` preset the check boxes; its files are converted when the window shows.
+  explicit TMainForm(const TXConvSwitches& switches = TXConvSwitches(), QWidget* parent = nullptr);
+
+  QCheckBox* CheckBox1;  // Show Details of X
+  QCheckBox* CheckBox2;  // Separate Files
+  QCheckBox* CheckBox3;  // Remove Specular
+  QCheckBox* CheckBox4;  // X-File: z up
+  QCheckBox* CheckBox5;  // Opt. Materials
+  QCheckBox* CheckBox6;  // All Normals Up
+  QCheckBox* CheckBox7;  // Opt. Vertices
+  QCheckBox* CheckBox8;  // Use Submesh Local Pos. as Global Pos.
+  TShape* Shape1;
+  QPushButton* Button4;
+  QPlainTextEdit* Memo1;
+  FileDialogRequest OpenDialog1;
+
+  TXConvSession Session;
+  std::vector<std::string> CommandLineFiles;  // Windows-1252 paths
+  int FailedFiles = 0;
+
+  void ConvertFile(const std::string& path);
+  void Button4Click();
+  void FormShow();
+  ConvertOptions ReadOptions() const;
+
+  // TXConvView
+  void SetBusyLight(bool visible) override;
+  void RepaintBusyLight() override;
+  void ClearLog() override;
+  void AddLogLine(const std::string& line) override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QCheckBox* AddCheckBox(const char* name, const char* caption, QRect place, bool checked);
+  void FlushLog();
+
+  QStringList pendingLines_;
+  bool memoHasLines_ = true;
+  bool shown_ = false;
+};

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "engine/meshformats/x_to_z3d.h"
+#include "tools/xconv/tests/xconv_test_support.h"
+#include "tools/xconv/xconv_switches.h"
+
+namespace {
+
+struct RunResult {
+  int ExitCode = -1;
+  std::string Out;
+  std::string Err;
+};
+
+// Runs the built program without any display.
+RunResult RunXConv(const QStringList& args) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("DISPLAY");
+  environment.remove("WAYLAND_DISPLAY");
+  environment.remove("QT_QPA_PLATFORM");
+  process.setProcessEnvironment(environment);
+  process.start(QString(ZARV_BIN_DIR) + "/ZarvXConv", args);
+  EXPECT_TRUE(process.waitForFinished(60000));
+  RunResult result;
+  result.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  result.Out = process.readAllStandardOutput().toStdString();
+  result.Err = process.readAllStandardError().toStdString();
+  return result;
+}
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+// What the engine writes for the file with these switches, converted in this process.
+std::string EngineOutput(const std::string& fixture, const ConvertOptions& options,
+                         const std::string& suffix) {
+  XConvTempFolder folder;
+  std::string path = folder.Copy(fixture, "engine.x");
+  std::unique_ptr<TXFileData> root;
+  EXPECT_TRUE(LoadXFile(path, root));
+  EXPECT_TRUE(ConvertXToZ3d(root.get(), path, options));
+  return FileBytes(folder.Path("engine" + suffix + ".z3d"));
+}
+
+TEST(XConvBatch, EverySwitchGivesTheEnginesBytes) {
+  struct Case {
+    const char* Switch;
+    void (*Set)(ConvertOptions&);
+    const char* Suffix;
+  };
+  const Case cases[] = {
+      {nullptr, [](ConvertOptions&) {}, ""},
+      {"--separate-files", [](ConvertOptions& o) { o.SeparateFiles = true; }, "_Sign"},
+      {"--no-opt-materials", [](ConvertOptions& o) { o.OptimizeMaterials = false; }, ""},
+      {"--no-opt-vertices", [](ConvertOptions& o) { o.OptimizeVertices = false; }, ""},
+      {"--local-pos-as-global", [](ConvertOptions& o) { o.SubmeshLocalPosAsGlobal = true; }, ""},
+      {"--no-remove-specular", [](ConvertOptions& o) { o.RemoveSpecular = false; }, ""},
+      {"--no-z-up", [](ConvertOptions& o) { o.XFileZUp = false; }, ""},
+      {"--all-normals-up", [](ConvertOptions& o) { o.AllNormalsUp = true; }, ""},
+  };
+  std::string defaultBytes;
+  for (const Case& c : cases) {
+    ConvertOptions options;
+    c.Set(options);
+    std::string expected = EngineOutput("sign.x", options, c.Suffix);
+    ASSERT_FALSE(expected.empty());
+    XConvTempFolder folder;
+    std::string path = folder.Copy("sign.x", "engine.x");
+    QStringList args{"--no-window"};
+    if (c.Switch) args << c.Switch;
+    args << Q(path);
+    RunResult run = RunXConv(args);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(FileBytes(folder.Path(std::string("engine") + c.Suffix + ".z3d")), expected)
+        << (c.Switch ? c.Switch : "defaults");
+    // Each switch changes the output of this file.
+    if (c.Switch == nullptr)
+      defaultBytes = expected;
+    else
+      EXPECT_NE(expected, defaultBytes) << c.Switch;
+  }
+}
+
+TEST(XConvBatch, ShowDetailsPrintsTheLogAndFailuresGiveExitStatus1) {
+  XConvTempFolder folder;
+  std::string sign = folder.Copy("sign.x");
+  std::string empty = folder.Copy("empty.x");
+  RunResult run = RunXConv({"--no-window", "--show-details", Q(sign)});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Out.rfind("Object:            sign.x\n\n\n + File Data: \n   Version: 3.2\n", 0), 0u)
+      << run.Out;
+
+  run = RunXConv({"--no-window", Q(folder.Path("missing.x")), Q(sign)});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, "Datei " + folder.Path("missing.x") + " konnte nicht geladen werden!\n");
+
+  run = RunXConv({"--no-window", Q(empty)});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Err.find("Export failed!!"), std::string::npos) << run.Err;
+}
+
+TEST(XConvBatch, RejectsUnknownSwitchesAndMissingFiles) {
+  RunResult run = RunXConv({"--no-window", "--frobnicate", "a.x"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Err.find("unknown switch --frobnicate"), std::string::npos);
+  run = RunXConv({"--no-window"});
+  EXPECT_EQ(run.ExitCode, 1);
+  run = RunXConv({"--no-window", "--log"});
+  EXPECT_EQ(run.ExitCode, 1);
+}
+
+TEST(XConvBatch, WritesTheLogWhenAsked) {
+  XConvTempFolder folder;
+  std::string log = folder.Path("conv.log");
+  RunResult run = RunXConv({"--no-window", "--log", Q(log), Q(folder.Path("missing.x"))});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(FileBytes(log).find("could not be loaded!"), std::string::npos);
+}
+
+TEST(XConvSwitches, ParseTheTable) {
+  TXConvSwitches switches;
+  std::string error;
+  ASSERT_TRUE(ParseXConvSwitches({"a.x", "--z-up", "--no-z-up", "--", "--separate-files"}, switches, error));
+  EXPECT_FALSE(switches.Options.XFileZUp);
+  EXPECT_FALSE(switches.Options.SeparateFiles);
+  EXPECT_EQ(switches.Files, (std::vector<std::string>{"a.x", "--separate-files"}));
+  ConvertOptions defaults;
+  TXConvSwitches none;
+  ASSERT_TRUE(ParseXConvSwitches({}, none, error));
+  EXPECT_EQ(none.Options.OptimizeMaterials, defaults.OptimizeMaterials);
+  EXPECT_FALSE(ParseXConvSwitches({"--z_up"}, switches, error));
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFontInfo>
+#include <QTest>
+
+#include "tools/xconv/main_form.h"
+#include "tools/xconv/tests/xconv_test_support.h"
+
+namespace {
+
+QStringList MemoLines(const TMainForm& form) {
+  return form.Memo1->toPlainText().split('\n');
+}
+
+// Runs the event loop until `done` holds (or a generous limit passes).
+template <class Condition>
+void ProcessEventsUntil(Condition done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+TEST(MainForm, HasTheDesignersControlsAndSettings) {
+  TestApplication();
+  TMainForm form;
+  EXPECT_EQ(form.windowTitle(), "Zarv X to Z3D Converter 1.0");
+  EXPECT_EQ(form.size(), QSize(499, 278));
+  EXPECT_EQ(form.font().family(), "MS Sans Serif");
+  struct Box {
+    const char* Name;
+    const char* Caption;
+    QRect Place;
+    bool Checked;
+  };
+  const Box boxes[] = {
+      {"CheckBox4", "X-File: z up", {8, 8, 97, 17}, true},
+      {"CheckBox2", "Separate Files", {8, 24, 97, 17}, false},
+      {"CheckBox1", "Show Details of X", {8, 40, 113, 17}, false},
+      {"CheckBox3", "Remove Specular", {8, 56, 113, 17}, true},
+      {"CheckBox5", "Opt. Materials", {8, 72, 97, 17}, true},
+      {"CheckBox7", "Opt. Vertices", {8, 88, 97, 17}, true},
+      {"CheckBox6", "All Normals Up", {8, 104, 97, 17}, false},
+      {"CheckBox8", "Use Submesh Local Pos. as Global Pos.", {8, 128, 113, 41}, false},
+  };
+  for (const Box& box : boxes) {
+    auto* control = form.findChild<QCheckBox*>(box.Name);
+    ASSERT_NE(control, nullptr) << box.Name;
+    EXPECT_EQ(control->text(), box.Caption);
+    EXPECT_EQ(control->geometry(), box.Place) << box.Name;
+    EXPECT_EQ(control->isChecked(), box.Checked) << box.Name;
+  }
+  auto* button = form.findChild<QPushButton*>("Button4");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), "Convert...");
+  EXPECT_EQ(button->geometry(), QRect(8, 224, 105, 25));
+  EXPECT_TRUE(button->font().bold());
+  auto* shape = form.findChild<TShape*>("Shape1");
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(shape->geometry(), QRect(8, 176, 25, 25));
+  EXPECT_FALSE(shape->isVisibleTo(&form));
+  auto* memo = form.findChild<QPlainTextEdit*>("Memo1");
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->geometry(), QRect(128, 8, 361, 241));
+  EXPECT_EQ(memo->toPlainText(), "Memo1");
+  EXPECT_EQ(memo->font().family(), "Courier New");
+  EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(form.OpenDialog1.Filter, "X-File (*.x)|*.x");
+  EXPECT_EQ(form.OpenDialog1.DefaultExt, "*.x");
+
+  // The log grows with the window.
+  form.show();
+  form.resize(699, 378);
+  EXPECT_EQ(memo->geometry(), QRect(128, 8, 561, 341));
+}
+
+TEST(MainForm, SwitchesPresetTheCheckBoxes) {
+  TestApplication();
+  TXConvSwitches switches;
+  std::string error;
+  ASSERT_TRUE(ParseXConvSwitches(
+      {"--separate-files", "--no-opt-materials", "--no-opt-vertices", "--local-pos-as-global",
+       "--no-remove-specular", "--no-z-up", "--all-normals-up", "--show-details"},
+      switches, error));
+  TMainForm form(switches);
+  for (QCheckBox* box : {form.CheckBox1, form.CheckBox2, form.CheckBox6, form.CheckBox8})
+    EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
+  for (QCheckBox* box : {form.CheckBox3, form.CheckBox4, form.CheckBox5, form.CheckBox7})
+    EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+  ConvertOptions options = form.ReadOptions();
+  EXPECT_TRUE(options.SeparateFiles);
+  EXPECT_FALSE(options.OptimizeMaterials);
+  EXPECT_FALSE(options.OptimizeVertices);
+  EXPECT_TRUE(options.SubmeshLocalPosAsGlobal);
+  EXPECT_FALSE(options.RemoveSpecular);
+  EXPECT_FALSE(options.XFileZUp);
+  EXPECT_TRUE(options.AllNormalsUp);
+}
+
+TEST(MainForm, Button4ConvertsTheFileChosenInTheOpenDialog) {
+  TestApplication();
+  XConvTempFolder folder;
+  std::string path = folder.Copy("sign.x");
+  ScriptedPrompter prompter;
+  ScopedPrompter scope(prompter);
+  prompter.OpenAnswers.push_back(path);
+  TMainForm form;
+  form.show();
+  QTest::mouseClick(form.Button4, Qt::LeftButton);
+  ASSERT_EQ(prompter.OpenRequests.size(), 1u);
+  EXPECT_EQ(prompter.OpenRequests[0].Filter, "X-File (*.x)|*.x");
+  EXPECT_EQ(prompter.OpenRequests[0].DefaultExt, "*.x");
+  EXPECT_TRUE(FileExists(folder.Path("sign.z3d")));
+  EXPECT_EQ(form.Memo1->toPlainText(), "");  // no details: the log stays empty
+  EXPECT_FALSE(form.Shape1->isVisible());
+  EXPECT_TRUE(prompter.Messages.empty());
+
+  // Cancelling the dialog does nothing.
+  std::filesystem::remove(folder.Path("sign.z3d"));
+  form.Memo1->setPlainText("Memo1");
+  QTest::mouseClick(form.Button4, Qt::LeftButton);
+  EXPECT_EQ(prompter.OpenRequests.size(), 2u);
+  EXPECT_FALSE(FileExists(folder.Path("sign.z3d")));
+  EXPECT_EQ(form.Memo1->toPlainText(), "Memo1");
+}
+
+TEST(MainForm, ShowsTheDetailsOfTheXFile) {
+  TestApplication();
+  XConvTempFolder folder;
+  std::string path = folder.Copy("sign.x");
+  TMainForm form;
+  form.CheckBox1->setChecked(true);
+  form.ConvertFile(path);
+  QStringList lines = MemoLines(form);
+  ASSERT_GT(lines.size(), 6);
+  EXPECT_EQ(lines[0], "Object:            sign.x");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(lines[3], " + File Data: ");
+  EXPECT_EQ(lines[4], "   Version: 3.2");
+  EXPECT_EQ(lines[5], "   + Frame");
+  EXPECT_EQ(lines[6], "     Name: Sign");
+  EXPECT_EQ(lines.back(), "");
+  EXPECT_EQ(lines[lines.size() - 2], "");
+}
+
+TEST(MainForm, AMissingFileGivesOneLogLineAndTheLightGoesOut) {
+  TestApplication();
+  TMainForm form;
+  form.show();
+  form.ConvertFile("/no/such/file.x");
+  EXPECT_EQ(form.Memo1->toPlainText(), "Datei /no/such/file.x konnte nicht geladen werden!");
+  EXPECT_FALSE(form.Shape1->isVisible());
+}
+
+// Notes whether the busy light was on when the message came.
+class LightWatchingPrompter : public ScriptedPrompter {
+ public:
+  TMainForm* Form = nullptr;
+  bool LightWasOn = false;
+  PromptAnswer ShowMessage(const PromptMessage& message) override {
+    LightWasOn = Form->Shape1->isVisible();
+    return ScriptedPrompter::ShowMessage(message);
+  }
+};
+
+TEST(MainForm, AFailedExportShowsItsBoxWhileTheLightIsOn) {
+  TestApplication();
+  XConvTempFolder folder;
+  std::string path = folder.Copy("empty.x");
+  TMainForm form;
+  form.show();
+  LightWatchingPrompter prompter;
+  prompter.Form = &form;
+  ScopedPrompter scope(prompter);
+  form.ConvertFile(path);
+  ASSERT_EQ(prompter.Messages.size(), 1u);
+  EXPECT_EQ(prompter.Messages[0].Text, "Export failed!!");
+  EXPECT_EQ(prompter.Messages[0].Buttons, PromptButtons::Ok);
+  EXPECT_TRUE(prompter.LightWasOn);
+  EXPECT_FALSE(form.Shape1->isVisible());
+  EXPECT_EQ(form.FailedFiles, 1);
+}
+
+TEST(MainForm, CommandLineFilesAreConvertedInOrderAndTheWindowCloses) {
+  TestApplication();
+  XConvTempFolder folder;
+  TXConvSwitches switches;
+  switches.ShowDetails = true;
+  switches.Files = {folder.Copy("sign.x", "first.x"), folder.Copy("sign.x", "second.x")};
+  TMainForm form(switches);
+  form.show();
+  ProcessEventsUntil([&]() { return !form.isVisible(); });
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(FileExists(folder.Path("first.z3d")));
+  EXPECT_TRUE(FileExists(folder.Path("second.z3d")));
+  EXPECT_EQ(MemoLines(form)[0], "Object:            second.x");  // each file clears the log
+}
+
+TEST(MainForm, WithoutCommandLineFilesTheWindowStaysOpen) {
+  TestApplication();
+  TMainForm form;
+  form.show();
+  QTest::qWait(100);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.Memo1->toPlainText(), "Memo1");
+}
+
+}  // namespace

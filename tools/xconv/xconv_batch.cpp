@@ -1,0 +1,41 @@
+#include "tools/xconv/xconv_batch.h"
+
+#include "engine/meshformats/xconv_session.h"
+#include "platform/fs/content_path.h"
+
+namespace {
+
+// The log of one file, kept until it is printed.
+class ConsoleView : public TXConvView {
+ public:
+  std::vector<std::string> Lines;
+
+  void SetBusyLight(bool) override {}
+  void RepaintBusyLight() override {}
+  void ClearLog() override { Lines.clear(); }
+  void AddLogLine(const std::string& line) override { Lines.push_back(line); }
+};
+
+}  // namespace
+
+int RunXConvBatch(const TXConvSwitches& switches, std::FILE* out) {
+  if (switches.Files.empty()) {
+    std::fputs("ZarvXConv --no-window [switches] FILE.x ...\n", stderr);
+    std::fputs(XConvSwitchHelp().c_str(), stderr);
+    return 1;
+  }
+  TXConvSession session;
+  ConsoleView view;
+  bool allSucceeded = true;
+  for (const std::string& file : switches.Files) {
+    TConvertFileOutcome outcome =
+        session.ConvertFile(Utf8ToWin1252(file), switches.Options, switches.ShowDetails, view);
+    for (const std::string& line : view.Lines) {
+      std::string text = Win1252ToUtf8(line) + "\n";
+      std::fputs(text.c_str(), out);
+    }
+    std::fflush(out);
+    allSucceeded = allSucceeded && outcome.Succeeded();
+  }
+  return allSucceeded ? 0 : 1;
+}

@@ -1,0 +1,68 @@
+#include "tools/xconv/xconv_switches.h"
+
+#include <cstddef>
+
+namespace {
+
+struct SwitchEntry {
+  const char* Name;
+  bool ConvertOptions::*Option;  // nullptr: the details switch
+  bool Value;
+  const char* Help;
+};
+
+const SwitchEntry SwitchTable[] = {
+    {"--separate-files", &ConvertOptions::SeparateFiles, true, "one z3d file per mesh"},
+    {"--opt-materials", &ConvertOptions::OptimizeMaterials, true, "drop unused materials (default)"},
+    {"--no-opt-materials", &ConvertOptions::OptimizeMaterials, false, "keep unused materials"},
+    {"--opt-vertices", &ConvertOptions::OptimizeVertices, true, "weld identical vertices (default)"},
+    {"--no-opt-vertices", &ConvertOptions::OptimizeVertices, false, "keep every corner"},
+    {"--local-pos-as-global", &ConvertOptions::SubmeshLocalPosAsGlobal, true, "keep mesh-space positions"},
+    {"--remove-specular", &ConvertOptions::RemoveSpecular, true, "white specular becomes black (default)"},
+    {"--no-remove-specular", &ConvertOptions::RemoveSpecular, false, "keep white specular"},
+    {"--z-up", &ConvertOptions::XFileZUp, true, "the X file is z-up (default)"},
+    {"--no-z-up", &ConvertOptions::XFileZUp, false, "the X file is y-up"},
+    {"--all-normals-up", &ConvertOptions::AllNormalsUp, true, "every normal points up"},
+    {"--show-details", nullptr, true, "log the parsed X file"},
+};
+
+const SwitchEntry* FindSwitch(const std::string& name) {
+  for (const SwitchEntry& entry : SwitchTable)
+    if (name == entry.Name) return &entry;
+  return nullptr;
+}
+
+}  // namespace
+
+bool ParseXConvSwitches(const std::vector<std::string>& args, TXConvSwitches& switches, std::string& error) {
+  bool filesOnly = false;
+  for (const std::string& arg : args) {
+    if (filesOnly || arg.rfind("--", 0) != 0) {
+      switches.Files.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      filesOnly = true;
+      continue;
+    }
+    const SwitchEntry* entry = FindSwitch(arg);
+    if (entry == nullptr) {
+      error = "unknown switch " + arg;
+      return false;
+    }
+    if (entry->Option == nullptr)
+      switches.ShowDetails = entry->Value;
+    else
+      switches.Options.*(entry->Option) = entry->Value;
+  }
+  return true;
+}
+
+std::string XConvSwitchHelp() {
+  std::string text;
+  for (const SwitchEntry& entry : SwitchTable) {
+    std::string name = entry.Name;
+    text += "  " + name + std::string(name.size() < 24 ? 24 - name.size() : 1, ' ') + entry.Help + "\n";
+  }
+  return text;
+}
