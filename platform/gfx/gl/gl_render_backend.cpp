@@ -1,0 +1,827 @@
+#include "platform/gfx/gl/gl_render_backend.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gfx/d3d9_resources.h"
+#include "platform/gfx/d3dx_mesh.h"
+
+namespace {
+
+#ifndef GL_MIRROR_CLAMP_TO_EDGE
+#define GL_MIRROR_CLAMP_TO_EDGE 0x8743
+#endif
+
+void ColorToFloats(D3DCOLOR color, float out[4]) {
+  out[0] = ((color >> 16) & 0xFF) / 255.0f;
+  out[1] = ((color >> 8) & 0xFF) / 255.0f;
+  out[2] = (color & 0xFF) / 255.0f;
+  out[3] = ((color >> 24) & 0xFF) / 255.0f;
+}
+
+void ColorValueToFloats(const D3DCOLORVALUE& color, float out[4]) {
+  out[0] = color.r;
+  out[1] = color.g;
+  out[2] = color.b;
+  out[3] = color.a;
+}
+
+GLenum CompareFunction(DWORD func) {
+  switch (func) {
+    case D3DCMP_NEVER:
+      return GL_NEVER;
+    case D3DCMP_LESS:
+      return GL_LESS;
+    case D3DCMP_EQUAL:
+      return GL_EQUAL;
+    case D3DCMP_LESSEQUAL:
+      return GL_LEQUAL;
+    case D3DCMP_GREATER:
+      return GL_GREATER;
+    case D3DCMP_NOTEQUAL:
+      return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL:
+      return GL_GEQUAL;
+    default:
+      return GL_ALWAYS;
+  }
+}
+
+GLenum BlendFactor(DWORD blend) {
+  switch (blend) {
+    case D3DBLEND_ZERO:
+      return GL_ZERO;
+    case D3DBLEND_SRCCOLOR:
+      return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA:
+      return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA:
+      return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA:
+      return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+      return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+      return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT:
+      return GL_SRC_ALPHA_SATURATE;
+    case D3DBLEND_BLENDFACTOR:
+      return GL_CONSTANT_COLOR;
+    case D3DBLEND_INVBLENDFACTOR:
+      return GL_ONE_MINUS_CONSTANT_COLOR;
+    default:
+      return GL_ONE;
+  }
+}
+
+GLenum BlendEquation(DWORD op) {
+  switch (op) {
+    case D3DBLENDOP_SUBTRACT:
+      return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT:
+      return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN:
+      return GL_MIN;
+    case D3DBLENDOP_MAX:
+      return GL_MAX;
+    default:
+      return GL_FUNC_ADD;
+  }
+}
+
+// BOTHSRCALPHA and BOTHINVSRCALPHA set both factors from the source one.
+void BlendFactors(DWORD source, DWORD dest, GLenum& glSource, GLenum& glDest) {
+  if (source == D3DBLEND_BOTHSRCALPHA) {
+    glSource = GL_SRC_ALPHA;
+    glDest = GL_ONE_MINUS_SRC_ALPHA;
+  } else if (source == D3DBLEND_BOTHINVSRCALPHA) {
+    glSource = GL_ONE_MINUS_SRC_ALPHA;
+    glDest = GL_SRC_ALPHA;
+  } else {
+    glSource = BlendFactor(source);
+    glDest = BlendFactor(dest);
+  }
+}
+
+GLenum StencilOperation(DWORD op) {
+  switch (op) {
+    case D3DSTENCILOP_ZERO:
+      return GL_ZERO;
+    case D3DSTENCILOP_REPLACE:
+      return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT:
+      return GL_INCR;
+    case D3DSTENCILOP_DECRSAT:
+      return GL_DECR;
+    case D3DSTENCILOP_INVERT:
+      return GL_INVERT;
+    case D3DSTENCILOP_INCR:
+      return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR:
+      return GL_DECR_WRAP;
+    default:
+      return GL_KEEP;
+  }
+}
+
+GLint AddressMode(DWORD mode) {
+  switch (mode) {
+    case D3DTADDRESS_MIRROR:
+      return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP:
+      return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER:
+      return GL_CLAMP_TO_BORDER;
+    case D3DTADDRESS_MIRRORONCE:
+      return GL_MIRROR_CLAMP_TO_EDGE;
+    default:
+      return GL_REPEAT;
+  }
+}
+
+GLint MinFilter(DWORD minFilter, DWORD mipFilter, UINT levels) {
+  const bool linear = minFilter >= D3DTEXF_LINEAR;
+  if (mipFilter == D3DTEXF_NONE || levels <= 1) return linear ? GL_LINEAR : GL_NEAREST;
+  if (mipFilter == D3DTEXF_POINT) return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+  return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+}
+
+// A texture stage argument as a GL_COMBINE source and operand.
+void CombineArgument(DWORD argument, bool alpha, GLenum& source, GLenum& operand) {
+  switch (argument & D3DTA_SELECTMASK) {
+    case D3DTA_DIFFUSE:
+    case D3DTA_SPECULAR:
+      source = GL_PRIMARY_COLOR;
+      break;
+    case D3DTA_TEXTURE:
+      source = GL_TEXTURE;
+      break;
+    case D3DTA_TFACTOR:
+    case D3DTA_CONSTANT:
+      source = GL_CONSTANT;
+      break;
+    default:  // CURRENT, TEMP
+      source = GL_PREVIOUS;
+      break;
+  }
+  const bool complement = (argument & D3DTA_COMPLEMENT) != 0;
+  const bool useAlpha = alpha || (argument & D3DTA_ALPHAREPLICATE) != 0;
+  if (useAlpha) {
+    operand = complement ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+  } else {
+    operand = complement ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR;
+  }
+}
+
+struct CombineSetup {
+  GLenum Mode = GL_MODULATE;
+  GLenum Sources[3] = {GL_TEXTURE, GL_PREVIOUS, GL_PRIMARY_COLOR};
+  GLenum Operands[3] = {GL_SRC_COLOR, GL_SRC_COLOR, GL_SRC_ALPHA};
+  float Scale = 1.0f;
+};
+
+CombineSetup CombineFor(DWORD op, DWORD arg1, DWORD arg2, bool alpha) {
+  CombineSetup setup;
+  GLenum source1, operand1, source2, operand2;
+  CombineArgument(arg1, alpha, source1, operand1);
+  CombineArgument(arg2, alpha, source2, operand2);
+  setup.Sources[0] = source1;
+  setup.Operands[0] = operand1;
+  setup.Sources[1] = source2;
+  setup.Operands[1] = operand2;
+  setup.Operands[2] = GL_SRC_ALPHA;
+  switch (op) {
+    case D3DTOP_SELECTARG1:
+      setup.Mode = GL_REPLACE;
+      break;
+    case D3DTOP_SELECTARG2:
+      setup.Mode = GL_REPLACE;
+      setup.Sources[0] = source2;
+      setup.Operands[0] = operand2;
+      break;
+    case D3DTOP_MODULATE2X:
+      setup.Scale = 2.0f;
+      break;
+    case D3DTOP_MODULATE4X:
+      setup.Scale = 4.0f;
+      break;
+    case D3DTOP_ADD:
+      setup.Mode = GL_ADD;
+      break;
+    case D3DTOP_ADDSIGNED:
+      setup.Mode = GL_ADD_SIGNED;
+      break;
+    case D3DTOP_ADDSIGNED2X:
+      setup.Mode = GL_ADD_SIGNED;
+      setup.Scale = 2.0f;
+      break;
+    case D3DTOP_SUBTRACT:
+      setup.Mode = GL_SUBTRACT;
+      break;
+    case D3DTOP_BLENDDIFFUSEALPHA:
+      setup.Mode = GL_INTERPOLATE;
+      setup.Sources[2] = GL_PRIMARY_COLOR;
+      break;
+    case D3DTOP_BLENDTEXTUREALPHA:
+      setup.Mode = GL_INTERPOLATE;
+      setup.Sources[2] = GL_TEXTURE;
+      break;
+    case D3DTOP_BLENDFACTORALPHA:
+      setup.Mode = GL_INTERPOLATE;
+      setup.Sources[2] = GL_CONSTANT;
+      break;
+    case D3DTOP_BLENDCURRENTALPHA:
+      setup.Mode = GL_INTERPOLATE;
+      setup.Sources[2] = GL_PREVIOUS;
+      break;
+    case D3DTOP_DOTPRODUCT3:
+      setup.Mode = alpha ? GL_MODULATE : GL_DOT3_RGBA;
+      break;
+    default:  // MODULATE and the operations fixed function OpenGL lacks
+      setup.Mode = GL_MODULATE;
+      break;
+  }
+  return setup;
+}
+
+void ApplyCombine(const CombineSetup& color, const CombineSetup& alpha) {
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, static_cast<GLint>(color.Mode));
+  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA,
+            static_cast<GLint>(alpha.Mode == GL_DOT3_RGBA ? GL_MODULATE : alpha.Mode));
+  const GLenum rgbSources[3] = {GL_SRC0_RGB, GL_SRC1_RGB, GL_SRC2_RGB};
+  const GLenum rgbOperands[3] = {GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB};
+  const GLenum alphaSources[3] = {GL_SRC0_ALPHA, GL_SRC1_ALPHA, GL_SRC2_ALPHA};
+  const GLenum alphaOperands[3] = {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA};
+  for (int i = 0; i < 3; ++i) {
+    glTexEnvi(GL_TEXTURE_ENV, rgbSources[i], static_cast<GLint>(color.Sources[i]));
+    glTexEnvi(GL_TEXTURE_ENV, rgbOperands[i], static_cast<GLint>(color.Operands[i]));
+    glTexEnvi(GL_TEXTURE_ENV, alphaSources[i], static_cast<GLint>(alpha.Sources[i]));
+    glTexEnvi(GL_TEXTURE_ENV, alphaOperands[i], static_cast<GLint>(alpha.Operands[i]));
+  }
+  glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, color.Scale);
+  glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, alpha.Scale);
+}
+
+// Direct3D extends two-element texture coordinates to (u, v, 1, 0), so a translation
+// sits in the third row; OpenGL feeds (s, t, 0, 1). This moves the rows accordingly
+// and keeps q at 1 (COUNT2 results are not divided).
+void LoadTextureMatrix(const D3DMATRIX& m) {
+  const float gl[16] = {m.m11, m.m12, 0, 0, m.m21, m.m22, 0, 0, 0, 0, 1, 0, m.m31, m.m32, 0, 1};
+  glLoadMatrixf(gl);
+}
+
+const float* MatrixFloats(const D3DMATRIX& m) {
+  return &m.m11;
+}
+
+}  // namespace
+
+GlRenderBackend::GlRenderBackend(GlSurface* surface, UINT backBufferWidth, UINT backBufferHeight,
+                                 bool depthStencil)
+    : Surface(surface), Width(backBufferWidth), Height(backBufferHeight), HasDepthStencil(depthStencil) {}
+
+GlRenderBackend::~GlRenderBackend() {
+  if (!Detached && Surface) {
+    if (Surface->MakeGlCurrent()) ReleaseGlObjects();
+    Surface->BackendDestroyed(this);
+  }
+}
+
+void GlRenderBackend::ReleaseGlObjects() {
+  for (auto& [id, texture] : Textures) PendingDeletes.push_back(texture.Name);
+  Textures.clear();
+  if (WhiteTexture) PendingDeletes.push_back(WhiteTexture);
+  WhiteTexture = 0;
+  DeletePending();
+  if (Framebuffer) glDeleteFramebuffers(1, &Framebuffer);
+  if (ColorBuffer) glDeleteRenderbuffers(1, &ColorBuffer);
+  if (DepthBuffer) glDeleteRenderbuffers(1, &DepthBuffer);
+  Framebuffer = ColorBuffer = DepthBuffer = 0;
+  Detached = true;
+  Lost = true;
+}
+
+bool GlRenderBackend::IsLost() const {
+  return Lost || Detached;
+}
+
+void GlRenderBackend::ResourceDestroyed(uint64_t resourceId) {
+  auto found = Textures.find(resourceId);
+  if (found == Textures.end()) return;
+  PendingDeletes.push_back(found->second.Name);
+  Textures.erase(found);
+}
+
+void GlRenderBackend::DeletePending() {
+  if (PendingDeletes.empty()) return;
+  glDeleteTextures(static_cast<GLsizei>(PendingDeletes.size()), PendingDeletes.data());
+  PendingDeletes.clear();
+}
+
+bool GlRenderBackend::Prepare() {
+  if (Detached || !Surface) return false;
+  Lost = !Surface->MakeGlCurrent();
+  if (Lost) return false;
+  DeletePending();
+  if (!EnsureBackBuffer()) {
+    Lost = true;
+    return false;
+  }
+  BindBackBuffer();
+  return true;
+}
+
+bool GlRenderBackend::EnsureBackBuffer() {
+  if (Framebuffer) return true;
+  glGenFramebuffers(1, &Framebuffer);
+  glGenRenderbuffers(1, &ColorBuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, ColorBuffer);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(Width), static_cast<GLsizei>(Height));
+  glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ColorBuffer);
+  if (HasDepthStencil) {
+    glGenRenderbuffers(1, &DepthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, DepthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(Width),
+                          static_cast<GLsizei>(Height));
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, DepthBuffer);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+
+  const uint32_t white = 0xFFFFFFFFu;
+  glGenTextures(1, &WhiteTexture);
+  glBindTexture(GL_TEXTURE_2D, WhiteTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+  return complete;
+}
+
+void GlRenderBackend::BindBackBuffer() {
+  glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
+  glUseProgram(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  glBindVertexArray(0);
+}
+
+HRESULT GlRenderBackend::BeginScene() {
+  Prepare();
+  return D3D_OK;
+}
+
+HRESULT GlRenderBackend::EndScene() {
+  return D3D_OK;
+}
+
+HRESULT GlRenderBackend::Clear(const DeviceState& state, DWORD rectCount, const D3DRECT* rects, DWORD flags,
+                               D3DCOLOR color, float z, DWORD stencil) {
+  if (!Prepare()) return D3D_OK;
+  GLbitfield mask = 0;
+  if (flags & D3DCLEAR_TARGET) {
+    float rgba[4];
+    ColorToFloats(color, rgba);
+    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    mask |= GL_COLOR_BUFFER_BIT;
+  }
+  if ((flags & D3DCLEAR_ZBUFFER) && HasDepthStencil) {
+    glClearDepth(z);
+    glDepthMask(GL_TRUE);
+    mask |= GL_DEPTH_BUFFER_BIT;
+  }
+  if ((flags & D3DCLEAR_STENCIL) && HasDepthStencil) {
+    glClearStencil(static_cast<GLint>(stencil & 0xFF));
+    glStencilMask(0xFF);
+    mask |= GL_STENCIL_BUFFER_BIT;
+  }
+  const D3DVIEWPORT9& vp = state.Viewport;
+  glEnable(GL_SCISSOR_TEST);
+  auto clearArea = [&](LONG x1, LONG y1, LONG x2, LONG y2) {
+    x1 = std::max<LONG>(x1, static_cast<LONG>(vp.X));
+    y1 = std::max<LONG>(y1, static_cast<LONG>(vp.Y));
+    x2 = std::min<LONG>(x2, static_cast<LONG>(vp.X + vp.Width));
+    y2 = std::min<LONG>(y2, static_cast<LONG>(vp.Y + vp.Height));
+    if (x2 <= x1 || y2 <= y1) return;
+    glScissor(x1, static_cast<GLint>(Height) - y2, x2 - x1, y2 - y1);
+    glClear(mask);
+  };
+  if (rectCount == 0) {
+    clearArea(0, 0, static_cast<LONG>(Width), static_cast<LONG>(Height));
+  } else {
+    for (DWORD i = 0; i < rectCount; ++i) clearArea(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  return D3D_OK;
+}
+
+void GlRenderBackend::ApplyTransforms(const DeviceState& state, const TriangleBatch& batch) {
+  const D3DVIEWPORT9& vp = state.Viewport;
+  glViewport(static_cast<GLint>(vp.X), static_cast<GLint>(Height) - static_cast<GLint>(vp.Y + vp.Height),
+             static_cast<GLsizei>(vp.Width), static_cast<GLsizei>(vp.Height));
+  glDepthRange(vp.MinZ, vp.MaxZ);
+  glMatrixMode(GL_PROJECTION);
+  FvfLayout layout;
+  DescribeFvf(batch.Fvf, &layout);
+  if (layout.Transformed) {
+    // Screen-space vertices: x right and y down in pixels of the viewport, z in 0..1.
+    const float w = static_cast<float>(vp.Width);
+    const float h = static_cast<float>(vp.Height);
+    const float toClip[16] = {
+        2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 2, 0, -1 - 2.0f * vp.X / w, 1 + 2.0f * vp.Y / h, -1, 1};
+    glLoadMatrixf(toClip);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    return;
+  }
+  // Direct3D's clip space keeps 0 <= z <= w; OpenGL's wants -w <= z <= w.
+  const float depthRemap[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1};
+  glLoadMatrixf(depthRemap);
+  glMultMatrixf(MatrixFloats(state.Projection));
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(MatrixFloats(state.View));
+}
+
+void GlRenderBackend::ApplyLighting(const DeviceState& state, const TriangleBatch& batch) {
+  FvfLayout layout;
+  DescribeFvf(batch.Fvf, &layout);
+  const bool lighting = state.Render(D3DRS_LIGHTING) != FALSE && !layout.Transformed;
+  if (!lighting) {
+    glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_MATERIAL);
+    if (!layout.Transformed) glMultMatrixf(MatrixFloats(state.World));
+    return;
+  }
+  glEnable(GL_LIGHTING);
+  float ambient[4];
+  ColorToFloats(state.Render(D3DRS_AMBIENT), ambient);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, state.Render(D3DRS_LOCALVIEWER) ? GL_TRUE : GL_FALSE);
+  const bool specular = state.Render(D3DRS_SPECULARENABLE) != FALSE;
+  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, specular ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
+  // Lights are given in world space: set them while the model-view matrix is the view.
+  for (UINT i = 0; i < D3DMaxLights; ++i) {
+    const GLenum id = GL_LIGHT0 + i;
+    if (!state.LightEnabled[i]) {
+      glDisable(id);
+      continue;
+    }
+    const D3DLIGHT9& light = state.Lights[i];
+    glEnable(id);
+    float color[4];
+    ColorValueToFloats(light.Diffuse, color);
+    glLightfv(id, GL_DIFFUSE, color);
+    ColorValueToFloats(light.Ambient, color);
+    glLightfv(id, GL_AMBIENT, color);
+    ColorValueToFloats(light.Specular, color);
+    glLightfv(id, GL_SPECULAR, color);
+    if (light.Type == D3DLIGHT_DIRECTIONAL) {
+      const float direction[4] = {-light.Direction.x, -light.Direction.y, -light.Direction.z, 0};
+      glLightfv(id, GL_POSITION, direction);
+      glLightf(id, GL_SPOT_CUTOFF, 180);
+      glLightf(id, GL_CONSTANT_ATTENUATION, 1);
+      glLightf(id, GL_LINEAR_ATTENUATION, 0);
+      glLightf(id, GL_QUADRATIC_ATTENUATION, 0);
+      continue;
+    }
+    const float position[4] = {light.Position.x, light.Position.y, light.Position.z, 1};
+    glLightfv(id, GL_POSITION, position);
+    glLightf(id, GL_CONSTANT_ATTENUATION, light.Attenuation0);
+    glLightf(id, GL_LINEAR_ATTENUATION, light.Attenuation1);
+    glLightf(id, GL_QUADRATIC_ATTENUATION, light.Attenuation2);
+    if (light.Type == D3DLIGHT_SPOT) {
+      const float direction[3] = {light.Direction.x, light.Direction.y, light.Direction.z};
+      glLightfv(id, GL_SPOT_DIRECTION, direction);
+      glLightf(id, GL_SPOT_CUTOFF, std::clamp(light.Phi * 0.5f * 57.2957795f, 0.0f, 90.0f));
+      glLightf(id, GL_SPOT_EXPONENT, std::clamp(light.Falloff, 0.0f, 128.0f));
+    } else {
+      glLightf(id, GL_SPOT_CUTOFF, 180);
+    }
+  }
+  glMultMatrixf(MatrixFloats(state.World));
+
+  const D3DMATERIAL9& material = state.Material;
+  float value[4];
+  ColorValueToFloats(material.Diffuse, value);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, value);
+  ColorValueToFloats(material.Ambient, value);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, value);
+  ColorValueToFloats(material.Emissive, value);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, value);
+  if (specular) {
+    ColorValueToFloats(material.Specular, value);
+  } else {
+    value[0] = value[1] = value[2] = value[3] = 0;
+  }
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, value);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(material.Power, 0.0f, 128.0f));
+  const bool vertexDiffuse = layout.Diffuse >= 0 && state.Render(D3DRS_COLORVERTEX) &&
+                             state.Render(D3DRS_DIFFUSEMATERIALSOURCE) == D3DMCS_COLOR1;
+  if (vertexDiffuse) {
+    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+  } else {
+    glDisable(GL_COLOR_MATERIAL);
+  }
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+  if (state.Render(D3DRS_NORMALIZENORMALS)) {
+    glEnable(GL_NORMALIZE);
+  } else {
+    glDisable(GL_NORMALIZE);
+  }
+}
+
+void GlRenderBackend::ApplyRasterState(const DeviceState& state) {
+  glFrontFace(GL_CW);
+  switch (state.Render(D3DRS_CULLMODE)) {
+    case D3DCULL_NONE:
+      glDisable(GL_CULL_FACE);
+      break;
+    case D3DCULL_CW:
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_FRONT);
+      break;
+    default:
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+      break;
+  }
+  const DWORD fill = state.Render(D3DRS_FILLMODE);
+  glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_WIREFRAME ? GL_LINE
+                                   : fill == D3DFILL_POINT   ? GL_POINT
+                                                             : GL_FILL);
+  glShadeModel(state.Render(D3DRS_SHADEMODE) == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
+
+  const bool depth = HasDepthStencil && state.Render(D3DRS_ZENABLE) != D3DZB_FALSE;
+  if (depth) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(CompareFunction(state.Render(D3DRS_ZFUNC)));
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDepthMask(depth && state.Render(D3DRS_ZWRITEENABLE) ? GL_TRUE : GL_FALSE);
+  const float bias = state.RenderFloat(D3DRS_DEPTHBIAS);
+  const float slope = state.RenderFloat(D3DRS_SLOPESCALEDEPTHBIAS);
+  if (bias != 0 || slope != 0) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_POLYGON_OFFSET_LINE);
+    glEnable(GL_POLYGON_OFFSET_POINT);
+    glPolygonOffset(slope, bias * 16777216.0f);
+  } else {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_POLYGON_OFFSET_LINE);
+    glDisable(GL_POLYGON_OFFSET_POINT);
+  }
+
+  if (state.Render(D3DRS_ALPHATESTENABLE)) {
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(CompareFunction(state.Render(D3DRS_ALPHAFUNC)),
+                (state.Render(D3DRS_ALPHAREF) & 0xFF) / 255.0f);
+  } else {
+    glDisable(GL_ALPHA_TEST);
+  }
+  if (state.Render(D3DRS_ALPHABLENDENABLE)) {
+    glEnable(GL_BLEND);
+    GLenum source, dest;
+    BlendFactors(state.Render(D3DRS_SRCBLEND), state.Render(D3DRS_DESTBLEND), source, dest);
+    if (state.Render(D3DRS_SEPARATEALPHABLENDENABLE)) {
+      GLenum alphaSource, alphaDest;
+      BlendFactors(state.Render(D3DRS_SRCBLENDALPHA), state.Render(D3DRS_DESTBLENDALPHA), alphaSource,
+                   alphaDest);
+      glBlendFuncSeparate(source, dest, alphaSource, alphaDest);
+      glBlendEquationSeparate(BlendEquation(state.Render(D3DRS_BLENDOP)),
+                              BlendEquation(state.Render(D3DRS_BLENDOPALPHA)));
+    } else {
+      glBlendFunc(source, dest);
+      glBlendEquation(BlendEquation(state.Render(D3DRS_BLENDOP)));
+    }
+    float factor[4];
+    ColorToFloats(state.Render(D3DRS_BLENDFACTOR), factor);
+    glBlendColor(factor[0], factor[1], factor[2], factor[3]);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  const DWORD writeMask = state.Render(D3DRS_COLORWRITEENABLE);
+  glColorMask((writeMask & 1) ? GL_TRUE : GL_FALSE, (writeMask & 2) ? GL_TRUE : GL_FALSE,
+              (writeMask & 4) ? GL_TRUE : GL_FALSE, (writeMask & 8) ? GL_TRUE : GL_FALSE);
+
+  if (HasDepthStencil && state.Render(D3DRS_STENCILENABLE)) {
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(CompareFunction(state.Render(D3DRS_STENCILFUNC)),
+                  static_cast<GLint>(state.Render(D3DRS_STENCILREF)), state.Render(D3DRS_STENCILMASK));
+    glStencilOp(StencilOperation(state.Render(D3DRS_STENCILFAIL)),
+                StencilOperation(state.Render(D3DRS_STENCILZFAIL)),
+                StencilOperation(state.Render(D3DRS_STENCILPASS)));
+    glStencilMask(state.Render(D3DRS_STENCILWRITEMASK));
+  } else {
+    glDisable(GL_STENCIL_TEST);
+  }
+
+  const DWORD fogMode = state.Render(D3DRS_FOGTABLEMODE) != D3DFOG_NONE ? state.Render(D3DRS_FOGTABLEMODE)
+                                                                        : state.Render(D3DRS_FOGVERTEXMODE);
+  if (state.Render(D3DRS_FOGENABLE) && fogMode != D3DFOG_NONE) {
+    glEnable(GL_FOG);
+    glFogi(GL_FOG_MODE, fogMode == D3DFOG_EXP ? GL_EXP : fogMode == D3DFOG_EXP2 ? GL_EXP2 : GL_LINEAR);
+    glFogf(GL_FOG_START, state.RenderFloat(D3DRS_FOGSTART));
+    glFogf(GL_FOG_END, state.RenderFloat(D3DRS_FOGEND));
+    glFogf(GL_FOG_DENSITY, state.RenderFloat(D3DRS_FOGDENSITY));
+    float color[4];
+    ColorToFloats(state.Render(D3DRS_FOGCOLOR), color);
+    glFogfv(GL_FOG_COLOR, color);
+  } else {
+    glDisable(GL_FOG);
+  }
+}
+
+void GlRenderBackend::ApplySampler(const DeviceState& state, UINT stage, GlTexture& texture) {
+  const DWORD key[6] = {state.Sampler(stage, D3DSAMP_ADDRESSU),    state.Sampler(stage, D3DSAMP_ADDRESSV),
+                        state.Sampler(stage, D3DSAMP_BORDERCOLOR), state.Sampler(stage, D3DSAMP_MAGFILTER),
+                        state.Sampler(stage, D3DSAMP_MINFILTER),   state.Sampler(stage, D3DSAMP_MIPFILTER)};
+  if (texture.SamplerValid && std::equal(key, key + 6, texture.SamplerKey)) return;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, AddressMode(key[0]));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, AddressMode(key[1]));
+  float border[4];
+  ColorToFloats(key[2], border);
+  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, key[3] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter(key[4], key[5], texture.Levels));
+  std::copy(key, key + 6, texture.SamplerKey);
+  texture.SamplerValid = true;
+}
+
+void GlRenderBackend::BindStageTexture(const DeviceState& state, UINT stage) {
+  IDirect3DBaseTexture9* base = state.Textures[stage];
+  if (!base || base->GetType() != D3DRTYPE_TEXTURE) {
+    glBindTexture(GL_TEXTURE_2D, WhiteTexture);
+    return;
+  }
+  auto* source = static_cast<IDirect3DTexture9*>(base);
+  GlTexture& texture = Textures[source->ResourceId()];
+  if (!texture.Name) glGenTextures(1, &texture.Name);
+  glBindTexture(GL_TEXTURE_2D, texture.Name);
+  if (texture.Revision != source->Revision()) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    texture.Levels = source->GetLevelCount();
+    for (UINT level = 0; level < texture.Levels; ++level) {
+      const auto w = static_cast<GLsizei>(source->LevelWidth(level));
+      const auto h = static_cast<GLsizei>(source->LevelHeight(level));
+      const void* data = source->LevelBytes(level);
+      switch (source->Format()) {
+        case D3DFMT_A8:
+          glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_ALPHA8, w, h, 0, GL_ALPHA,
+                       GL_UNSIGNED_BYTE, data);
+          break;
+        case D3DFMT_X8R8G8B8:
+          glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGB8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                       data);
+          break;
+        default:
+          glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                       data);
+          break;
+      }
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture.Levels - 1));
+    texture.Revision = source->Revision();
+    texture.SamplerValid = false;
+  }
+  ApplySampler(state, stage, texture);
+}
+
+UINT GlRenderBackend::ApplyTextureStages(const DeviceState& state, const TriangleBatch& batch) {
+  FvfLayout layout;
+  DescribeFvf(batch.Fvf, &layout);
+  float factor[4];
+  ColorToFloats(state.Render(D3DRS_TEXTUREFACTOR), factor);
+  UINT active = 0;
+  while (active < D3DMaxTextureStages && state.Stage(active, D3DTSS_COLOROP) != D3DTOP_DISABLE) ++active;
+  for (UINT stage = 0; stage < D3DMaxTextureStages; ++stage) {
+    glActiveTexture(GL_TEXTURE0 + stage);
+    glMatrixMode(GL_TEXTURE);
+    if (stage >= active) {
+      glDisable(GL_TEXTURE_2D);
+      glLoadIdentity();
+      continue;
+    }
+    glEnable(GL_TEXTURE_2D);
+    BindStageTexture(state, stage);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+    const CombineSetup color =
+        CombineFor(state.Stage(stage, D3DTSS_COLOROP), state.Stage(stage, D3DTSS_COLORARG1),
+                   state.Stage(stage, D3DTSS_COLORARG2), false);
+    DWORD alphaOp = state.Stage(stage, D3DTSS_ALPHAOP);
+    DWORD alphaArg1 = state.Stage(stage, D3DTSS_ALPHAARG1);
+    if (alphaOp == D3DTOP_DISABLE) {
+      alphaOp = D3DTOP_SELECTARG1;
+      alphaArg1 = D3DTA_CURRENT;
+    }
+    const CombineSetup alpha = CombineFor(alphaOp, alphaArg1, state.Stage(stage, D3DTSS_ALPHAARG2), true);
+    ApplyCombine(color, alpha);
+    const DWORD flags = state.Stage(stage, D3DTSS_TEXTURETRANSFORMFLAGS);
+    if (flags != D3DTTFF_DISABLE && !layout.Transformed) {
+      LoadTextureMatrix(state.TextureMatrices[stage]);
+    } else {
+      glLoadIdentity();
+    }
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glMatrixMode(GL_MODELVIEW);
+  return active;
+}
+
+void GlRenderBackend::SetVertexArrays(const DeviceState& state, const TriangleBatch& batch,
+                                      UINT activeStages) {
+  FvfLayout layout;
+  DescribeFvf(batch.Fvf, &layout);
+  const auto stride = static_cast<GLsizei>(batch.VertexStride);
+  const uint8_t* base = batch.Vertices;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, stride, base + layout.Position);
+  if (layout.Normal >= 0) {
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, stride, base + layout.Normal);
+  } else {
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glNormal3f(0, 0, 0);
+  }
+  if (layout.Diffuse >= 0) {
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + layout.Diffuse);
+  } else {
+    glDisableClientState(GL_COLOR_ARRAY);
+    glColor4f(1, 1, 1, 1);
+  }
+  for (UINT stage = 0; stage < D3DMaxTextureStages; ++stage) {
+    glClientActiveTexture(GL_TEXTURE0 + stage);
+    const UINT set = state.Stage(stage, D3DTSS_TEXCOORDINDEX) & 0xFFFF;
+    if (stage < activeStages && set < layout.TexCount) {
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      glTexCoordPointer(static_cast<GLint>(layout.TexDimensions[set]), GL_FLOAT, stride,
+                        base + layout.TexCoord[set]);
+    } else {
+      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+      glMultiTexCoord4f(GL_TEXTURE0 + stage, 0, 0, 0, 1);
+    }
+  }
+  glClientActiveTexture(GL_TEXTURE0);
+}
+
+HRESULT GlRenderBackend::DrawTriangles(const DeviceState& state, const TriangleBatch& batch) {
+  if (!Prepare()) return D3D_OK;
+  FvfLayout layout;
+  if (!DescribeFvf(batch.Fvf, &layout) || layout.Position < 0) return D3DERR_INVALIDCALL;
+  ApplyTransforms(state, batch);
+  ApplyLighting(state, batch);
+  ApplyRasterState(state);
+  const UINT activeStages = ApplyTextureStages(state, batch);
+  SetVertexArrays(state, batch, activeStages);
+  glDrawRangeElements(GL_TRIANGLES, batch.MinIndex, batch.MinIndex + batch.VertexRange - 1,
+                      static_cast<GLsizei>(batch.IndexCount), GL_UNSIGNED_SHORT, batch.Indices);
+  return D3D_OK;
+}
+
+HRESULT GlRenderBackend::Present() {
+  if (!Prepare()) return D3DERR_DEVICELOST;
+  UINT targetWidth = 0;
+  UINT targetHeight = 0;
+  Surface->GetPresentSize(&targetWidth, &targetHeight);
+  if (targetWidth > 0 && targetHeight > 0) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, Surface->PresentFramebuffer());
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(Width), static_cast<GLint>(Height), 0, 0,
+                      static_cast<GLint>(targetWidth), static_cast<GLint>(targetHeight), GL_COLOR_BUFFER_BIT,
+                      (targetWidth == Width && targetHeight == Height) ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, Surface->PresentFramebuffer());
+  }
+  Surface->PresentDone();
+  return D3D_OK;
+}
+
+bool GlRenderBackend::ReadBackBuffer(std::vector<uint32_t>* argb) {
+  if (!Prepare()) return false;
+  argb->assign(static_cast<size_t>(Width) * Height, 0);
+  std::vector<uint32_t> bottomUp(argb->size());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, static_cast<GLsizei>(Width), static_cast<GLsizei>(Height), GL_BGRA, GL_UNSIGNED_BYTE,
+               bottomUp.data());
+  for (UINT y = 0; y < Height; ++y) {
+    std::memcpy(argb->data() + static_cast<size_t>(y) * Width,
+                bottomUp.data() + static_cast<size_t>(Height - 1 - y) * Width,
+                static_cast<size_t>(Width) * 4);
+  }
+  return true;
+}

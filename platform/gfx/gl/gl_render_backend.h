@@ -1,0 +1,101 @@
+// Drawing the Direct3D 9 fixed-function state with OpenGL 2.1 (compatibility profile,
+// plus framebuffer objects):
+// - a back buffer of the presentation size in a framebuffer object (colour and 24-bit
+//   depth with 8-bit stencil); Present scales it into the host surface's framebuffer,
+//   so a host window that grows keeps the first back-buffer size, as Direct3D does;
+// - world, view and projection loaded as they are (a row-vector matrix read by OpenGL
+//   is the same transform), with the projection's 0..1 depth remapped to -1..1;
+// - Direct3D's clockwise front faces, culling, fill mode, depth test, depth writes,
+//   depth bias, alpha test, alpha blending, colour write mask, stencil and fog;
+// - lights 0-7 (directional, point, spot), material, ambient render state;
+// - texture stages with their colour and alpha operations and arguments mapped to
+//   GL_COMBINE (TFACTOR is the constant colour), texture coordinate index, texture
+//   transforms with COUNT2 semantics, address modes (wrap, mirror, clamp, border with
+//   its colour, mirror once), point, linear and mipmapped filtering. A stage without a
+//   texture reads opaque white.
+//
+// The backend draws with whatever context its GlSurface makes current; texture and
+// buffer contents are uploaded when their revision changes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gfx/render_backend.h"
+
+class GlRenderBackend;
+
+// What the backend needs from its host: a context and a framebuffer to present into.
+class GlSurface {
+ public:
+  virtual ~GlSurface() = default;
+  // Makes the host's context current; false when it cannot be used (the device then
+  // counts as lost).
+  virtual bool MakeGlCurrent() = 0;
+  // The framebuffer object Present draws into (0 for the default framebuffer).
+  virtual uint32_t PresentFramebuffer() const = 0;
+  virtual void GetPresentSize(UINT* width, UINT* height) const = 0;
+  // After Present has drawn: show the picture (swap, request a repaint, ...).
+  virtual void PresentDone() {}
+  // The backend tells its surface that it is going away.
+  virtual void BackendDestroyed(GlRenderBackend* backend) = 0;
+};
+
+class GlRenderBackend : public RenderBackend {
+ public:
+  GlRenderBackend(GlSurface* surface, UINT backBufferWidth, UINT backBufferHeight, bool depthStencil);
+  ~GlRenderBackend() override;
+
+  HRESULT BeginScene() override;
+  HRESULT EndScene() override;
+  HRESULT Clear(const DeviceState& state, DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
+                float z, DWORD stencil) override;
+  HRESULT DrawTriangles(const DeviceState& state, const TriangleBatch& batch) override;
+  HRESULT Present() override;
+  bool IsLost() const override;
+  void ResourceDestroyed(uint64_t resourceId) override;
+
+  // The surface's context is about to go away: frees every OpenGL object (the context
+  // must be current) and leaves the backend lost.
+  void ReleaseGlObjects();
+  // The back buffer, rows top first, as 32-bit ARGB.
+  bool ReadBackBuffer(std::vector<uint32_t>* argb);
+  UINT BackBufferWidth() const { return Width; }
+  UINT BackBufferHeight() const { return Height; }
+
+ private:
+  struct GlTexture {
+    uint32_t Name = 0;
+    uint64_t Revision = 0;
+    DWORD SamplerKey[6] = {0, 0, 0, 0, 0, 0};
+    bool SamplerValid = false;
+    UINT Levels = 1;
+  };
+
+  bool Prepare();
+  bool EnsureBackBuffer();
+  void BindBackBuffer();
+  void ApplyTransforms(const DeviceState& state, const TriangleBatch& batch);
+  void ApplyLighting(const DeviceState& state, const TriangleBatch& batch);
+  void ApplyRasterState(const DeviceState& state);
+  UINT ApplyTextureStages(const DeviceState& state, const TriangleBatch& batch);
+  void BindStageTexture(const DeviceState& state, UINT stage);
+  void ApplySampler(const DeviceState& state, UINT stage, GlTexture& texture);
+  void SetVertexArrays(const DeviceState& state, const TriangleBatch& batch, UINT activeStages);
+  void DeletePending();
+
+  GlSurface* Surface;
+  UINT Width;
+  UINT Height;
+  bool HasDepthStencil;
+  bool Lost = false;
+  bool Detached = false;
+  uint32_t Framebuffer = 0;
+  uint32_t ColorBuffer = 0;
+  uint32_t DepthBuffer = 0;
+  uint32_t WhiteTexture = 0;
+  std::unordered_map<uint64_t, GlTexture> Textures;
+  std::vector<uint32_t> PendingDeletes;
+};

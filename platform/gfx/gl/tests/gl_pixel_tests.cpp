@@ -1,0 +1,334 @@
+// Frames drawn offscreen with the OpenGL backend, checked pixel by pixel. They need an
+// X display (the test run provides Xvfb); without DISPLAY they are skipped.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/gfx/d3dx_mesh.h"
+#include "platform/gfx/d3dx_texture.h"
+#include "platform/gfx/gl/gl_offscreen.h"
+
+namespace {
+
+constexpr UINT Size = 64;
+constexpr D3DCOLOR Red = 0xFFFF0000;
+constexpr D3DCOLOR Green = 0xFF00FF00;
+constexpr D3DCOLOR Blue = 0xFF0000FF;
+constexpr D3DCOLOR White = 0xFFFFFFFF;
+constexpr D3DCOLOR Magenta = 0xFFFF00FF;
+constexpr D3DCOLOR Black = 0xFF000000;
+
+struct QuadVertex {
+  float X, Y, Z;
+  float U, V;
+};
+
+struct LitVertex {
+  float X, Y, Z;
+  float Nx, Ny, Nz;
+  float U, V;
+};
+
+class GlPixelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    std::string error;
+    Window = OffscreenGlWindow::Create(Size, Size, &error);
+    ASSERT_TRUE(Window) << error;
+    ComPtr<IDirect3D9> direct3D(Direct3DCreate9(D3D_SDK_VERSION));
+    D3DPRESENT_PARAMETERS parameters;
+    parameters.Windowed = TRUE;
+    parameters.BackBufferWidth = Size;
+    parameters.BackBufferHeight = Size;
+    parameters.EnableAutoDepthStencil = TRUE;
+    parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
+    ASSERT_EQ(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, Window.get(),
+                                     D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
+                                     Device.ReleaseAndGetAddressOf()),
+              D3D_OK);
+    Device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  }
+  void TearDown() override {
+    Device.Reset();
+    Window.reset();
+  }
+
+  ComPtr<IDirect3DTexture9> MakeTexture(UINT width, UINT height, std::vector<uint32_t> pixels) {
+    ComPtr<IDirect3DTexture9> texture;
+    EXPECT_EQ(D3DXCreateTexture(Device.Get(), width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                texture.ReleaseAndGetAddressOf()),
+              D3D_OK);
+    D3DLOCKED_RECT locked;
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < height; ++y) {
+      std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, pixels.data() + y * width,
+                  width * 4);
+    }
+    texture->UnlockRect(0);
+    return texture;
+  }
+
+  // A quad over the rectangle (x0, y0)-(x1, y1) in clip space at depth z, texture
+  // coordinates u0..u1 left to right and v0..v1 top to bottom, wound clockwise.
+  ComPtr<ID3DXMesh> Quad(float x0, float y0, float x1, float y1, float z, float u0 = 0, float v0 = 0,
+                         float u1 = 1, float v1 = 1) {
+    const QuadVertex vertices[4] = {
+        {x0, y1, z, u0, v0}, {x1, y1, z, u1, v0}, {x1, y0, z, u1, v1}, {x0, y0, z, u0, v1}};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    ComPtr<ID3DXMesh> mesh;
+    EXPECT_EQ(D3DXCreateMeshFVF(2, 4, D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_TEX1, Device.Get(),
+                                mesh.ReleaseAndGetAddressOf()),
+              D3D_OK);
+    void* data = nullptr;
+    mesh->LockVertexBuffer(0, &data);
+    std::memcpy(data, vertices, sizeof vertices);
+    mesh->UnlockVertexBuffer();
+    mesh->LockIndexBuffer(0, &data);
+    std::memcpy(data, indices, sizeof indices);
+    mesh->UnlockIndexBuffer();
+    return mesh;
+  }
+
+  ComPtr<ID3DXMesh> FullScreenQuad(float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1) {
+    return Quad(-1, -1, 1, 1, 0.5f, u0, v0, u1, v1);
+  }
+
+  // Clears, draws each mesh's subset 0 after its set-up, presents and reads the picture.
+  ImagePixels Frame(D3DCOLOR background, const std::vector<ID3DXMesh*>& meshes) {
+    EXPECT_EQ(Device->BeginScene(), D3D_OK);
+    EXPECT_EQ(Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, background, 1.0f, 0), D3D_OK);
+    for (ID3DXMesh* mesh : meshes) EXPECT_EQ(mesh->DrawSubset(0), D3D_OK);
+    EXPECT_EQ(Device->EndScene(), D3D_OK);
+    EXPECT_EQ(Device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    return Window->ReadPresentedImage();
+  }
+
+  std::unique_ptr<OffscreenGlWindow> Window;
+  ComPtr<IDirect3DDevice9> Device;
+};
+
+// Compares red, green and blue within a tolerance.
+::testing::AssertionResult ColorNear(const ImagePixels& image, UINT x, UINT y, D3DCOLOR expected,
+                                     int tolerance = 3) {
+  const uint32_t actual = image.At(x, y);
+  for (int shift : {16, 8, 0}) {
+    const int a = static_cast<int>((actual >> shift) & 0xFF);
+    const int e = static_cast<int>((expected >> shift) & 0xFF);
+    if (std::abs(a - e) > tolerance) {
+      return ::testing::AssertionFailure()
+             << "pixel (" << x << ", " << y << ") is " << std::hex << actual << ", expected " << expected;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(GlPixelTest, TexturedQuadWithModulateKeepsTheTexelsAndTheirOrientation) {
+  ComPtr<IDirect3DTexture9> texture = MakeTexture(2, 2, {Red, Green, Blue, White});
+  ComPtr<ID3DXMesh> quad = FullScreenQuad();
+  Device->SetTexture(0, texture.Get());
+  const ImagePixels image = Frame(Black, {quad.Get()});
+  ASSERT_EQ(image.Width, Size);
+  EXPECT_TRUE(ColorNear(image, 16, 16, Red));    // top left: first texel (u 0, v 0)
+  EXPECT_TRUE(ColorNear(image, 48, 16, Green));  // top right
+  EXPECT_TRUE(ColorNear(image, 16, 48, Blue));   // bottom left
+  EXPECT_TRUE(ColorNear(image, 48, 48, White));
+}
+
+TEST_F(GlPixelTest, LightingUsesAmbientStateMaterialAndLights) {
+  ComPtr<IDirect3DTexture9> texture = MakeTexture(1, 1, {White});
+  const LitVertex vertices[4] = {{-1, 1, 0.5f, 0, 0, -1, 0, 0},
+                                 {1, 1, 0.5f, 0, 0, -1, 1, 0},
+                                 {1, -1, 0.5f, 0, 0, -1, 1, 1},
+                                 {-1, -1, 0.5f, 0, 0, -1, 0, 1}};
+  const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+  ComPtr<ID3DXMesh> quad;
+  ASSERT_EQ(D3DXCreateMeshFVF(2, 4, D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, Device.Get(),
+                              quad.ReleaseAndGetAddressOf()),
+            D3D_OK);
+  void* data = nullptr;
+  quad->LockVertexBuffer(0, &data);
+  std::memcpy(data, vertices, sizeof vertices);
+  quad->UnlockVertexBuffer();
+  quad->LockIndexBuffer(0, &data);
+  std::memcpy(data, indices, sizeof indices);
+  quad->UnlockIndexBuffer();
+
+  Device->SetTexture(0, texture.Get());
+  Device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  Device->SetRenderState(D3DRS_AMBIENT, 0xFF808080);
+  D3DMATERIAL9 material;
+  material.Ambient = {1, 1, 1, 1};
+  material.Diffuse = {0, 0, 1, 1};
+  Device->SetMaterial(&material);
+  EXPECT_TRUE(ColorNear(Frame(Black, {quad.Get()}), 32, 32, 0xFF808080));
+
+  D3DLIGHT9 light;
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Direction = {0, 0, 1};  // towards +z, onto the face looking at -z
+  Device->SetLight(0, &light);
+  Device->LightEnable(0, TRUE);
+  Device->SetRenderState(D3DRS_AMBIENT, 0);
+  EXPECT_TRUE(ColorNear(Frame(Black, {quad.Get()}), 32, 32, Blue));
+}
+
+TEST_F(GlPixelTest, AlphaTestCutsOffAtTheReference) {
+  ComPtr<IDirect3DTexture9> texture = MakeTexture(2, 1, {0x40FF0000, 0xC0FF0000});
+  ComPtr<ID3DXMesh> quad = FullScreenQuad();
+  Device->SetTexture(0, texture.Get());
+  Device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  Device->SetRenderState(D3DRS_ALPHAREF, 128);
+  Device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+  const ImagePixels image = Frame(Blue, {quad.Get()});
+  EXPECT_TRUE(ColorNear(image, 16, 32, Blue));
+  EXPECT_TRUE(ColorNear(image, 48, 32, Red));
+}
+
+TEST_F(GlPixelTest, AlphaBlendingMixesWithTheBackground) {
+  ComPtr<IDirect3DTexture9> texture = MakeTexture(1, 1, {0x80FF0000});
+  ComPtr<ID3DXMesh> quad = FullScreenQuad();
+  Device->SetTexture(0, texture.Get());
+  Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  Device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+  EXPECT_TRUE(ColorNear(Frame(Blue, {quad.Get()}), 32, 32, 0xFF80007F, 2));
+}
+
+TEST_F(GlPixelTest, TextureFactorScalesAlpha) {
+  ComPtr<IDirect3DTexture9> texture = MakeTexture(1, 1, {0xFFFFFFFF});
+  ComPtr<ID3DXMesh> quad = FullScreenQuad();
+  Device->SetTexture(0, texture.Get());
+  Device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  Device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+  Device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  Device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x40000000);
+  Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  EXPECT_TRUE(ColorNear(Frame(Black, {quad.Get()}), 32, 32, 0xFF404040, 2));
+  // TFACTOR as colour through SELECTARG2.
+  Device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  Device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+  Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  Device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF00FF00);
+  EXPECT_TRUE(ColorNear(Frame(Black, {quad.Get()}), 32, 32, Green));
+}
+
+TEST_F(GlPixelTest, TextureTransformShiftsV) {
+  ComPtr<IDirect3DTexture9> texture = MakeTexture(1, 2, {Red, Green});
+  ComPtr<ID3DXMesh> quad = FullScreenQuad();
+  Device->SetTexture(0, texture.Get());
+  EXPECT_TRUE(ColorNear(Frame(Black, {quad.Get()}), 32, 16, Red));
+  D3DMATRIX shift;
+  D3DXMatrixIdentity(&shift);
+  shift.m32 = 0.5f;  // row 3, column 2: v grows by a half
+  Device->SetTransform(D3DTS_TEXTURE0, &shift);
+  Device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+  const ImagePixels shifted = Frame(Black, {quad.Get()});
+  EXPECT_TRUE(ColorNear(shifted, 32, 16, Green));
+  EXPECT_TRUE(ColorNear(shifted, 32, 48, Red));
+}
+
+TEST_F(GlPixelTest, WireframeDrawsOnlyEdges) {
+  ComPtr<IDirect3DTexture9> texture = MakeTexture(1, 1, {White});
+  ComPtr<ID3DXMesh> quad = Quad(-0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+  Device->SetTexture(0, texture.Get());
+  Device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+  const ImagePixels image = Frame(Black, {quad.Get()});
+  EXPECT_TRUE(ColorNear(image, 24, 40, Black));  // inside a triangle, off the edges
+  int lit = 0;
+  for (uint32_t pixel : image.Argb) lit += (pixel & 0xFFFFFF) != 0;
+  EXPECT_GT(lit, 60);   // the outline and the diagonal
+  EXPECT_LT(lit, 300);  // far fewer than the 1024 of a filled square
+}
+
+TEST_F(GlPixelTest, DepthTestKeepsTheNearerSurface) {
+  ComPtr<IDirect3DTexture9> green = MakeTexture(1, 1, {Green});
+  ComPtr<IDirect3DTexture9> red = MakeTexture(1, 1, {Red});
+  ComPtr<ID3DXMesh> near = Quad(-1, -1, 0.5f, 1, 0.2f);
+  ComPtr<ID3DXMesh> far = Quad(-0.5f, -1, 1, 1, 0.8f);
+  Device->BeginScene();
+  Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Black, 1.0f, 0);
+  Device->SetTexture(0, green.Get());
+  near->DrawSubset(0);
+  Device->SetTexture(0, red.Get());
+  far->DrawSubset(0);
+  Device->EndScene();
+  ASSERT_EQ(Device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  const ImagePixels image = Window->ReadPresentedImage();
+  EXPECT_TRUE(ColorNear(image, 8, 32, Green));
+  EXPECT_TRUE(ColorNear(image, 32, 32, Green));  // both cover it; the near one wins
+  EXPECT_TRUE(ColorNear(image, 56, 32, Red));
+}
+
+TEST_F(GlPixelTest, CullingRemovesCounterClockwiseFacesByDefault) {
+  ComPtr<IDirect3DTexture9> texture = MakeTexture(1, 1, {White});
+  ComPtr<ID3DXMesh> clockwise = FullScreenQuad();
+  ComPtr<ID3DXMesh> mirrored = FullScreenQuad(1, 0, 0, 1);
+  void* data = nullptr;
+  mirrored->LockVertexBuffer(0, &data);
+  auto* vertices = static_cast<QuadVertex*>(data);
+  for (int i = 0; i < 4; ++i) vertices[i].X = -vertices[i].X;  // now counter-clockwise
+  mirrored->UnlockVertexBuffer();
+  Device->SetTexture(0, texture.Get());
+  Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  EXPECT_TRUE(ColorNear(Frame(Black, {clockwise.Get()}), 32, 32, White));
+  EXPECT_TRUE(ColorNear(Frame(Black, {mirrored.Get()}), 32, 32, Black));
+}
+
+TEST_F(GlPixelTest, AddressModesRepeatMirrorClampAndBorder) {
+  ComPtr<IDirect3DTexture9> texture = MakeTexture(2, 1, {Red, Green});
+  ComPtr<ID3DXMesh> quad = FullScreenQuad(-2, 0, 2, 1);
+  Device->SetTexture(0, texture.Get());
+  Device->SetSamplerState(0, D3DSAMP_BORDERCOLOR, Magenta);
+  struct Case {
+    D3DTEXTUREADDRESS Mode;
+    D3DCOLOR Expected[6];  // at u = -0.75, -0.25, 0.25, 0.75, 1.25, 1.75
+  };
+  const Case cases[] = {
+      {D3DTADDRESS_WRAP, {Red, Green, Red, Green, Red, Green}},
+      {D3DTADDRESS_MIRROR, {Green, Red, Red, Green, Green, Red}},
+      {D3DTADDRESS_CLAMP, {Red, Red, Red, Green, Green, Green}},
+      {D3DTADDRESS_BORDER, {Magenta, Magenta, Red, Green, Magenta, Magenta}},
+      {D3DTADDRESS_MIRRORONCE, {Green, Red, Red, Green, Green, Green}},
+  };
+  const UINT columns[6] = {20, 28, 36, 44, 52, 60};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Mode);
+    Device->SetSamplerState(0, D3DSAMP_ADDRESSU, c.Mode);
+    const ImagePixels image = Frame(Black, {quad.Get()});
+    for (int i = 0; i < 6; ++i)
+      EXPECT_TRUE(ColorNear(image, columns[i], 32, c.Expected[i])) << "column " << i;
+  }
+}
+
+TEST_F(GlPixelTest, MipmappedLinearFilteringUsesTheSmallerLevels) {
+  ComPtr<IDirect3DTexture9> texture;
+  ASSERT_EQ(D3DXCreateTexture(Device.Get(), 64, 64, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED,
+                              texture.ReleaseAndGetAddressOf()),
+            D3D_OK);
+  uint32_t* top = texture->MutableLevelPixels(0);
+  for (UINT i = 0; i < 64 * 64; ++i) top[i] = ((i % 64) + (i / 64)) % 2 ? White : Black;  // checkerboard
+  ASSERT_EQ(D3DXFilterTexture(texture.Get(), nullptr, 0, D3DX_DEFAULT), D3D_OK);
+  ComPtr<ID3DXMesh> quad = Quad(-0.25f, -0.25f, 0.25f, 0.25f, 0.5f);  // 64 texels on 16 pixels
+  Device->SetTexture(0, texture.Get());
+  Device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  Device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  Device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+  const ImagePixels image = Frame(Blue, {quad.Get()});
+  EXPECT_TRUE(ColorNear(image, 32, 32, 0xFF808080, 12));
+}
+
+TEST_F(GlPixelTest, PresentReportsALostContextAndRecovers) {
+  Window->SetContextLost(true);
+  EXPECT_EQ(Device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  Window->SetContextLost(false);
+  EXPECT_EQ(Device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+}  // namespace
