@@ -10,39 +10,31 @@
 
 namespace {
 
-// The eight compared values as bit patterns, with -0 folded onto 0 so that equal bits
-// mean equal floats (NaN vertices never reach this).
-struct VertexKey {
-  uint32_t Bits[8];
-
-  bool operator==(const VertexKey& other) const {
-    for (int k = 0; k < 8; ++k)
-      if (Bits[k] != other.Bits[k]) return false;
-    return true;
-  }
-};
-
-uint32_t ComparableBits(float value) {
-  uint32_t bits = std::bit_cast<uint32_t>(value);
-  return bits == 0x80000000u ? 0u : bits;
-}
-
 bool HasNaN(const TX2Z3D_Vertex& v) {
   return std::isnan(v.Position.x) || std::isnan(v.Position.y) || std::isnan(v.Position.z) ||
          std::isnan(v.Normal.x) || std::isnan(v.Normal.y) || std::isnan(v.Normal.z) ||
          std::isnan(v.TexCoord.x) || std::isnan(v.TexCoord.y);
 }
 
-VertexKey KeyOf(const TX2Z3D_Vertex& v) {
-  return VertexKey{{ComparableBits(v.Position.x), ComparableBits(v.Position.y), ComparableBits(v.Position.z),
-                    ComparableBits(v.Normal.x), ComparableBits(v.Normal.y), ComparableBits(v.Normal.z),
-                    ComparableBits(v.TexCoord.x), ComparableBits(v.TexCoord.y)}};
+// Equal in all eight values as floats compare: 0 equals -0, NaN equals nothing.
+bool EqualVertices(const TX2Z3D_Vertex& a, const TX2Z3D_Vertex& b) {
+  return a.Position.x == b.Position.x && a.Position.y == b.Position.y && a.Position.z == b.Position.z &&
+         a.Normal.x == b.Normal.x && a.Normal.y == b.Normal.y && a.Normal.z == b.Normal.z &&
+         a.TexCoord.x == b.TexCoord.x && a.TexCoord.y == b.TexCoord.y;
 }
 
-uint64_t HashOf(const VertexKey& key) {
+// Bits with -0 folded onto 0, so that equal floats hash alike.
+uint32_t ComparableBits(float value) {
+  uint32_t bits = std::bit_cast<uint32_t>(value);
+  return bits == 0x80000000u ? 0u : bits;
+}
+
+uint64_t HashOf(const TX2Z3D_Vertex& v) {
+  const float values[8] = {v.Position.x, v.Position.y, v.Position.z, v.Normal.x,
+                           v.Normal.y,   v.Normal.z,   v.TexCoord.x, v.TexCoord.y};
   uint64_t hash = 0x9E3779B97F4A7C15ull;
-  for (uint32_t bits : key.Bits) {
-    hash ^= bits;
+  for (float value : values) {
+    hash ^= ComparableBits(value);
     hash *= 0xFF51AFD7ED558CCDull;
     hash ^= hash >> 32;
   }
@@ -73,27 +65,23 @@ void WeldIdenticalVertices(TX2Z3D_Mesh& mesh) {
   // Open addressing; each slot holds 1 + the kept index of a vertex, 0 when empty.
   size_t capacity = std::bit_ceil(count * 2);
   std::vector<int32_t> slots(capacity, 0);
-  std::vector<VertexKey> keptKeys;
-  keptKeys.reserve(count);
   int32_t kept = 0;
   for (size_t i = 0; i < count; ++i) {
     const TX2Z3D_Vertex vertex = mesh.Vertices[i];
     if (HasNaN(vertex)) {  // equals nothing, not even itself
       newIndex[i] = kept;
-      keptKeys.push_back(VertexKey{});
       mesh.Vertices[kept++] = vertex;
       continue;
     }
-    VertexKey key = KeyOf(vertex);
-    size_t slot = HashOf(key) & (capacity - 1);
-    while (slots[slot] != 0 && !(keptKeys[slots[slot] - 1] == key)) slot = (slot + 1) & (capacity - 1);
+    size_t slot = HashOf(vertex) & (capacity - 1);
+    while (slots[slot] != 0 && !EqualVertices(mesh.Vertices[slots[slot] - 1], vertex))
+      slot = (slot + 1) & (capacity - 1);
     if (slots[slot] != 0) {
       newIndex[i] = slots[slot] - 1;
       continue;
     }
     slots[slot] = kept + 1;
     newIndex[i] = kept;
-    keptKeys.push_back(key);
     mesh.Vertices[kept++] = vertex;
   }
   const int64_t removed = static_cast<int64_t>(count) - kept;

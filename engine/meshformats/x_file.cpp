@@ -60,14 +60,29 @@ void ReadVectorList(TXTextReader& reader, std::vector<Vector3f>& vectors) {
   }
 }
 
-void ReadFaceList(TXTextReader& reader, std::vector<std::vector<int32_t>>& faces) {
-  int32_t count = reader.ReadCount(ToSemicolon);
-  faces.assign(count, {});
-  for (std::vector<int32_t>& face : faces) {
-    int32_t corners = reader.ReadCount(ToSemicolon);
-    face.assign(corners, 0);
-    for (int32_t& index : face) index = reader.ReadInt(ToCommaOrSemicolon);
-    reader.Skip(ToCommaOrSemicolon);
+// When a malformed number stops the reading, the list keeps the length its count gave
+// it: the face being read is filled up with zeros to its index count, and the faces
+// not reached are added empty.
+void ReadFaceList(TXTextReader& reader, TXFaceList& faces) {
+  faces.clear();
+  const int32_t count = reader.ReadCount(ToSemicolon);
+  faces.Reserve(count);
+  int32_t face = 0;
+  int32_t corners = 0;
+  int32_t read = 0;
+  try {
+    for (face = 0; face < count; ++face) {
+      corners = 0;
+      read = 0;
+      faces.AddFace();
+      corners = reader.ReadCount(ToSemicolon);
+      for (read = 0; read < corners; ++read) faces.AddIndex(reader.ReadInt(ToCommaOrSemicolon));
+      reader.Skip(ToCommaOrSemicolon);
+    }
+  } catch (const EXMalformedNumber&) {
+    for (; read < corners; ++read) faces.AddIndex(0);
+    for (++face; face < count; ++face) faces.AddFace();
+    throw;
   }
 }
 

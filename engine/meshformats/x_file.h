@@ -20,7 +20,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,39 @@
 #include "engine/foundation/geometry.h"
 
 class TXTextReader;
+
+// The faces of a mesh: each face a list of 32-bit signed indices, any length. Kept in
+// one flat array (a big mesh has tens of thousands of small faces).
+class TXFaceList {
+ public:
+  size_t size() const { return starts_.size() - 1; }
+  bool empty() const { return size() == 0; }
+  std::span<const int32_t> operator[](size_t face) const {
+    return {indices_.data() + starts_[face], starts_[face + 1] - starts_[face]};
+  }
+  // The number of indices of all faces together.
+  size_t IndexCount() const { return indices_.size(); }
+
+  void clear() {
+    starts_.assign(1, 0);
+    indices_.clear();
+  }
+  void Reserve(size_t faces) { starts_.reserve(faces + 1); }
+  // Starts a new, empty last face; AddIndex appends to it.
+  void AddFace() { starts_.push_back(indices_.size()); }
+  void AddIndex(int32_t index) {
+    indices_.push_back(index);
+    ++starts_.back();
+  }
+  void AddFace(std::initializer_list<int32_t> indices) {
+    AddFace();
+    for (int32_t index : indices) AddIndex(index);
+  }
+
+ private:
+  std::vector<size_t> starts_{0};  // face f holds indices_[starts_[f] ... starts_[f + 1])
+  std::vector<int32_t> indices_;
+};
 
 enum class TXDataKind {
   Generic,
@@ -114,7 +149,7 @@ class TXData_Mesh : public TXData_Obj {
   void ParseBody(TXTextReader& reader) override;
 
   std::vector<Vector3f> Vertices;
-  std::vector<std::vector<int32_t>> Faces;
+  TXFaceList Faces;
 
  protected:
   TXData_Mesh(TXDataKind kind) : TXData_Obj(kind) {}
@@ -129,7 +164,7 @@ class TXData_MeshNormals : public TXData_Mesh {
   std::string Describe(const std::string& indent) const override;
 
   std::vector<Vector3f>& Normals = Vertices;
-  std::vector<std::vector<int32_t>>& FaceNormals = Faces;
+  TXFaceList& FaceNormals = Faces;
 };
 
 class TXData_MeshTextureCoords : public TXData_Obj {

@@ -100,12 +100,24 @@ bool BuildZ3dMesh(const TXData_Mesh& xMesh, const ConvertOptions& options, TX2Z3
   const size_t vertexCount = xMesh.Vertices.size();
   CornerFallbacks fallbacks;
 
-  size_t corners = 0;
-  for (const auto& face : xMesh.Faces) corners += face.size();
+  const size_t corners = xMesh.Faces.IndexCount();
   mesh.Vertices.reserve(corners);
+  mesh.Triangles.reserve(corners / 3 + 1);
+
+  // Corners share X vertices and normals: each is transformed once.
+  std::vector<Vector3f> positions(vertexCount);
+  for (size_t v = 0; v < vertexCount; ++v) positions[v] = TransformPoint(xMesh.Vertices[v], mesh.Transform);
+  std::vector<Vector3f> turnedNormals;
+  if (normals != nullptr && !options.AllNormalsUp) {
+    turnedNormals.resize(normals->Normals.size());
+    for (size_t n = 0; n < turnedNormals.size(); ++n) {
+      Vector3f turned = TransformPoint(normals->Normals[n], normalMatrix);
+      D3DXVec3Normalize(&turnedNormals[n], &turned);
+    }
+  }
 
   for (size_t f = 0; f < xMesh.Faces.size(); ++f) {
-    const std::vector<int32_t>& face = xMesh.Faces[f];
+    const std::span<const int32_t> face = xMesh.Faces[f];
     const int32_t first = mesh.VertexCount();
     for (size_t k = 0; k < face.size(); ++k) {
       const int32_t v = face[k];
@@ -115,7 +127,7 @@ bool BuildZ3dMesh(const TXData_Mesh& xMesh, const ConvertOptions& options, TX2Z3
         return false;
       }
       TX2Z3D_Vertex vertex;
-      vertex.Position = TransformPoint(xMesh.Vertices[v], mesh.Transform);
+      vertex.Position = positions[v];
       vertex.Normal = Vector3f{0, 0, 1};
       int32_t n = 0;
       if (normals != nullptr) {
@@ -124,10 +136,7 @@ bool BuildZ3dMesh(const TXData_Mesh& xMesh, const ConvertOptions& options, TX2Z3
         n = known ? faceNormals[f][k] : 0;
         bool valid = known && n >= 0 && static_cast<size_t>(n) < normals->Normals.size();
         if (!valid && !options.AllNormalsUp) ++fallbacks.MissingNormals;
-        if (valid && !options.AllNormalsUp) {
-          Vector3f turned = TransformPoint(normals->Normals[n], normalMatrix);
-          D3DXVec3Normalize(&vertex.Normal, &turned);
-        }
+        if (valid && !options.AllNormalsUp) vertex.Normal = turnedNormals[n];
       }
       if (texCoords != nullptr) {
         if (static_cast<size_t>(v) < texCoords->TexCoords.size())

@@ -58,6 +58,10 @@ std::string Kinds(const TXFileData& root) {
   return text;
 }
 
+std::vector<int32_t> Indices(std::span<const int32_t> face) {
+  return {face.begin(), face.end()};
+}
+
 TEST(ReadUntil, StopsAtTheFirstStopCharacterAndReturnsIt) {
   struct Case {
     const char* Text;
@@ -203,10 +207,10 @@ TEST(XBodies, ReadTheUsualExporterLayout) {
   ASSERT_EQ(mesh.Vertices.size(), 8u);
   EXPECT_EQ(mesh.Vertices[6].x, 1.0f);
   ASSERT_EQ(mesh.Faces.size(), 6u);
-  EXPECT_EQ(mesh.Faces[5], (std::vector<int32_t>{0, 4, 7, 3}));
+  EXPECT_EQ(Indices(mesh.Faces[5]), (std::vector<int32_t>{0, 4, 7, 3}));
   auto& normals = static_cast<TXData_MeshNormals&>(*root->AllObjects[3]);
   EXPECT_EQ(normals.Normals.size(), 6u);
-  EXPECT_EQ(normals.FaceNormals[4], (std::vector<int32_t>{4, 4, 4, 4}));
+  EXPECT_EQ(Indices(normals.FaceNormals[4]), (std::vector<int32_t>{4, 4, 4, 4}));
   auto& coords = static_cast<TXData_MeshTextureCoords&>(*root->AllObjects[4]);
   EXPECT_EQ(coords.TexCoords[3].x, 1.0f);
   EXPECT_EQ(coords.TexCoords[3].y, 1.0f);
@@ -280,6 +284,19 @@ TEST(XFailures, AMalformedNumberEndsTheReadingAndKeepsTheTree) {
   EXPECT_EQ(kept.Vertices[1].y, 5.0f);
   EXPECT_EQ(kept.Vertices[1].z, 0.0f);
   EXPECT_EQ(kept.Vertices[2].x, 0.0f);
+}
+
+TEST(XFailures, AFaceListStoppedInAFaceKeepsItsLengths) {
+  auto root = Parse(
+      "Mesh {\r\n 3;\r\n 0;0;0;,\r\n 1;0;0;,\r\n 0;1;0;;\r\n 4;\r\n 3;0,1,2;,\r\n 4;2,x,0,1;,\r\n "
+      "3;0,1,2;,\r\n 3;0,1,2;;\r\n}\r\n");
+  ASSERT_EQ(Kinds(*root), "M");
+  auto& mesh = static_cast<TXData_Mesh&>(*root->AllObjects[0]);
+  ASSERT_EQ(mesh.Faces.size(), 4u);
+  EXPECT_EQ(Indices(mesh.Faces[0]), (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(Indices(mesh.Faces[1]), (std::vector<int32_t>{2, 0, 0, 0}));
+  EXPECT_TRUE(mesh.Faces[2].empty());
+  EXPECT_TRUE(mesh.Faces[3].empty());
 }
 
 TEST(XFailures, BrokenFilesLoadWithoutHarm) {
