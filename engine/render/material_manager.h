@@ -1,0 +1,104 @@
+// The material manager: turns a mesh subset's material record into fixed-function device
+// state just before the subset is drawn, sets the common render states of a frame and the
+// ambient light, and keeps the default material that mesh loaders start from. Beside it,
+// the drawing inputs a model instance publishes while it draws its meshes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/foundation/curves.h"
+#include "platform/gfx/d3d9_resources.h"
+
+class TChangeTex;
+
+struct TMaterialProp {
+  int32_t TextureIndex = -1;  // base texture in the main texture manager
+  bool TexCoordTransYOn = false;
+  bool AlphaScaleOn = false;
+  bool MeshEnvMap = false;
+  // Kept for the consumers of the record; no device state here depends on them.
+  bool NightMapOn = false;
+  bool LightMapOn = false;
+  bool GlobalLightMap = false;
+  bool EnvMapOn = false;
+  bool EnvMapRealtime = false;
+  bool EnvMapMaskOn = false;
+  bool BumpMapOn = false;
+  bool RaindropMapOn = false;
+  bool TransMapOn = false;
+  int32_t TextTexture = -1;  // index into the drawing model's text textures
+  // Indices into the drawing model's numeric variables.
+  int32_t TexCoordTransYVar = 0;
+  int32_t RaindropVar = 0;
+  int32_t AlphaScaleVar = 0;
+  uint8_t ReflexionIndex = 0;
+  int32_t NightMapTexture = 0;
+  std::vector<int32_t> LightMapTextures;
+  std::vector<int32_t> LightMapVars;
+  int32_t EnvMapTexture = 0;
+  int32_t EnvMapMaskTexture = 0;
+  float EnvMapIntensity = 0;
+  int32_t BumpMapTexture = 0;  // in the bump texture manager
+  float BumpMapFactor = 0;
+  int32_t TransMapTexture = 0;
+  uint8_t AlphaMode = 0;  // 0 opaque, 1 alpha test, 2 alpha blend
+  bool NoZWrite = false;
+  bool NoZCheck = false;
+  DWORD ZBias = 0;             // handed to the device as it is stored
+  uint8_t TexAddressMode = 0;  // 0 wrap, 1 mirror, 2 clamp, 3 border, 4 mirror once
+  D3DCOLOR BorderColor = 0;
+  D3DMATERIAL9 Material;
+  std::vector<int32_t> FreeTexIndices;  // into the drawing model's free textures
+};
+
+// One free texture of a model: a texture its meshes use, replaced at run time by the file
+// a string variable names.
+struct TFreeTex {
+  int32_t Texture = -1;
+  int32_t StringVar = -1;
+};
+
+class TMaterialMan {
+ public:
+  // Sets up the manager's material and the process-wide default material.
+  TMaterialMan();
+
+  // The device state for one subset. changeTexList: the drawing model's texture changes,
+  // or none.
+  void ApplyMaterial(const TMaterialProp& material, const std::vector<TChangeTex>* changeTexList);
+  // Binds a texture of the main texture manager to a stage after the free-texture and
+  // texture-change substitutions. An index outside the manager changes nothing.
+  void SetStageTexture(const TMaterialProp& material, int32_t textureIndex,
+                       const std::vector<TChangeTex>* changeTexList, DWORD stage);
+  // The common render states a program sets before drawing an object.
+  void ResetRenderStates();
+  void SetAmbientLight(const D3DCOLORVALUE& colour);
+
+  D3DMATERIAL9 Material;
+};
+
+// The reflection strength of the environment behind the environment-map mask: no
+// simulation environment exists here, so reflections show at full strength.
+constexpr float EnvMapReflectionStrength = 1.0f;
+
+// The program's manager; empty until the program creates it.
+extern std::unique_ptr<TMaterialMan> MaterialManager;
+// What mesh loaders copy for every subset: TextureIndex and TextTexture -1, the rest zero.
+extern TMaterialProp DefaultMaterial;
+
+// Published by a model instance while it draws its meshes, none otherwise (not owned).
+extern const TVarList* DrawVariables;
+extern const std::vector<ComPtr<IDirect3DTexture9>>* DrawTextTextures;
+extern const std::vector<TFreeTex>* DrawFreeTextures;
+extern const std::vector<int32_t>* DrawFreeTextureValues;  // per free texture, -1 none
+// Drawn instead of a subset's own material while set.
+extern const TMaterialProp* MaterialOverride;
+
+// The value of drawing variable `index`; false when there is none to read.
+bool ReadDrawVariable(int32_t index, float& value);
+// round(value x 255) to nearest (halves to even), low 8 bits; 0 for non-finite values.
+uint8_t ScaledAlphaByte(float value);
+// A colour value as the device's 32-bit ARGB (each channel clamped to 0..1, rounded).
+D3DCOLOR ColorValueToArgb(const D3DCOLORVALUE& colour);

@@ -1,0 +1,57 @@
+// Shared pieces of the render tests: a temporary content folder that becomes the working
+// folder, a device on the null backend installed as the process-wide device, the log
+// captured into a file, and small image files written by the tests themselves.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/d3d9_device.h"
+#include "platform/ui/prompt.h"
+
+namespace rendertest {
+
+// A 24-bit BMP of width x height pixels of one colour (0xRRGGBB).
+std::string SolidBmp(int width, int height, uint32_t rgb);
+// A BMP whose pixels are given row by row, top row first, as 0xAARRGGBB.
+std::string PixelsBmp(int width, int height, const std::vector<uint32_t>& argb);
+
+// Keeps what each draw call saw: the device state and the triangles' indices.
+class RecordingBackend : public NullRenderBackend {
+ public:
+  struct Draw {
+    DeviceState State;
+    std::vector<uint16_t> Indices;
+    UINT VertexStride = 0;
+  };
+  HRESULT DrawTriangles(const DeviceState& state, const TriangleBatch& batch) override;
+  std::vector<Draw> Draws;
+};
+
+// A fresh folder under the temporary directory, made the working folder for the test.
+class ContentFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes a file given as a content path (backslashes), creating its folders.
+  void WriteFile(const std::string& contentPath, const std::string& bytes);
+  // The log lines written since SetUp (the message part of each line).
+  std::vector<std::string> LogMessages() const;
+  // Installs a device on the null backend as D3DDevice (released in TearDown).
+  void CreateNullDevice();
+  // The same on a recording backend, which is returned (owned by the device).
+  RecordingBackend* CreateRecordingDevice();
+
+  std::filesystem::path root_;
+  std::filesystem::path previous_;
+  std::filesystem::path logPath_;
+  ScriptedPrompter prompter_;
+  ScopedPrompter* scopedPrompter_ = nullptr;
+};
+
+}  // namespace rendertest
