@@ -23,6 +23,14 @@ class ByteReader {
 
   bool AtEnd() const { return pos_ >= bytes_.size(); }
 
+  // A count of records of at least `minimumSize` bytes each; a count the rest of the
+  // data cannot hold ends the reading before anything is made for it.
+  int Count(size_t minimumSize) {
+    int count = U16();
+    Need(count * minimumSize);
+    return count;
+  }
+
   uint8_t U8() {
     Need(1);
     return static_cast<uint8_t>(bytes_[pos_++]);
@@ -68,7 +76,7 @@ void ReadVector3(ByteReader& in, Vector3f& v) {
 }
 
 void ReadVertices(ByteReader& in, TX2Z3D_Mesh& mesh) {
-  int count = in.U16();
+  int count = in.Count(32);
   mesh.Vertices.clear();
   mesh.Vertices.reserve(count);
   for (int i = 0; i < count; ++i) {
@@ -82,7 +90,7 @@ void ReadVertices(ByteReader& in, TX2Z3D_Mesh& mesh) {
 }
 
 void ReadTriangles(ByteReader& in, TX2Z3D_Mesh& mesh) {
-  int count = in.U16();
+  int count = in.Count(8);
   mesh.Triangles.clear();
   mesh.Triangles.reserve(count);
   for (int i = 0; i < count; ++i) {
@@ -101,7 +109,7 @@ void ReadColor(ByteReader& in, ColorValue4f& color, bool withAlpha) {
 }
 
 void ReadMaterials(ByteReader& in, TX2Z3D_Mesh& mesh) {
-  int count = in.U16();
+  int count = in.Count(45);
   mesh.Materials.assign(count, TX2Z3D_Material{});
   for (TX2Z3D_Material& material : mesh.Materials) {
     ReadColor(in, material.Diffuse, true);
@@ -118,11 +126,11 @@ void ReadTransform(ByteReader& in, TX2Z3D_Mesh& mesh) {
 }
 
 void ReadBones(ByteReader& in, TX2Z3D_Mesh& mesh) {
-  int count = in.U16();
+  int count = in.Count(3);
   mesh.Bones.assign(count, TX2Z3D_Weights{});
   for (TX2Z3D_Weights& bone : mesh.Bones) {
     bone.BoneName = in.ShortString();
-    int entries = in.U16();
+    int entries = in.Count(6);
     bone.VertexIndices.assign(entries, 0);
     bone.Weights.assign(entries, 0.0f);
     for (int k = 0; k < entries; ++k) {

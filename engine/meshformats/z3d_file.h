@@ -48,7 +48,8 @@ inline constexpr const char* Z3dWriteText = "Couldn't create the z3d files!";
 
 // Fills `mesh` from the bytes of a z3d file, starting from its current content (a
 // loader passes a new mesh). On failure returns false with the error's message in
-// `errorMessage`; the mesh then holds what was read completely before the error.
+// `errorMessage`; the mesh then holds the sections read before the error (a section
+// whose count cannot fit the bytes left fails before anything is made for it).
 bool ReadZ3dBytes(std::string_view bytes, TX2Z3D_Mesh& mesh, std::string& errorMessage);
 
 // Encodes the mesh, exchanging y and z when `xFileZUp` is set. Returns false with the
