@@ -304,16 +304,20 @@ std::vector<std::string> FindFiles(std::string_view folder, std::string_view pat
 }
 
 bool ReadFileBytes(std::string_view contentPath, std::string& bytes) {
-  std::ifstream in(ResolveContentPath(contentPath), std::ios::binary);
-  if (!in) return false;
+  // Only regular files: a folder opens as a stream on some systems and reports a size
+  // that would be taken for the length of its contents.
+  const std::string path = ResolveContentPath(contentPath);
   std::error_code ec;
+  if (!stdfs::is_regular_file(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
   if (size < 0) return false;
   in.seekg(0, std::ios::beg);
   bytes.resize(static_cast<size_t>(size));
   if (size > 0) in.read(bytes.data(), size);
-  return static_cast<bool>(in) || in.eof();
+  return in.gcount() == size;
 }
 
 bool WriteFileBytes(std::string_view contentPath, std::string_view bytes) {

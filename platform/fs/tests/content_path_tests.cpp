@@ -140,6 +140,8 @@ TEST_F(ContentFolder, TextFilesReadAnyLineEndAndWriteCrLf) {
   ASSERT_TRUE(ReadFileBytes("out.txt", bytes));
   EXPECT_EQ(bytes, "x\r\ny\r\n");
   EXPECT_FALSE(ReadTextLines("absent.txt", lines));
+  std::string bytes2;
+  EXPECT_FALSE(ReadFileBytes("texture", bytes2));  // a folder is no file
 }
 
 TEST_F(ContentFolder, RenameNeverOverwritesAndFindListsMatches) {

@@ -1,0 +1,31 @@
+#include "tools/lakivo/lakivo_batch.h"
+
+#include "engine/render/d3d_init.h"
+#include "platform/fs/content_path.h"
+#include "tools/lakivo/repaint_bake.h"
+
+namespace {
+
+const char* const kUsage = "usage: Lakivo --no-window CONFIG.rpc BITMAP.bmp\n";
+
+}  // namespace
+
+int RunLakivoBatch(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  if (args.size() != 2) {
+    std::fputs(kUsage, err);
+    return 1;
+  }
+  // Paths from the command line are the system's (UTF-8); the engine's are Windows-1252.
+  const std::string config = Utf8ToWin1252(args[0]);
+  const std::string bitmap = Utf8ToWin1252(args[1]);
+  IDirect3D9* direct3D = nullptr;
+  D3DPRESENT_PARAMETERS parameters{};
+  if (!D3DDevice) InitDirect3D(nullptr, 0, 0, direct3D, D3DDevice, parameters);
+  const TBakeResult result = BakeRepaintFiles(D3DDevice, config, bitmap);
+  if (!result.Ok) {
+    std::fprintf(err, "Lakivo: %s\n", Win1252ToUtf8(result.Message).c_str());
+    return 1;
+  }
+  std::fprintf(out, "%s\n", Win1252ToUtf8(result.OutputPath).c_str());
+  return 0;
+}

@@ -1,0 +1,138 @@
+#include "tools/lakivo/repaint_bake.h"
+
+#include <array>
+#include <vector>
+
+#include "platform/fs/content_path.h"
+#include "platform/gfx/d3dx_texture.h"
+#include "tools/lakivo/repaint_kernel.h"
+
+namespace {
+
+// Holds a texture and releases it on every path out of the bake.
+class TextureRef {
+ public:
+  TextureRef() = default;
+  TextureRef(const TextureRef&) = delete;
+  TextureRef& operator=(const TextureRef&) = delete;
+  ~TextureRef() {
+    if (texture_) texture_->Release();
+  }
+  IDirect3DTexture9** Out() { return &texture_; }
+  IDirect3DTexture9* Get() const { return texture_; }
+
+ private:
+  IDirect3DTexture9* texture_ = nullptr;
+};
+
+// Locks the top level for the life of the object.
+class LockedTop {
+ public:
+  explicit LockedTop(IDirect3DTexture9* texture) : texture_(texture) {
+    if (texture_ && SUCCEEDED(texture_->LockRect(0, &rect_, nullptr, 0))) locked_ = true;
+  }
+  LockedTop(const LockedTop&) = delete;
+  LockedTop& operator=(const LockedTop&) = delete;
+  ~LockedTop() {
+    if (locked_) texture_->UnlockRect(0);
+  }
+  bool Locked() const { return locked_; }
+  TPixelPlane Plane() const {
+    return locked_ ? TPixelPlane{static_cast<const uint8_t*>(rect_.pBits), rect_.Pitch} : TPixelPlane{};
+  }
+  uint8_t* Bits() const { return static_cast<uint8_t*>(rect_.pBits); }
+  int Pitch() const { return rect_.Pitch; }
+
+ private:
+  IDirect3DTexture9* texture_;
+  D3DLOCKED_RECT rect_{};
+  bool locked_ = false;
+};
+
+// Every input is read as 32-bit ARGB at the bitmap's size; a compressed or 16-bit file
+// is converted on loading, so the bake always sees the pixel layout it expects.
+bool LoadAtSize(IDirect3DDevice9* device, const std::string& file, UINT width, UINT height,
+                TextureRef& texture) {
+  return SUCCEEDED(D3DXCreateTextureFromFileExA(device, file.c_str(), width, height, D3DX_DEFAULT, 0,
+                                                D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
+                                                0, nullptr, nullptr, texture.Out()));
+}
+
+std::string CouldNotLoad(const std::string& file) {
+  return "Could not load the image \"" + file + "\".";
+}
+
+}  // namespace
+
+bool ReadRepaintConfig(std::string_view configPath, TRepaintFiles& files, std::string& error) {
+  std::vector<std::string> lines;
+  if (!ReadTextLines(configPath, lines)) {
+    error = "Cannot open file \"" + std::string(configPath) + "\".";
+    return false;
+  }
+  lines.resize(std::max<size_t>(lines.size(), 5));
+  const std::string folder = ExtractFilePath(configPath);
+  files = {folder + lines[0], folder + lines[1], folder + lines[2], folder + lines[3], folder + lines[4]};
+  return true;
+}
+
+std::string RepaintOutputName(std::string_view bitmapPath) {
+  return ChangeFileExt(bitmapPath, ".dds");
+}
+
+TBakeResult BakeRepaintFiles(IDirect3DDevice9* device, std::string_view configPath,
+                             std::string_view bitmapPath) {
+  TBakeResult result;
+  result.OutputPath = RepaintOutputName(bitmapPath);
+  TRepaintFiles files;
+  if (!ReadRepaintConfig(configPath, files, result.Message)) return result;
+  if (!device) {
+    result.Message = "No graphics device could be created.";
+    return result;
+  }
+  const std::string bitmap(bitmapPath);
+  D3DXIMAGE_INFO info{};
+  if (FAILED(D3DXGetImageInfoFromFileA(bitmap.c_str(), &info)) || info.Width == 0 || info.Height == 0) {
+    result.Message = CouldNotLoad(bitmap);
+    return result;
+  }
+  const UINT w = info.Width, h = info.Height;
+
+  // Load order as the layout lists them: bitmap, base, alpha, mask, offset, scale.
+  const std::array<const std::string*, 6> names = {&bitmap,     &files.Base,   &files.Alpha,
+                                                   &files.Mask, &files.Offset, &files.Scale};
+  std::array<TextureRef, 6> inputs;
+  std::array<bool, 6> loaded{};
+  for (size_t i = 0; i < names.size(); ++i) loaded[i] = LoadAtSize(device, *names[i], w, h, inputs[i]);
+
+  TextureRef output;
+  if (FAILED(D3DXCreateTexture(device, w, h, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, output.Out()))) {
+    result.Message = "Could not create the output texture.";
+    return result;
+  }
+  {
+    LockedTop out(output.Get());
+    std::vector<std::unique_ptr<LockedTop>> locks;
+    for (auto& input : inputs) locks.push_back(std::make_unique<LockedTop>(input.Get()));
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i == 2) continue;  // the alpha image is optional
+      if (!loaded[i] || !locks[i]->Locked()) {
+        result.Message = CouldNotLoad(*names[i]);
+        return result;
+      }
+    }
+    if (!out.Locked()) {
+      result.Message = "Could not lock the output texture.";
+      return result;
+    }
+    TRepaintPlanes planes{static_cast<int>(w), static_cast<int>(h), locks[0]->Plane(), locks[1]->Plane(),
+                          locks[2]->Plane(),   locks[3]->Plane(),   locks[4]->Plane(), locks[5]->Plane()};
+    BakeRepaint(planes, out.Bits(), out.Pitch());
+  }
+  if (FAILED(D3DXSaveTextureToFileA(result.OutputPath.c_str(), D3DXIFF_BMP, output.Get(), nullptr))) {
+    result.Message = "Could not write \"" + result.OutputPath + "\".";
+    return result;
+  }
+  result.Ok = true;
+  return result;
+}
