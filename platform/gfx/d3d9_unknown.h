@@ -64,6 +64,7 @@ class ComPtr {
 
   T* Get() const { return Ptr; }
   T* operator->() const { return Ptr; }
+  T& operator*() const { return *Ptr; }
   explicit operator bool() const { return Ptr != nullptr; }
 
   void Reset() {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/d3d9_device.h"
@@ -119,3 +120,33 @@ HRESULT D3DXIntersect(ID3DXMesh* mesh, const D3DXVECTOR3* rayPos, const D3DXVECT
 // bounds of all vertices with D3DXComputeBoundingBox at the mesh's vertex stride, unlocks, and returns the
 // first failing result (nothing is computed when the lock fails).
 HRESULT MeshBoundingBox(ID3DXMesh* mesh, D3DXVECTOR3* min, D3DXVECTOR3* max);
+
+// DirectX .x files (d3dx_xfile_load.cpp, d3dx_xfile_save.cpp).
+//
+// Loading reads text, binary and compressed files through Assimp: every mesh of the
+// file, with its frame transforms applied, merged into one mesh in the file's own
+// left-handed space; XYZ | NORMAL | TEX1 vertices (TEX2 when a second coordinate set is
+// read), 16-bit indices, the material number of each face as its attribute. Materials
+// are the file's material definitions that faces use, in definition order (a material
+// referenced by name several times is one material), each with its colours, power and
+// texture file name; a file without materials gets one grey default material. The
+// adjacency buffer holds three DWORDs per face, the effect-instance buffer one empty
+// record per material. Files whose meshes need more than 65535 vertices are refused.
+HRESULT D3DXLoadMeshFromXA(LPCSTR filename, DWORD options, IDirect3DDevice9* device, ID3DXBuffer** adjacency,
+                           ID3DXBuffer** materials, ID3DXBuffer** effectInstances, DWORD* numMaterials,
+                           ID3DXMesh** mesh);
+HRESULT D3DXLoadMeshFromXInMemory(const void* memory, DWORD sizeOfMemory, DWORD options,
+                                  IDirect3DDevice9* device, ID3DXBuffer** adjacency, ID3DXBuffer** materials,
+                                  ID3DXBuffer** effectInstances, DWORD* numMaterials, ID3DXMesh** mesh);
+
+// Saving writes the DirectX text format (D3DXF_FILEFORMAT_TEXT only): header, the mesh
+// with positions and faces, its normals, first texture coordinates, material list and,
+// for a second coordinate set, a DeclData block. Numbers are written with '.' and six
+// decimals. Without materials, one plain white material per attribute value in use is
+// written so that every face has one.
+HRESULT D3DXSaveMeshToXA(LPCSTR filename, ID3DXMesh* mesh, const DWORD* adjacency,
+                         const D3DXMATERIAL* materials, const D3DXEFFECTINSTANCE* effectInstances,
+                         DWORD numMaterials, DWORD format);
+// The text D3DXSaveMeshToXA writes.
+HRESULT WriteMeshAsXText(ID3DXMesh* mesh, const D3DXMATERIAL* materials, DWORD numMaterials,
+                         std::string* text);

@@ -31,6 +31,7 @@ struct BmpLayout {
   size_t PaletteEntrySize = 4;
   uint32_t PaletteCount = 0;
   size_t Stride = 0;
+  bool PixelsPresent = false;
 };
 
 HRESULT Fail(std::string* error, const char* message) {
@@ -65,7 +66,7 @@ void SetDefaultMasks(BmpLayout& layout) {
   }
 }
 
-HRESULT ParseLayout(std::string_view bytes, BmpLayout& layout, std::string* error) {
+HRESULT ParseLayout(std::string_view bytes, BmpLayout& layout, std::string* error, bool requirePixels) {
   if (bytes.size() < FileHeaderSize + 12 || bytes[0] != 'B' || bytes[1] != 'M') {
     return Fail(error, "BMP malformed: header too short");
   }
@@ -130,9 +131,8 @@ HRESULT ParseLayout(std::string_view bytes, BmpLayout& layout, std::string* erro
   }
   layout.Stride = ((static_cast<size_t>(layout.Width) * bits + 31) / 32) * 4;
   const size_t dataSize = layout.Stride * layout.Height;
-  if (layout.DataOffset > bytes.size() || bytes.size() - layout.DataOffset < dataSize) {
-    return Fail(error, "BMP malformed: pixel data truncated");
-  }
+  layout.PixelsPresent = layout.DataOffset <= bytes.size() && bytes.size() - layout.DataOffset >= dataSize;
+  if (requirePixels && !layout.PixelsPresent) return Fail(error, "BMP malformed: pixel data truncated");
   return D3D_OK;
 }
 
@@ -168,7 +168,8 @@ bool PlainAlphaUsed(std::string_view bytes, const BmpLayout& layout) {
 }
 
 bool LayoutHasAlpha(std::string_view bytes, const BmpLayout& layout) {
-  if (layout.BitCount == 32 && layout.Compression == BiRgb) return PlainAlphaUsed(bytes, layout);
+  if (layout.BitCount == 32 && layout.Compression == BiRgb)
+    return layout.PixelsPresent && PlainAlphaUsed(bytes, layout);
   return (layout.BitCount == 16 || layout.BitCount == 32) && layout.Masks[3] != 0;
 }
 
@@ -246,7 +247,7 @@ bool LooksLikeBmp(std::string_view bytes) {
 
 HRESULT ReadBmpInfo(std::string_view bytes, D3DXIMAGE_INFO* info, std::string* error) {
   BmpLayout layout;
-  HRESULT hr = ParseLayout(bytes, layout, error);
+  HRESULT hr = ParseLayout(bytes, layout, error, false);
   if (FAILED(hr)) return hr;
   FillInfo(layout, LayoutHasAlpha(bytes, layout), *info);
   return D3D_OK;
@@ -254,7 +255,7 @@ HRESULT ReadBmpInfo(std::string_view bytes, D3DXIMAGE_INFO* info, std::string* e
 
 HRESULT DecodeBmp(std::string_view bytes, DecodedImage* image, std::string* error) {
   BmpLayout layout;
-  HRESULT hr = ParseLayout(bytes, layout, error);
+  HRESULT hr = ParseLayout(bytes, layout, error, true);
   if (FAILED(hr)) return hr;
   const bool hasAlpha = LayoutHasAlpha(bytes, layout);
   FillInfo(layout, hasAlpha, image->Info);

@@ -12,6 +12,8 @@
 //   maps, volumes, DXT2/DXT4 and the DX10 extension header are unsupported.
 // - PNG, JPEG and TGA through stb_image (image_stb.cpp).
 //
+// ReadImageInfo reads headers only (as D3DX does), so a file whose pixel data is cut
+// short has information but does not decode.
 // Every reader checks sizes against the input before it allocates, refuses images
 // with a side above MaxImageSide(), and answers malformed or unsupported input with
 // D3DXERR_INVALIDDATA and a message that tells which of the two it was.

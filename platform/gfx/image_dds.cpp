@@ -198,9 +198,6 @@ HRESULT ReadDdsInfo(std::string_view bytes, D3DXIMAGE_INFO* info, std::string* e
   DdsLayout layout;
   HRESULT hr = ParseLayout(bytes, layout, error);
   if (FAILED(hr)) return hr;
-  if (bytes.size() - HeaderSize < LevelSize(layout, layout.Width, layout.Height)) {
-    return Fail(error, "DDS malformed: pixel data truncated");
-  }
   FillInfo(layout, *info);
   return D3D_OK;
 }

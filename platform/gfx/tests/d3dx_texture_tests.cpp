@@ -195,11 +195,14 @@ TEST_F(TextureTest, ReportsMissingAndBrokenFiles) {
             D3DERR_NOTFOUND);
   EXPECT_FALSE(texture);
   const std::string broken = PathOf("broken.bmp");
-  ASSERT_TRUE(WriteFileBytes(broken, GradientBmp(4, 4).substr(0, 100)));
+  ASSERT_TRUE(WriteFileBytes(broken, GradientBmp(4, 4).substr(0, 150)));
   EXPECT_EQ(D3DXCreateTextureFromFileA(Device.Get(), broken.c_str(), texture.ReleaseAndGetAddressOf()),
             D3DXERR_INVALIDDATA);
   EXPECT_NE(D3DXLastErrorText().find("BMP malformed"), std::string::npos) << D3DXLastErrorText();
   D3DXIMAGE_INFO info;
+  EXPECT_EQ(D3DXGetImageInfoFromFileA(broken.c_str(), &info), D3D_OK);  // the header is whole
+  EXPECT_EQ(info.Width, 4u);
+  ASSERT_TRUE(WriteFileBytes(broken, "BM"));
   EXPECT_EQ(D3DXGetImageInfoFromFileA(broken.c_str(), &info), D3DXERR_INVALIDDATA);
   EXPECT_EQ(D3DXCreateTextureFromFileA(nullptr, broken.c_str(), texture.ReleaseAndGetAddressOf()),
             D3DERR_INVALIDCALL);

@@ -374,7 +374,11 @@ TEST(ImageReaders, RejectBrokenAndUnsupportedInput) {
     EXPECT_EQ(DecodeImage(c.Bytes, &image, &error), D3DXERR_INVALIDDATA);
     EXPECT_EQ(error.rfind(c.MessageStart, 0), 0u) << error;
     D3DXIMAGE_INFO info;
-    EXPECT_EQ(ReadImageInfo(c.Bytes, &info, nullptr), D3DXERR_INVALIDDATA);
+    if (std::string(c.Name).find("truncated") == std::string::npos) {
+      EXPECT_EQ(ReadImageInfo(c.Bytes, &info, nullptr), D3DXERR_INVALIDDATA);
+    } else {
+      EXPECT_EQ(ReadImageInfo(c.Bytes, &info, nullptr), D3D_OK);  // headers only
+    }
   }
 }
 

@@ -1,0 +1,18 @@
+// The process-wide Direct3D device and the one operation that creates it.
+#pragma once
+
+#include "platform/gfx/d3d9_device.h"
+
+// Empty until InitDirect3D succeeds; then the device lives until the process ends. The
+// engine's render code works through it.
+extern IDirect3DDevice9* D3DDevice;
+
+// Creates a windowed device on window with a width x height back buffer in the
+// desktop's format, 24-bit depth with 8-bit stencil, discarding swap and immediate
+// presentation; hardware vertex processing when the adapter offers transform and
+// lighting, else software. direct3D is created first when it is empty and stays with
+// the caller either way; parameters are filled (every other field zero) before the
+// device is created. Returns false, leaving device empty, when Direct3D is unavailable
+// or no device can be created. A null window gives a device that never draws.
+bool InitDirect3D(HWND window, int width, int height, IDirect3D9*& direct3D, IDirect3DDevice9*& device,
+                  D3DPRESENT_PARAMETERS& parameters);
