@@ -6,6 +6,7 @@
 #include "engine/render/d3d_init.h"
 #include "engine/render/tests/render_test_support.h"
 #include "engine/render/texture_manager.h"
+#include "platform/fs/content_path.h"
 
 using rendertest::SolidBmp;
 
@@ -404,4 +405,66 @@ TEST_F(MeshTest, SetMatrixSetsTheWorldTransform) {
   D3DMATRIX set;
   D3DDevice->GetTransform(D3DTS_WORLD, &set);
   EXPECT_EQ(set.m22, 3.0f);
+}
+
+TEST_F(MeshTest, XFileThroughD3DX) {
+  std::string x;
+  ASSERT_TRUE(ReadFileBytes(std::string(ZARV_TESTDATA_DIR) + "/meshes/panel.x", x));
+  WriteFile("models\\Panel.X", x);
+  WriteFile("models\\tex\\panel.bmp", SolidBmp(2, 2, 0x0000FF));
+  TD3DMeshFileObject object;
+  ASSERT_TRUE(object.Load("models\\Panel.X", "models\\tex\\"));
+  EXPECT_TRUE(object.Loaded);
+  ASSERT_TRUE(object.Mesh);
+  // Every mesh object has the same 40-byte vertices, also when the file has one texture set.
+  EXPECT_EQ(object.Mesh->GetFVF(), MeshVertexFvf);
+  EXPECT_EQ(object.Mesh->GetNumFaces(), 3u);
+  EXPECT_TRUE(object.Adjacency);
+  EXPECT_TRUE(object.MaterialBuffer);
+  EXPECT_TRUE(object.EffectInstances);
+
+  ASSERT_EQ(object.Materials.size(), 3u);
+  EXPECT_EQ(object.TextureNames, (std::vector<std::string>{"panel.bmp", "reflexion3.bmp", ""}));
+  // Textured materials get a white ambient colour; the untextured one keeps the file's.
+  EXPECT_EQ(object.Materials[0].Material.Ambient.r, 1.0f);
+  EXPECT_EQ(object.Materials[0].Material.Ambient.b, 1.0f);
+  EXPECT_EQ(object.Materials[2].Material.Ambient.r, 0.0f);
+  EXPECT_FLOAT_EQ(object.Materials[0].Material.Diffuse.g, 0.6f);
+  EXPECT_FLOAT_EQ(object.Materials[0].Material.Power, 20.0f);
+  EXPECT_EQ(TextureManager->Item(object.Materials[0].TextureIndex).Name, "models\\tex\\panel.bmp");
+  EXPECT_TRUE(object.Materials[1].MeshEnvMap);
+  EXPECT_EQ(object.Materials[1].ReflexionIndex, 3);
+  EXPECT_EQ(object.Materials[2].TextureIndex, -1);
+  EXPECT_EQ(LogMessages(), std::vector<std::string>{"Did not find texture file \"reflexion3.bmp\"!"});
+
+  EXPECT_FLOAT_EQ(object.BoxMax.x, 2.0f);
+  EXPECT_FLOAT_EQ(object.BoxMax.y, 1.0f);
+  EXPECT_FLOAT_EQ(object.BoxMin.x, 0.0f);
+}
+
+TEST_F(MeshTest, BrokenXFilesFail) {
+  std::string x;
+  ASSERT_TRUE(ReadFileBytes(std::string(ZARV_TESTDATA_DIR) + "/meshes/panel.x", x));
+  x.resize(x.size() / 2);
+  WriteFile("cut.x", x);
+  TD3DMeshFileObject cut;
+  EXPECT_FALSE(cut.Load("cut.x", ""));
+  EXPECT_FALSE(cut.Mesh);
+  EXPECT_FALSE(cut.MaterialBuffer);
+  TD3DMeshFileObject missing;
+  EXPECT_FALSE(missing.Load("missing.x", ""));
+  EXPECT_FALSE(missing.Loaded);
+}
+
+TEST_F(MeshTest, BrokenFixturesFailCleanly) {
+  for (const char* name :
+       {"past_vertices.z3d", "past_materials.z3d", "cut_in_triangles.z3d", "too_new.z3d"}) {
+    SCOPED_TRACE(name);
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(std::string(ZARV_TESTDATA_DIR) + "/broken/" + name, bytes));
+    WriteFile(name, bytes);
+    TD3DMeshFileObject object;
+    EXPECT_FALSE(object.Load(name, ""));
+    EXPECT_FALSE(object.Mesh);
+  }
 }

@@ -5,6 +5,8 @@
 #include "engine/foundation/keyword_file.h"
 #include "engine/render/d3d_init.h"
 #include "engine/render/tests/render_test_support.h"
+#include "platform/fs/content_path.h"
+#include "platform/gfx/image_codec.h"
 
 using rendertest::SolidBmp;
 
@@ -260,4 +262,180 @@ TEST_F(TextureManagerTest, UnreadableConfigurationIsLoggedAndKeepsDefaults) {
   Manager().ReadTextureConfig(7, "texture\\gone.cfg");  // no such item: nothing at all
   EXPECT_EQ(LogMessages(), std::vector<std::string>{"The file \"texture\\gone.cfg\" could not be loaded!"});
   EXPECT_FALSE(Manager().Item(0).Moisture);
+}
+
+// -----------------------------------------------------------------------------------------
+// Loading
+
+namespace {
+
+class TextureLoadingTest : public TextureManagerTest {
+ protected:
+  void SetUp() override {
+    TextureManagerTest::SetUp();
+    CreateNullDevice();
+  }
+  void TearDown() override {
+    for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
+    TextureManagerTest::TearDown();
+  }
+  // The colour of the top-left pixel of the loaded texture.
+  static uint32_t FirstPixel(IDirect3DTexture9* texture) { return texture->LevelPixels(0)[0]; }
+};
+
+}  // namespace
+
+TEST_F(TextureLoadingTest, FirstRequestLoadsAndLaterOnesShareTheTexture) {
+  WriteFile("texture\\a.bmp", SolidBmp(4, 2, 0x336699));
+  const int32_t index = Register("texture\\a.bmp");
+  EXPECT_EQ(Manager().Item(index).State, 0);
+  IDirect3DTexture9* first = Request(index);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Manager().Item(index).State, 2);
+  EXPECT_TRUE(TextureLoadedThisRound);
+  EXPECT_EQ(first->LevelWidth(0), 4u);
+  EXPECT_EQ(first->LevelHeight(0), 2u);
+  EXPECT_EQ(first->GetLevelCount(), 3u);  // full mip chain
+  EXPECT_EQ(first->Pool(), D3DPOOL_DEFAULT);
+  EXPECT_EQ(FirstPixel(first) & 0xFFFFFF, 0x336699u);
+  EXPECT_EQ(Request(index), first);
+}
+
+TEST_F(TextureLoadingTest, FileInAnotherLetterCaseIsFound) {
+  WriteFile("TEXTURE\\Sign.BMP", SolidBmp(2, 2, 0x112233));
+  const int32_t index = Register("texture\\sign.bmp");
+  EXPECT_FALSE(Manager().Item(index).Failed);
+  ASSERT_NE(Request(index), nullptr);
+}
+
+TEST_F(TextureLoadingTest, DdsBesideTheBitmapIsWhatLoads) {
+  WriteFile("texture\\a.bmp", SolidBmp(2, 2, 0xFF0000));
+  ImagePixels pixels;
+  pixels.Width = 2;
+  pixels.Height = 2;
+  pixels.Argb.assign(4, 0xFF0000FFu);
+  WriteFile("texture\\a.dds", EncodeDdsArgb({pixels}));
+  IDirect3DTexture9* texture = Request(Register("texture\\a.bmp"));
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(FirstPixel(texture), 0xFF0000FFu);
+}
+
+TEST_F(TextureLoadingTest, VariantThatExistsOnlyAsDdsLoadsTheDds) {
+  WriteFile("texture\\a.bmp", SolidBmp(2, 2, 0xFF0000));
+  ImagePixels pixels;
+  pixels.Width = 1;
+  pixels.Height = 1;
+  pixels.Argb.assign(1, 0xFF00FF00u);
+  WriteFile("texture\\night\\a.dds", EncodeDdsArgb({pixels}));
+  const int32_t night = Manager().Item(Register("texture\\a.bmp")).NightVariant;
+  IDirect3DTexture9* texture = Request(night);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(FirstPixel(texture), 0xFF00FF00u);
+}
+
+TEST_F(TextureLoadingTest, AlphaOnlyAndManagedOptions) {
+  WriteFile("texture\\mask.bmp", SolidBmp(2, 2, 0x808080));
+  const int32_t index = Manager().GetTexture("texture\\mask.bmp", false, true, false, true);
+  IDirect3DTexture9* texture = Request(index);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->Format(), D3DFMT_A8);
+  EXPECT_EQ(texture->Pool(), D3DPOOL_MANAGED);
+}
+
+TEST_F(TextureLoadingTest, OneLazyLoadPerRoundUnlessAllowed) {
+  WriteFile("texture\\a.bmp", SolidBmp(2, 2, 0xFF0000));
+  WriteFile("texture\\b.bmp", SolidBmp(2, 2, 0x00FF00));
+  const int32_t a = Register("texture\\a.bmp");
+  const int32_t b = Register("texture\\b.bmp");
+  EXPECT_NE(Request(a), nullptr);
+  EXPECT_EQ(Request(b), nullptr);  // held back until the next round
+  EXPECT_EQ(Manager().Item(b).State, 0);
+  EXPECT_FALSE(Manager().Item(b).Failed);
+  TextureLoadedThisRound = false;
+  EXPECT_NE(Request(b), nullptr);
+
+  WriteFile("texture\\c.bmp", SolidBmp(2, 2, 0x0000FF));
+  const int32_t c = Register("texture\\c.bmp");
+  TextureLoadAllowance = 1;
+  EXPECT_NE(Request(c), nullptr);
+}
+
+TEST_F(TextureLoadingTest, LoadNowLoadsWhateverTheRoundSays) {
+  WriteFile("texture\\a.bmp", SolidBmp(2, 2, 0xFF0000));
+  TextureLoadedThisRound = true;
+  const int32_t index = Manager().GetTexture("texture\\a.bmp", false, false, true, false);
+  EXPECT_EQ(Manager().Item(index).State, 2);
+  EXPECT_TRUE(Manager().Item(index).Texture);
+  EXPECT_TRUE(TextureLoadedThisRound);
+}
+
+TEST_F(TextureLoadingTest, UnreadableImageFailsSilently) {
+  WriteFile("texture\\a.bmp", "this is no image");
+  const int32_t index = Register("texture\\a.bmp");
+  EXPECT_FALSE(Manager().Item(index).Failed);
+  EXPECT_EQ(Request(index), nullptr);
+  EXPECT_TRUE(Manager().Item(index).Failed);
+  EXPECT_FALSE(TextureLoadedThisRound);
+  EXPECT_TRUE(LogMessages().empty());
+}
+
+TEST_F(TextureLoadingTest, FailedLoadWarnsOnceAndTriesAgainAfterRelease) {
+  WriteFile("texture\\a.bmp", SolidBmp(8, 8, 0xFF0000));
+  const int32_t index = Register("texture\\a.bmp");
+  // Without a device the texture cannot be created.
+  D3DDevice->Release();
+  D3DDevice = nullptr;
+  EXPECT_EQ(Request(index), nullptr);
+  EXPECT_TRUE(Manager().Item(index).Failed);
+  EXPECT_TRUE(TextureLoadedThisRound);
+  TextureLoadedThisRound = false;
+  EXPECT_EQ(Request(index), nullptr);
+  EXPECT_EQ(LogMessages(), std::vector<std::string>{"Texture \"texture\\a.bmp\" failed!"});
+
+  CreateNullDevice();
+  Manager().ReleaseTexture(index);
+  EXPECT_FALSE(Manager().Item(index).Failed);
+  TextureLoadedThisRound = false;
+  EXPECT_NE(Request(index), nullptr);
+  EXPECT_TRUE(prompter_.Messages.empty());
+}
+
+TEST_F(TextureLoadingTest, ReleaseDropsTheTextureAndLoadsAgain) {
+  WriteFile("texture\\a.bmp", SolidBmp(2, 2, 0xFF0000));
+  const int32_t index = Register("texture\\a.bmp");
+  ASSERT_NE(Request(index), nullptr);
+  Manager().ReleaseTexture(index);
+  EXPECT_EQ(Manager().Item(index).State, 0);
+  EXPECT_FALSE(Manager().Item(index).Texture);
+  TextureLoadedThisRound = false;
+  EXPECT_NE(Request(index), nullptr);
+  Manager().ReleaseTexture(-1);
+  Manager().ReleaseTexture(99);
+  EXPECT_TRUE(prompter_.Messages.empty());
+}
+
+TEST_F(TextureLoadingTest, ReleasingATextureSomeoneStillHoldsTellsTheCount) {
+  WriteFile("texture\\a.bmp", SolidBmp(2, 2, 0xFF0000));
+  const int32_t index = Register("texture\\a.bmp");
+  D3DDevice->SetTexture(0, Request(index));  // the device holds a reference too
+  Manager().ReleaseAll();
+  ASSERT_EQ(prompter_.Messages.size(), 1u);
+  EXPECT_EQ(prompter_.Messages[0].Text, "Textur-Release-Counter = 2");
+  EXPECT_EQ(Manager().Item(index).State, 0);
+}
+
+TEST_F(TextureLoadingTest, IndexOutsideTheListLeavesTheTextureAlone) {
+  IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(0x1234);
+  Manager().GetD3DTexture(-1, texture);
+  Manager().GetD3DTexture(0, texture);
+  EXPECT_EQ(texture, reinterpret_cast<IDirect3DTexture9*>(0x1234));
+}
+
+TEST_F(TextureManagerTest, BrokenConfigurationFixture) {
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(std::string(ZARV_TESTDATA_DIR) + "/broken/bad_surface.cfg", bytes));
+  WriteFile("texture\\a.bmp.cfg", bytes);
+  const TTextureItem& item = Manager().Item(Register("texture\\a.bmp"));
+  EXPECT_EQ(item.Surface, 0);
+  EXPECT_EQ(LogMessages(), std::vector<std::string>{"In \"texture\\a.bmp.cfg\" there was an error in line 1!"});
 }

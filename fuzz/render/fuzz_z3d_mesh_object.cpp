@@ -1,0 +1,41 @@
+// Builds a mesh object from arbitrary z3d bytes on a device that draws nothing: every
+// index must be checked before it reaches a buffer.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/meshformats/z3d_file.h"
+#include "engine/render/d3d_init.h"
+#include "engine/render/mesh_objects.h"
+
+namespace {
+
+void EnsureDevice() {
+  if (D3DDevice) return;
+  D3DPRESENT_PARAMETERS parameters;
+  parameters.BackBufferWidth = 16;
+  parameters.BackBufferHeight = 16;
+  parameters.Windowed = TRUE;
+  D3DDevice = new IDirect3DDevice9(nullptr, parameters, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                   std::make_unique<NullRenderBackend>());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  EnsureDevice();
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  TX2Z3D_Mesh source;
+  std::string error;
+  if (!ReadZ3dBytes(bytes, source, error)) return 0;
+  TD3DMeshFileObject object;
+  if (!object.LoadFromZ3d(source, "fuzz.z3d", "")) return 0;
+  D3DDevice->BeginScene();
+  for (DWORD subset = 0; subset < object.Materials.size() && subset < 4; ++subset) {
+    object.DrawSubset(nullptr, nullptr, false, subset, true, nullptr);
+  }
+  D3DDevice->EndScene();
+  if (!object.VertexBones.empty() && object.VertexBones.size() != source.Vertices.size()) __builtin_trap();
+  return 0;
+}
