@@ -49,8 +49,15 @@ void ReadMatrix16(TXTextReader& reader, Matrix4f& matrix) {
     matrix.At(k / 4, k % 4) = reader.ReadFloat(k < 15 ? ToComma : ToSemicolon, true);
 }
 
+// The fewest characters an entry takes: a vector "0;0;0;", a face "0;", an index or a
+// material number "0,", a pair of texture coordinates "0;0;", a skin entry "0,0,".
+constexpr int VectorChars = 6;
+constexpr int FaceChars = 2;
+constexpr int NumberChars = 2;
+constexpr int PairChars = 4;
+
 void ReadVectorList(TXTextReader& reader, std::vector<Vector3f>& vectors) {
-  int32_t count = reader.ReadCount(ToSemicolon);
+  int32_t count = reader.ReadCount(ToSemicolon, VectorChars);
   vectors.assign(count, Vector3f{});
   for (Vector3f& v : vectors) {
     v.x = reader.ReadFloat(ToSemicolon);
@@ -65,7 +72,7 @@ void ReadVectorList(TXTextReader& reader, std::vector<Vector3f>& vectors) {
 // not reached are added empty.
 void ReadFaceList(TXTextReader& reader, TXFaceList& faces) {
   faces.clear();
-  const int32_t count = reader.ReadCount(ToSemicolon);
+  const int32_t count = reader.ReadCount(ToSemicolon, FaceChars);
   faces.Reserve(count);
   int32_t face = 0;
   int32_t corners = 0;
@@ -75,7 +82,7 @@ void ReadFaceList(TXTextReader& reader, TXFaceList& faces) {
       corners = 0;
       read = 0;
       faces.AddFace();
-      corners = reader.ReadCount(ToSemicolon);
+      corners = reader.ReadCount(ToSemicolon, NumberChars);
       for (read = 0; read < corners; ++read) faces.AddIndex(reader.ReadInt(ToCommaOrSemicolon));
       reader.Skip(ToCommaOrSemicolon);
     }
@@ -235,7 +242,7 @@ std::string TXData_MeshTextureCoords::Describe(const std::string& i) const {
 
 void TXData_MeshTextureCoords::ParseBody(TXTextReader& reader) {
   reader.Skip(ToOpenBrace);
-  int32_t count = reader.ReadCount(ToSemicolon);
+  int32_t count = reader.ReadCount(ToSemicolon, PairChars);
   TexCoords.assign(count, Vector2f{});
   for (Vector2f& uv : TexCoords) {
     uv.x = reader.ReadFloat(ToSemicolon);
@@ -255,7 +262,7 @@ std::string TXData_MeshMaterialList::Describe(const std::string& i) const {
 void TXData_MeshMaterialList::ParseBody(TXTextReader& reader) {
   reader.Skip(ToOpenBrace);
   reader.Skip(ToSemicolon);
-  int32_t count = reader.ReadCount(ToSemicolon);
+  int32_t count = reader.ReadCount(ToSemicolon, NumberChars);
   FaceMaterials.assign(count, 0);
   for (int32_t& material : FaceMaterials) material = reader.ReadInt(ToCommaOrSemicolon);
 }
@@ -314,7 +321,7 @@ std::string TXData_SkinWeights::Describe(const std::string& i) const {
 void TXData_SkinWeights::ParseBody(TXTextReader& reader) {
   reader.Skip(ToOpenBrace);
   Name = std::string(reader.ReadValue(ToSemicolon));
-  int32_t count = reader.ReadCount(ToSemicolon);
+  int32_t count = reader.ReadCount(ToSemicolon, PairChars);
   VertexIndices.assign(count, 0);
   Weights.assign(count, 0.0f);
   for (uint16_t& index : VertexIndices) index = static_cast<uint16_t>(reader.ReadInt(ToCommaOrSemicolon));

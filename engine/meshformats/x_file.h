@@ -14,9 +14,10 @@
 // gave them) and the load still succeeds. Binary and compressed files are not rejected;
 // their body is scanned as text.
 //
-// Limits of the accepted input: counts must be 0 or more and no larger than the number
-// of characters left in the text (larger counts cannot be satisfied and are malformed),
-// floats must lie within the float range.
+// Limits of the accepted input: counts must be 0 or more, and a count the rest of the
+// text cannot hold (each entry needs a few characters) is malformed at once, so no
+// array is ever sized beyond a small multiple of the file; floats must lie within the
+// float range.
 #pragma once
 
 #include <cstdint>

@@ -182,10 +182,11 @@ int32_t TXTextReader::ReadInt(const TXStopSet& stops) {
   return ParseXInt(ReadValue(stops));
 }
 
-int32_t TXTextReader::ReadCount(const TXStopSet& stops) {
+int32_t TXTextReader::ReadCount(const TXStopSet& stops, int minimumChars) {
   std::string_view text = ReadValue(stops);
   int32_t count = ParseXInt(text);
-  if (count < 0 || static_cast<size_t>(count) > Remaining())
+  // The last entry may end at the end of the text without its separator.
+  if (count < 0 || (count > 0 && static_cast<uint64_t>(count) * minimumChars - 1 > Remaining()))
     throw EXMalformedNumber("The count " + std::string(text) + " does not fit the text that follows");
   return count;
 }

@@ -69,9 +69,11 @@ class TXTextReader {
   void Skip(const TXStopSet& stops, bool skipLeading = false);
   float ReadFloat(const TXStopSet& stops, bool skipLeading = false);
   int32_t ReadInt(const TXStopSet& stops);
-  // A count of entries that follow: it must be 0 or more, and a count larger than the
-  // number of characters left cannot be satisfied by the text, so it is malformed too.
-  int32_t ReadCount(const TXStopSet& stops);
+  // A count of entries that follow, each written with at least `minimumChars`
+  // characters (a value and its separator). It must be 0 or more, and a count the
+  // characters left cannot hold would run into the end of the text anyway: it is
+  // malformed at once, before anything is sized to it.
+  int32_t ReadCount(const TXStopSet& stops, int minimumChars);
 
  private:
   std::string_view text_;

@@ -315,6 +315,18 @@ TEST(XFailures, BrokenFilesLoadWithoutHarm) {
   EXPECT_FALSE(huge->StopReason.empty());
 }
 
+TEST(XFailures, ACountTheTextCanJustHoldIsRead) {
+  // Two vectors in the fewest characters, the last one ending with the text.
+  auto root = Parse("Mesh {\r\n2;1;2;3;,4;5;6");
+  ASSERT_EQ(Kinds(*root), "M");
+  auto& mesh = static_cast<TXData_Mesh&>(*root->AllObjects[0]);
+  ASSERT_EQ(mesh.Vertices.size(), 2u);
+  EXPECT_EQ(mesh.Vertices[1].z, 6.0f);
+  // One character less and the count cannot be satisfied.
+  auto shorter = Parse("Mesh {\r\n2;1;2;3;,4;5");
+  EXPECT_EQ(static_cast<TXData_Mesh&>(*shorter->AllObjects[0]).Vertices.size(), 0u);
+}
+
 TEST(XFailures, AMissingFileLeavesANewEmptyRoot) {
   auto root = std::make_unique<TXFileData>();
   root->MajorVersion = 9;
