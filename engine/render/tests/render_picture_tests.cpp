@@ -1,0 +1,150 @@
+// A textured z3d mesh drawn through a mesh object with the camera, offscreen with the
+// OpenGL backend, checked pixel by pixel. Needs an X display (the test run provides
+// Xvfb); without DISPLAY the tests are skipped.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/meshformats/z3d_file.h"
+#include "engine/render/camera.h"
+#include "engine/render/d3d_init.h"
+#include "engine/render/mesh_objects.h"
+#include "engine/render/tests/render_test_support.h"
+#include "engine/render/texture_manager.h"
+#include "platform/gfx/gl/gl_offscreen.h"
+
+namespace {
+
+constexpr UINT PictureSize = 64;
+constexpr D3DCOLOR Background = 0xFF808080;
+constexpr uint32_t Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF, White = 0xFFFFFF;
+
+TX2Z3D_Vertex Corner(float x, float z, float u, float v) {
+  TX2Z3D_Vertex vertex;
+  vertex.Position = {x, 0, z};
+  vertex.Normal = {0, 1, 0};
+  vertex.TexCoord = {u, v};
+  return vertex;
+}
+
+// A 2 x 2 m floor square whose texture is upright seen from above with +z up the screen.
+std::string FloorZ3d() {
+  TX2Z3D_Mesh mesh;
+  mesh.Vertices = {Corner(-1, -1, 0, 1), Corner(-1, 1, 0, 0), Corner(1, 1, 1, 0), Corner(1, -1, 1, 1)};
+  TX2Z3D_Triangle first, second;
+  first.Indices[0] = 0;
+  first.Indices[1] = 1;
+  first.Indices[2] = 2;
+  second.Indices[0] = 0;
+  second.Indices[1] = 2;
+  second.Indices[2] = 3;
+  mesh.Triangles = {first, second};
+  TX2Z3D_Material material;
+  material.Diffuse = {1, 1, 1, 1};
+  material.TextureFileName = "quadrants.bmp";
+  mesh.Materials = {material};
+  std::string bytes, error;
+  EXPECT_TRUE(WriteZ3dBytes(mesh, false, bytes, error)) << error;
+  return bytes;
+}
+
+bool SameColour(uint32_t argb, uint32_t rgb) {
+  const int dr = static_cast<int>((argb >> 16) & 0xFF) - static_cast<int>((rgb >> 16) & 0xFF);
+  const int dg = static_cast<int>((argb >> 8) & 0xFF) - static_cast<int>((rgb >> 8) & 0xFF);
+  const int db = static_cast<int>(argb & 0xFF) - static_cast<int>(rgb & 0xFF);
+  return std::abs(dr) <= 2 && std::abs(dg) <= 2 && std::abs(db) <= 2;
+}
+
+class RenderPictureTest : public rendertest::ContentFolderTest {
+ protected:
+  void SetUp() override {
+    ContentFolderTest::SetUp();
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    std::string error;
+    window_ = OffscreenGlWindow::Create(PictureSize, PictureSize, &error);
+    ASSERT_TRUE(window_) << error;
+    D3DPRESENT_PARAMETERS parameters;
+    ASSERT_TRUE(InitDirect3D(window_.get(), PictureSize, PictureSize, direct3D_, D3DDevice, parameters));
+    TextureManager = std::make_unique<TTextureMan>();
+    MaterialManager = std::make_unique<TMaterialMan>();
+    TextureLoadAllowance = 10;
+
+    // Top left red, top right green, bottom left blue, bottom right white.
+    WriteFile("models\\tex\\quadrants.bmp",
+              rendertest::PixelsBmp(
+                  2, 2, {0xFF000000u | Red, 0xFF000000u | Green, 0xFF000000u | Blue, 0xFF000000u | White}));
+    WriteFile("models\\floor.z3d", FloorZ3d());
+    ASSERT_TRUE(floor_.Load("models\\floor.z3d", "models\\tex\\"));
+    // Straight down from 7.5 m: the square fills the middle half of the picture.
+    camera_.Setup(nullptr, nullptr, {0, 0, 0}, 0, -90, 7.5f, 30);
+  }
+  void TearDown() override {
+    DrawVariables = nullptr;
+    if (D3DDevice) {
+      for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
+    }
+    MaterialManager.reset();
+    ContentFolderTest::TearDown();
+    window_.reset();
+    if (direct3D_) direct3D_->Release();
+  }
+
+  ImagePixels DrawFrame() {
+    D3DDevice->BeginScene();
+    D3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
+    MaterialManager->ResetRenderStates();
+    MaterialManager->SetAmbientLight(D3DCOLORVALUE{1, 1, 1, 1});
+    camera_.Update(1.0f, 0.01f, 1000.0f);
+    floor_.Render(true);
+    D3DDevice->EndScene();
+    EXPECT_EQ(D3DDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    return window_->ReadPresentedImage();
+  }
+
+  std::unique_ptr<OffscreenGlWindow> window_;
+  IDirect3D9* direct3D_ = nullptr;
+  TD3DMeshFileObject floor_;
+  TCamera camera_;
+};
+
+}  // namespace
+
+TEST_F(RenderPictureTest, TexturedMeshSeenFromAbove) {
+  const ImagePixels picture = DrawFrame();
+  ASSERT_EQ(picture.Width, PictureSize);
+  // Quadrant centres lie 0.5 m from the middle: 8 pixels at this distance.
+  EXPECT_PRED2(SameColour, picture.At(24, 24), Red);
+  EXPECT_PRED2(SameColour, picture.At(40, 24), Green);
+  EXPECT_PRED2(SameColour, picture.At(24, 40), Blue);
+  EXPECT_PRED2(SameColour, picture.At(40, 40), White);
+  // Around the square the background stays.
+  for (const auto& [x, y] : {std::pair{2, 2}, std::pair{61, 32}, std::pair{32, 61}, std::pair{12, 32}}) {
+    EXPECT_PRED2(SameColour, picture.At(static_cast<UINT>(x), static_cast<UINT>(y)), 0x808080u)
+        << x << "," << y;
+  }
+  // The square covers the middle half of the picture.
+  int covered = 0;
+  for (const uint32_t pixel : picture.Argb) covered += SameColour(pixel, 0x808080u) ? 0 : 1;
+  EXPECT_NEAR(covered, 32 * 32, 2 * 32 * 2);
+}
+
+TEST_F(RenderPictureTest, ScrollingMaterialShiftsTheTextureInV) {
+  float shift = 0.5f;
+  TVarList variables{&shift};
+  DrawVariables = &variables;
+  floor_.Materials[0].TexCoordTransYOn = true;
+  floor_.Materials[0].TexCoordTransYVar = 0;
+  const ImagePixels picture = DrawFrame();
+  // Half a texture down: the bottom row shows at the top and the other way round.
+  EXPECT_PRED2(SameColour, picture.At(24, 24), Blue);
+  EXPECT_PRED2(SameColour, picture.At(40, 24), White);
+  EXPECT_PRED2(SameColour, picture.At(24, 40), Red);
+  EXPECT_PRED2(SameColour, picture.At(40, 40), Green);
+}
+
+TEST_F(RenderPictureTest, TurningTheCameraTurnsThePicture) {
+  camera_.Yaw = 180;  // looking down with -z up the screen
+  const ImagePixels picture = DrawFrame();
+  EXPECT_PRED2(SameColour, picture.At(24, 24), White);
+  EXPECT_PRED2(SameColour, picture.At(40, 40), Red);
+}
