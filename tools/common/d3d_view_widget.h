@@ -1,0 +1,47 @@
+// The drawing panel of a program: a Qt OpenGL widget that hosts the Direct3D device.
+// Its handle goes to InitDirect3D; the device then draws into the widget through the
+// OpenGL backend, and the program's frame function runs whenever the program is idle
+// (each painted frame asks for the next at once).
+#pragma once
+
+#include <QOpenGLWidget>
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/gfx/gl/gl_render_backend.h"
+
+class D3DViewWidget : public QOpenGLWidget, public D3DWindow, public GlSurface {
+ public:
+  explicit D3DViewWidget(QWidget* parent = nullptr);
+  ~D3DViewWidget() override;
+
+  // What InitDirect3D takes as the window.
+  HWND Handle() { return this; }
+  // The program's frame (begin, clear, draw, end, present); none stops the idle loop.
+  void SetRenderFrame(std::function<void()> renderFrame);
+  // Frames run so far (for tests and diagnostics).
+  uint64_t FramesRendered() const { return FrameCount; }
+
+  // D3DWindow
+  std::unique_ptr<RenderBackend> CreateRenderBackend(const D3DPRESENT_PARAMETERS& params) override;
+  void GetClientSize(UINT* width, UINT* height) const override;
+
+  // GlSurface
+  bool MakeGlCurrent() override;
+  uint32_t PresentFramebuffer() const override;
+  void GetPresentSize(UINT* width, UINT* height) const override;
+  void PresentDone() override;
+  void BackendDestroyed(GlRenderBackend* backend) override;
+
+ protected:
+  void paintGL() override;
+
+ private:
+  void ReleaseBackendObjects();
+
+  std::function<void()> RenderFrame;
+  GlRenderBackend* Backend = nullptr;
+  bool Painting = false;
+  uint64_t FrameCount = 0;
+};
