@@ -149,8 +149,10 @@ PromptAnswer ToPromptAnswer(int pressedButton, PromptButtons buttons) {
 }
 
 PromptAnswer QtPrompter::ShowMessage(const PromptMessage& message) {
-  QMessageBox box(ToQtIcon(message.Icon), FromWin1252(message.Caption), FromWin1252(message.Text),
-                  ToQtButtons(message.Buttons), QApplication::activeWindow());
+  QString text = FromWin1252(message.Text);
+  text.replace("\r\n", "\n");
+  QMessageBox box(ToQtIcon(message.Icon), FromWin1252(message.Caption), text, ToQtButtons(message.Buttons),
+                  QApplication::activeWindow());
   box.setObjectName("PromptMessageBox");
   box.exec();
   return ToPromptAnswer(box.standardButton(box.clickedButton()), message.Buttons);

@@ -2,6 +2,7 @@
 
 #include "engine/meshformats/xconv_session.h"
 #include "platform/fs/content_path.h"
+#include "platform/ui/prompt.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ int RunXConvBatch(const TXConvSwitches& switches, std::FILE* out) {
     }
     std::fflush(out);
     allSucceeded = allSucceeded && outcome.Succeeded();
+    if (QuitRequested()) return 1;  // a fatal error asked the program to end
   }
   return allSucceeded ? 0 : 1;
 }
