@@ -66,6 +66,18 @@ IDirect3DTexture9::IDirect3DTexture9(IDirect3DDevice9* device, D3DFORMAT format,
 
 HRESULT IDirect3DTexture9::Create(IDirect3DDevice9* device, UINT width, UINT height, UINT levels, DWORD usage,
                                   D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture) {
+  return CreateLevels(device, width, height, levels, usage, format, pool, true, texture);
+}
+
+HRESULT IDirect3DTexture9::CreateUnfilled(IDirect3DDevice9* device, UINT width, UINT height, UINT levels,
+                                          DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                          IDirect3DTexture9** texture) {
+  return CreateLevels(device, width, height, levels, usage, format, pool, false, texture);
+}
+
+HRESULT IDirect3DTexture9::CreateLevels(IDirect3DDevice9* device, UINT width, UINT height, UINT levels,
+                                        DWORD usage, D3DFORMAT format, D3DPOOL pool, bool fill,
+                                        IDirect3DTexture9** texture) {
   if (!texture) return D3DERR_INVALIDCALL;
   *texture = nullptr;
   if (width == 0 || height == 0 || width > D3DMaxTextureSize || height > D3DMaxTextureSize) {
@@ -84,7 +96,7 @@ HRESULT IDirect3DTexture9::Create(IDirect3DDevice9* device, UINT width, UINT hei
     level.Width = w;
     level.Height = h;
     const size_t bytes = static_cast<size_t>(w) * h * bytesPerPixel;
-    level.Words.assign((bytes + 3) / 4, format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u);
+    if (fill) level.Words.assign((bytes + 3) / 4, format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u);
     w = std::max(1u, w / 2);
     h = std::max(1u, h / 2);
   }
@@ -152,8 +164,11 @@ uint8_t* IDirect3DTexture9::MutableLevelBytes(UINT level) {
   return reinterpret_cast<uint8_t*>(Levels[level].Words.data());
 }
 
-void IDirect3DTexture9::ReplaceLevelPixels(UINT level, std::vector<uint32_t>&& argb) {
-  Levels[level].Words = std::move(argb);
+void IDirect3DTexture9::ReplaceLevelStorage(UINT level, std::vector<uint32_t>&& words) {
+  Levels[level].Words = std::move(words);
+  Levels[level].Words.resize(
+      (static_cast<size_t>(Levels[level].Width) * Levels[level].Height * BytesPerPixel(TextureFormat) + 3) /
+      4);
   MarkChanged();
 }
 

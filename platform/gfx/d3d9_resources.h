@@ -66,6 +66,10 @@ class IDirect3DTexture9 : public IDirect3DBaseTexture9 {
   // size or a format other than A8R8G8B8, X8R8G8B8 and A8.
   static HRESULT Create(IDirect3DDevice9* device, UINT width, UINT height, UINT levels, DWORD usage,
                         D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture);
+  // The same without touching the level memory: for creators that hand every level
+  // over with ReplaceLevelStorage before anyone reads it (saves clearing big images).
+  static HRESULT CreateUnfilled(IDirect3DDevice9* device, UINT width, UINT height, UINT levels, DWORD usage,
+                                D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture);
 
   DWORD GetLevelCount() const override { return static_cast<DWORD>(Levels.size()); }
   D3DRESOURCETYPE GetType() const override { return D3DRTYPE_TEXTURE; }
@@ -87,7 +91,11 @@ class IDirect3DTexture9 : public IDirect3DBaseTexture9 {
   uint32_t* MutableLevelPixels(UINT level);
   uint8_t* MutableLevelBytes(UINT level);
   // For A8R8G8B8 and X8R8G8B8: takes over a level's pixels (width x height values).
-  void ReplaceLevelPixels(UINT level, std::vector<uint32_t>&& argb);
+  void ReplaceLevelPixels(UINT level, std::vector<uint32_t>&& argb) {
+    ReplaceLevelStorage(level, std::move(argb));
+  }
+  // Takes over a level's storage: ARGB values, or for A8 the bytes packed into words.
+  void ReplaceLevelStorage(UINT level, std::vector<uint32_t>&& words);
 
  private:
   struct Level {
@@ -101,6 +109,8 @@ class IDirect3DTexture9 : public IDirect3DBaseTexture9 {
   };
 
   IDirect3DTexture9(IDirect3DDevice9* device, D3DFORMAT format, D3DPOOL pool, DWORD usage);
+  static HRESULT CreateLevels(IDirect3DDevice9* device, UINT width, UINT height, UINT levels, DWORD usage,
+                              D3DFORMAT format, D3DPOOL pool, bool fill, IDirect3DTexture9** texture);
   bool CanLock() const;
 
   D3DFORMAT TextureFormat;

@@ -67,8 +67,10 @@ void ApplyColorKey(ImagePixels& pixels, D3DCOLOR colorKey) {
 // Stores ARGB pixels into a level of the texture's format.
 void StoreLevel(IDirect3DTexture9& texture, UINT level, ImagePixels&& pixels) {
   if (texture.Format() == D3DFMT_A8) {
-    uint8_t* out = texture.MutableLevelBytes(level);
+    std::vector<uint32_t> words((pixels.Argb.size() + 3) / 4, 0);
+    auto* out = reinterpret_cast<uint8_t*>(words.data());
     for (size_t i = 0; i < pixels.Argb.size(); ++i) out[i] = static_cast<uint8_t>(pixels.Argb[i] >> 24);
+    texture.ReplaceLevelStorage(level, std::move(words));
     return;
   }
   if (texture.Format() == D3DFMT_X8R8G8B8) {
@@ -113,7 +115,7 @@ HRESULT CreateFromImage(IDirect3DDevice9* device, DecodedImage& image, UINT widt
   const UINT textureWidth = ResolveSize(width, image.Info.Width);
   const UINT textureHeight = ResolveSize(height, image.Info.Height);
   ComPtr<IDirect3DTexture9> created;
-  HRESULT hr = IDirect3DTexture9::Create(
+  HRESULT hr = IDirect3DTexture9::CreateUnfilled(
       device, textureWidth, textureHeight, ResolveLevels(mipLevels, image.Info.MipLevels), usage,
       ResolveFormat(format, image), pool, created.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return Fail(hr, "Texture could not be created at the requested size and format");
@@ -133,7 +135,11 @@ HRESULT CreateFromImage(IDirect3DDevice9* device, DecodedImage& image, UINT widt
       next = NextMipLevel(current, mipFilter);
     }
     StoreLevel(*created.Get(), level, std::move(current));
-    if (next.Argb.empty()) break;
+    if (next.Argb.empty()) {
+      // Levels no filter makes stay transparent black.
+      for (UINT rest = level + 1; rest < levelCount; ++rest) created->ReplaceLevelStorage(rest, {});
+      break;
+    }
     current = std::move(next);
   }
   *texture = created.Detach();
