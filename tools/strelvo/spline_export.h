@@ -1,0 +1,27 @@
+// The spline mesh export: a spline definition swept along a straight, level 20 m segment
+// with z up, saved as a DirectX text mesh (.x) next to the definition. Needs the
+// process-wide device; creates the texture manager for the time of the export.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum class TSplineExportResult {
+  Written,
+  NoMesh,         // empty, editor-only, or without a usable profile: nothing written
+  NotSaved,       // the mesh could not be written
+  BadDefinition,  // a value line of the definition is not a number
+};
+
+struct TSplineExport {
+  TSplineExportResult Result = TSplineExportResult::NoMesh;
+  std::string OutputName;  // the definition's name with the extension ".x"
+  std::string Message;     // the conversion error's text for BadDefinition
+};
+
+// Length of the exported piece in metres.
+constexpr float SplineExportLength = 20.0f;
+
+TSplineExport ExportSplineMesh(std::string_view splineFileName);
+// A line for the user about a failed export (empty for Written).
+std::string SplineExportProblem(std::string_view splineFileName, const TSplineExport& result);

@@ -1,0 +1,110 @@
+#include "tools/strelvo/main_form.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/render/d3d_init.h"
+#include "tools/common/test_application.h"
+#include "tools/strelvo/tests/strelvo_test_support.h"
+
+namespace {
+
+class StrelvoWindow : public StrelvoFolder {
+ protected:
+  void SetUp() override {
+    StrelvoFolder::SetUp();
+    TestApplication("zarv_strelvo_tests");
+  }
+  ScriptedPrompter prompter_;
+};
+
+// What the engine writes for the street, compiled in this process.
+std::string EngineSplineText(const std::string& streetFile) {
+  TStreet street;
+  EXPECT_TRUE(LoadStreet(street, streetFile));
+  CollectTextures(street);
+  LayoutStreet(street);
+  std::string problem;
+  return SplineText(street, problem);
+}
+
+}  // namespace
+
+TEST_F(StrelvoWindow, ControlsAsDesigned) {
+  TForm1 form;
+  EXPECT_EQ(form.objectName(), "Form1");
+  EXPECT_EQ(form.windowTitle(), "Zarv Strelvo 1.0a");
+  EXPECT_EQ(form.size(), QSize(Form1ClientWidth, Form1ClientHeight));
+  auto* button1 = form.findChild<QPushButton*>("Button1");
+  auto* button2 = form.findChild<QPushButton*>("Button2");
+  ASSERT_NE(button1, nullptr);
+  ASSERT_NE(button2, nullptr);
+  EXPECT_EQ(button1->text(), "Compile Street");
+  EXPECT_EQ(button2->text(), "Create Spline x-File");
+  EXPECT_EQ(form.OpenDialog1.Filter, "Textfiles (*.txt)|*.txt|All Files (*.*)|*.*");
+  EXPECT_EQ(form.OpenDialog1.DefaultExt, "*.txt");
+  EXPECT_EQ(form.OpenDialog2.Filter, "Zarv Spline Files (*.sli)|*.sli|All Files (*.*)|*.*");
+  EXPECT_EQ(form.OpenDialog2.DefaultExt, "*.sli");
+  EXPECT_EQ(form.SaveDialog1.DefaultExt, "*.sli");
+  EXPECT_EQ(form.SaveDialog2.DefaultExt, "*.x");
+  // Created with the window, on its outer size.
+  ASSERT_NE(D3DDevice, nullptr);
+  EXPECT_EQ(D3DDevice->PresentParameters().BackBufferWidth, 234u);
+  EXPECT_EQ(D3DDevice->PresentParameters().BackBufferHeight, 200u);
+}
+
+TEST_F(StrelvoWindow, CompileStreetWritesTheDefinitionBesideItWithoutAsking) {
+  ScopedPrompter scope(prompter_);
+  const std::string street = Copy("street.txt");
+  Write("street.sli", "old");
+  prompter_.OpenAnswers = {street};
+  TForm1 form;
+  form.findChild<QPushButton*>("Button1")->click();
+  ASSERT_EQ(prompter_.OpenRequests.size(), 1u);
+  EXPECT_EQ(prompter_.OpenRequests[0].Filter, form.OpenDialog1.Filter);
+  EXPECT_TRUE(prompter_.Messages.empty());
+  EXPECT_TRUE(prompter_.SaveRequests.empty());
+  EXPECT_EQ(Read("street.sli"), EngineSplineText(street));
+}
+
+TEST_F(StrelvoWindow, CompileErrorsAreShownAndCancelStops) {
+  ScopedPrompter scope(prompter_);
+  Write("bad.txt", "[lane]\nroad.bmp\nseven\n");
+  prompter_.OpenAnswers = {std::nullopt, Path("missing.txt"), Path("bad.txt")};
+  TForm1 form;
+  for (int click = 0; click < 3; ++click) form.Button1Click();
+  ASSERT_EQ(prompter_.Messages.size(), 2u);
+  EXPECT_EQ(prompter_.Messages[0].Text, "The file \"" + Path("missing.txt") + "\" could not be loaded!");
+  EXPECT_EQ(prompter_.Messages[1].Text, "In \"" + Path("bad.txt") + "\" there was an error!");
+  EXPECT_EQ(prompter_.Messages[1].Icon, PromptIcon::Error);
+  EXPECT_EQ(prompter_.Messages[1].Buttons, PromptButtons::Cancel);
+  EXPECT_FALSE(Exists("bad.sli"));
+}
+
+TEST_F(StrelvoWindow, CreateSplineXFileWritesTheMeshBesideTheDefinition) {
+  ScopedPrompter scope(prompter_);
+  Write("road.x", "old");
+  prompter_.OpenAnswers = {Copy("road.sli")};
+  TForm1 form;
+  form.findChild<QPushButton*>("Button2")->click();
+  ASSERT_EQ(prompter_.OpenRequests.size(), 1u);
+  EXPECT_EQ(prompter_.OpenRequests[0].Filter, form.OpenDialog2.Filter);
+  EXPECT_EQ(form.LastExport.Result, TSplineExportResult::Written);
+  EXPECT_TRUE(prompter_.Messages.empty());
+  EXPECT_EQ(Read("road.x").rfind("xof 0303txt 0032", 0), 0u);
+}
+
+TEST_F(StrelvoWindow, ExportWithoutMeshIsSilentAndABrokenNumberIsShown) {
+  ScopedPrompter scope(prompter_);
+  prompter_.OpenAnswers = {Copy("editor_only.sli"), Copy("broken.sli"), std::nullopt};
+  TForm1 form;
+  form.Button2Click();
+  EXPECT_EQ(form.LastExport.Result, TSplineExportResult::NoMesh);
+  EXPECT_TRUE(prompter_.Messages.empty());
+  EXPECT_FALSE(Exists("editor_only.x"));
+  form.Button2Click();
+  EXPECT_EQ(form.LastExport.Result, TSplineExportResult::BadDefinition);
+  ASSERT_EQ(prompter_.Messages.size(), 1u);
+  EXPECT_EQ(prompter_.Messages[0].Text, "'20m' ist kein g\xFCltiger Gleitkommawert");
+  form.Button2Click();
+  EXPECT_EQ(prompter_.Messages.size(), 1u);
+}
