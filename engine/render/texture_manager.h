@@ -68,6 +68,7 @@ class TTextureMan {
   void ReleaseAll();
 
   int32_t Count() const { return static_cast<int32_t>(Items.size()); }
+  // References to items do not survive a registration (the list may grow); indices do.
   bool IsValidIndex(int32_t index) const { return index >= 0 && index < Count(); }
   const TTextureItem& Item(int32_t index) const { return Items[static_cast<size_t>(index)]; }
   TTextureItem& Item(int32_t index) { return Items[static_cast<size_t>(index)]; }

@@ -437,5 +437,6 @@ TEST_F(TextureManagerTest, BrokenConfigurationFixture) {
   WriteFile("texture\\a.bmp.cfg", bytes);
   const TTextureItem& item = Manager().Item(Register("texture\\a.bmp"));
   EXPECT_EQ(item.Surface, 0);
-  EXPECT_EQ(LogMessages(), std::vector<std::string>{"In \"texture\\a.bmp.cfg\" there was an error in line 1!"});
+  EXPECT_EQ(LogMessages(),
+            std::vector<std::string>{"In \"texture\\a.bmp.cfg\" there was an error in line 1!"});
 }
