@@ -7,21 +7,9 @@
 
 #include "tools/common/program_start.h"
 #include "tools/common/qt_prompter.h"
+#include "tools/common/test_application.h"
 
 namespace {
-
-// One application for the whole test program, made on first use (offscreen unless a
-// display was chosen).
-QApplication& TestApplication() {
-  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "zarv_tools_common_tests";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: tearing Qt down after main returns crashes some platforms.
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 TEST(QtPrompter, DecodesWindows1252) {
   EXPECT_EQ(FromWin1252("Gr\xFC\xDF"
@@ -62,7 +50,7 @@ TEST(QtPrompter, MapsButtonsIconsAndAnswers) {
 }
 
 TEST(QtPrompter, ShowsAMessageBoxWithTheTextsAndReturnsTheClickedButton) {
-  TestApplication();
+  TestApplication("zarv_tools_common_tests");
   QString seenTitle, seenText;
   QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
   QTimer::singleShot(0, [&]() {
@@ -85,7 +73,7 @@ TEST(QtPrompter, ShowsAMessageBoxWithTheTextsAndReturnsTheClickedButton) {
 }
 
 TEST(QtPrompter, RequestQuitNotesItAndEndsTheEventLoop) {
-  QApplication& app = TestApplication();
+  QApplication& app = TestApplication("zarv_tools_common_tests");
   ClearQuitRequest();
   QtPrompter prompter;
   QTimer::singleShot(0, [&]() { prompter.RequestQuit(); });

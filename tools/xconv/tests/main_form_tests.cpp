@@ -22,7 +22,7 @@ void ProcessEventsUntil(Condition done) {
 }
 
 TEST(MainForm, HasTheDesignersControlsAndSettings) {
-  TestApplication();
+  TestApplication("zarv_xconv_tests");
   TMainForm form;
   EXPECT_EQ(form.windowTitle(), "Zarv X to Z3D Converter 1.0");
   EXPECT_EQ(form.size(), QSize(499, 278));
@@ -76,7 +76,7 @@ TEST(MainForm, HasTheDesignersControlsAndSettings) {
 }
 
 TEST(MainForm, SwitchesPresetTheCheckBoxes) {
-  TestApplication();
+  TestApplication("zarv_xconv_tests");
   TXConvSwitches switches;
   std::string error;
   ASSERT_TRUE(ParseXConvSwitches(
@@ -99,7 +99,7 @@ TEST(MainForm, SwitchesPresetTheCheckBoxes) {
 }
 
 TEST(MainForm, Button4ConvertsTheFileChosenInTheOpenDialog) {
-  TestApplication();
+  TestApplication("zarv_xconv_tests");
   XConvTempFolder folder;
   std::string path = folder.Copy("sign.x");
   ScriptedPrompter prompter;
@@ -126,7 +126,7 @@ TEST(MainForm, Button4ConvertsTheFileChosenInTheOpenDialog) {
 }
 
 TEST(MainForm, ShowsTheDetailsOfTheXFile) {
-  TestApplication();
+  TestApplication("zarv_xconv_tests");
   XConvTempFolder folder;
   std::string path = folder.Copy("sign.x");
   TMainForm form;
@@ -146,7 +146,7 @@ TEST(MainForm, ShowsTheDetailsOfTheXFile) {
 }
 
 TEST(MainForm, AMissingFileGivesOneLogLineAndTheLightGoesOut) {
-  TestApplication();
+  TestApplication("zarv_xconv_tests");
   TMainForm form;
   form.show();
   form.ConvertFile("/no/such/file.x");
@@ -166,7 +166,7 @@ class LightWatchingPrompter : public ScriptedPrompter {
 };
 
 TEST(MainForm, AFailedExportShowsItsBoxWhileTheLightIsOn) {
-  TestApplication();
+  TestApplication("zarv_xconv_tests");
   XConvTempFolder folder;
   std::string path = folder.Copy("empty.x");
   TMainForm form;
@@ -184,7 +184,7 @@ TEST(MainForm, AFailedExportShowsItsBoxWhileTheLightIsOn) {
 }
 
 TEST(MainForm, CommandLineFilesAreConvertedInOrderAndTheWindowCloses) {
-  TestApplication();
+  TestApplication("zarv_xconv_tests");
   XConvTempFolder folder;
   TXConvSwitches switches;
   switches.ShowDetails = true;
@@ -199,7 +199,7 @@ TEST(MainForm, CommandLineFilesAreConvertedInOrderAndTheWindowCloses) {
 }
 
 TEST(MainForm, WithoutCommandLineFilesTheWindowStaysOpen) {
-  TestApplication();
+  TestApplication("zarv_xconv_tests");
   TMainForm form;
   form.show();
   QTest::qWait(100);

@@ -4,23 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include "tools/common/test_application.h"
 #include <filesystem>
 #include <string>
 
 #include "platform/fs/content_path.h"
-
-// One application for the whole test program (offscreen unless a display was chosen).
-inline QApplication& TestApplication() {
-  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "zarv_xconv_tests";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: tearing Qt down after main returns crashes some platforms.
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 inline std::string XConvTestData(const std::string& name) {
   return std::string(ZARV_TESTDATA_DIR) + "/" + name;
