@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <system_error>
+#include <unordered_map>
+
+#include <sys/stat.h>
 
 namespace stdfs = std::filesystem;
 
@@ -119,21 +124,71 @@ bool Exists(const stdfs::path& p) {
   return stdfs::exists(p, ec);
 }
 
-// The entry of `folder` whose name equals `name` ignoring case; the smallest by bytes
-// when several do, so the choice does not depend on directory order.
-std::string FindEntryNoCase(const stdfs::path& folder, const std::string& name) {
-  std::error_code ec;
-  stdfs::directory_iterator it(folder.empty() ? stdfs::path(".") : folder, ec);
-  if (ec) return {};
-  const std::string wanted = LowerCase1252(Utf8ToWin1252(name));
-  std::string best;
-  for (const auto& entry : it) {
-    std::string entryName = entry.path().filename().string();
-    if (LowerCase1252(Utf8ToWin1252(entryName)) == wanted && (best.empty() || entryName < best)) {
-      best = entryName;
+// A folder's entries by their case-folded names, each mapped to the smallest real name
+// that folds to it (so the choice does not depend on directory order).
+struct FolderListing {
+  struct timespec Modified {};
+  bool Trusted = false;
+  std::unordered_map<std::string, std::string> ByFoldedName;
+};
+
+// Listings of the folders searched so far. A listing stays valid while the folder's
+// modification time is unchanged. File systems stamp changes with a coarse clock, so a
+// second change within the same tick can leave the time as it was: a listing taken less
+// than a tenth of a second after the folder's last change is not trusted, and the folder
+// is listed again on the next search.
+class FolderListingCache {
+ public:
+  std::string Find(const stdfs::path& folder, const std::string& name) {
+    const std::string key = folder.empty() ? std::string(".") : folder.string();
+    struct stat info {};
+    if (::stat(key.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
+    const std::string folded = LowerCase1252(Utf8ToWin1252(name));
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = listings_.find(key);
+    if (it == listings_.end() || !it->second.Trusted || !SameTime(it->second.Modified, info.st_mtim)) {
+      if (listings_.size() > kMaxFolders) listings_.clear();
+      it = listings_.insert_or_assign(key, List(key, info.st_mtim)).first;
     }
+    const auto found = it->second.ByFoldedName.find(folded);
+    return found == it->second.ByFoldedName.end() ? std::string() : found->second;
   }
-  return best;
+
+ private:
+  static constexpr size_t kMaxFolders = 4096;
+
+  static bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  }
+  static bool ChangedJustBefore(const struct timespec& modified, const struct timespec& now) {
+    const double age =
+        static_cast<double>(now.tv_sec - modified.tv_sec) + (now.tv_nsec - modified.tv_nsec) * 1e-9;
+    return age < 0.1;
+  }
+
+  static FolderListing List(const std::string& folder, const struct timespec& modified) {
+    FolderListing listing;
+    listing.Modified = modified;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    listing.Trusted = !ChangedJustBefore(modified, now);
+    std::error_code ec;
+    for (const auto& entry : stdfs::directory_iterator(folder, ec)) {
+      std::string entryName = entry.path().filename().string();
+      auto [slot, inserted] =
+          listing.ByFoldedName.try_emplace(LowerCase1252(Utf8ToWin1252(entryName)), entryName);
+      if (!inserted && entryName < slot->second) slot->second = std::move(entryName);
+    }
+    return listing;
+  }
+
+  std::mutex mutex_;
+  std::unordered_map<std::string, FolderListing> listings_;
+};
+
+std::string FindEntryNoCase(const stdfs::path& folder, const std::string& name) {
+  static FolderListingCache cache;
+  return cache.Find(folder, name);
 }
 
 std::string OsSeparators(std::string_view contentPath) {

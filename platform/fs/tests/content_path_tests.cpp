@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace stdfs = std::filesystem;
 
@@ -163,4 +164,18 @@ TEST_F(ContentFolder, FailedWriteKeepsTheOldFile) {
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes("keep.txt", bytes));
   EXPECT_EQ(bytes, "old");
+}
+
+TEST_F(ContentFolder, FolderChangesAreSeenByLaterLookups) {
+  EXPECT_FALSE(FileExists("texture\\LATER.bmp"));
+  Write(root_ / "texture" / "later.BMP", "x");
+  EXPECT_TRUE(FileExists("texture\\LATER.bmp"));  // right after the change
+  // Once the folder has been quiet for a while its listing is kept; a new file must
+  // still show up.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_FALSE(FileExists("texture\\AFTER.bmp"));
+  Write(root_ / "texture" / "after.bmp", "x");
+  EXPECT_TRUE(FileExists("texture\\AFTER.bmp"));
+  stdfs::remove(root_ / "texture" / "after.bmp");
+  EXPECT_FALSE(FileExists("texture\\AFTER.bmp"));
 }
