@@ -1,12 +1,22 @@
 // .x meshes through Assimp. Assimp's importer keeps the file's left-handed positions,
 // normals, winding and v coordinates when asked to pre-transform the vertices and to
 // convert to left-handed space; it splits each file mesh into one mesh per material,
-// which are merged back here with the material number as face attribute.
+// which are merged back here with the material number as face attribute. The import
+// itself runs in a child process, because the importer can crash or hang on malformed
+// files; only checked, flattened data comes back.
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <assimp/Importer.hpp>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -21,6 +31,9 @@ constexpr unsigned ImportFlags = aiProcess_PreTransformVertices | aiProcess_Conv
                                  aiProcess_ValidateDataStructure;
 // Files beyond this size are refused before parsing.
 constexpr size_t MaxFileBytes = 256u << 20;
+// What the importing process may send back (65535 vertices and their faces fit easily).
+constexpr size_t MaxImportBytes = 512u << 20;
+constexpr int ImportSeconds = 60;
 
 HRESULT Fail(HRESULT hr, std::string text) {
   SetD3DXLastErrorText(std::move(text));
@@ -30,6 +43,23 @@ HRESULT Fail(HRESULT hr, std::string text) {
 struct MergedMaterial {
   D3DMATERIAL9 Material;
   std::string TextureFile;
+};
+
+// What the importer found, flattened so that it can cross from the importing process.
+struct FlatMesh {
+  uint32_t MaterialIndex = 0;
+  uint8_t Parts = 0;                // PartNormals | PartTex0 | PartTex1
+  std::vector<float> Vertices;      // per vertex: position, normal, tex0, tex1 (10 floats)
+  std::vector<uint32_t> Triangles;  // three indices per face
+};
+constexpr uint8_t PartNormals = 1;
+constexpr uint8_t PartTex0 = 2;
+constexpr uint8_t PartTex1 = 4;
+constexpr size_t FloatsPerVertex = 10;
+
+struct FlatScene {
+  std::vector<MergedMaterial> Materials;
+  std::vector<FlatMesh> Meshes;
 };
 
 D3DCOLORVALUE ColorOf(const aiMaterial& material, const char* key, unsigned type, unsigned index,
@@ -66,6 +96,212 @@ MergedMaterial ConvertMaterial(const aiMaterial& source) {
   return out;
 }
 
+FlatMesh FlattenMesh(const aiMesh& mesh) {
+  FlatMesh flat;
+  flat.MaterialIndex = mesh.mMaterialIndex;
+  flat.Parts =
+      static_cast<uint8_t>((mesh.HasNormals() ? PartNormals : 0) | (mesh.HasTextureCoords(0) ? PartTex0 : 0) |
+                           (mesh.HasTextureCoords(1) ? PartTex1 : 0));
+  flat.Vertices.reserve(mesh.mNumVertices * FloatsPerVertex);
+  for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+    const aiVector3D p = mesh.mVertices[v];
+    const aiVector3D n = mesh.HasNormals() ? mesh.mNormals[v] : aiVector3D(0, 0, 0);
+    const aiVector3D t0 = mesh.HasTextureCoords(0) ? mesh.mTextureCoords[0][v] : aiVector3D(0, 0, 0);
+    const aiVector3D t1 = mesh.HasTextureCoords(1) ? mesh.mTextureCoords[1][v] : aiVector3D(0, 0, 0);
+    const float values[FloatsPerVertex] = {p.x, p.y, p.z, n.x, n.y, n.z, t0.x, t0.y, t1.x, t1.y};
+    flat.Vertices.insert(flat.Vertices.end(), values, values + FloatsPerVertex);
+  }
+  for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+    const aiFace& face = mesh.mFaces[f];
+    if (face.mNumIndices != 3) continue;  // points and lines are not drawn
+    flat.Triangles.insert(flat.Triangles.end(), face.mIndices, face.mIndices + 3);
+  }
+  return flat;
+}
+
+// Runs in the importing process.
+bool ImportFlatScene(const void* memory, size_t size, FlatScene& scene, std::string& error) {
+  Assimp::Importer importer;
+  const aiScene* imported = importer.ReadFileFromMemory(memory, size, ImportFlags, "x");
+  if (!imported || !imported->mRootNode) {
+    error = std::string("X file could not be read: ") + importer.GetErrorString();
+    return false;
+  }
+  size_t vertexTotal = 0;
+  for (unsigned m = 0; m < imported->mNumMeshes; ++m) vertexTotal += imported->mMeshes[m]->mNumVertices;
+  if (vertexTotal > 0xFFFF) {
+    error = "X file has more than 65535 vertices";
+    return false;
+  }
+  for (unsigned i = 0; i < imported->mNumMaterials; ++i)
+    scene.Materials.push_back(ConvertMaterial(*imported->mMaterials[i]));
+  for (unsigned m = 0; m < imported->mNumMeshes; ++m)
+    scene.Meshes.push_back(FlattenMesh(*imported->mMeshes[m]));
+  return true;
+}
+
+// The flat scene as bytes: counts followed by their arrays, in this process's own
+// number layout (both ends are this program).
+template <typename T>
+void Put(std::string& out, const T& value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <typename T>
+void PutArray(std::string& out, const std::vector<T>& values) {
+  Put(out, static_cast<uint32_t>(values.size()));
+  if (!values.empty()) out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+}
+
+std::string SerializeScene(const FlatScene& scene) {
+  std::string out = "ZXF1";
+  Put(out, static_cast<uint32_t>(scene.Materials.size()));
+  for (const MergedMaterial& m : scene.Materials) {
+    Put(out, m.Material);
+    PutArray(out, std::vector<char>(m.TextureFile.begin(), m.TextureFile.end()));
+  }
+  Put(out, static_cast<uint32_t>(scene.Meshes.size()));
+  for (const FlatMesh& mesh : scene.Meshes) {
+    Put(out, mesh.MaterialIndex);
+    Put(out, mesh.Parts);
+    PutArray(out, mesh.Vertices);
+    PutArray(out, mesh.Triangles);
+  }
+  return out;
+}
+
+struct ByteReader {
+  std::string_view Bytes;
+  size_t Offset = 0;
+
+  template <typename T>
+  bool Get(T& value) {
+    if (Bytes.size() - Offset < sizeof value) return false;
+    std::memcpy(&value, Bytes.data() + Offset, sizeof value);
+    Offset += sizeof value;
+    return true;
+  }
+  template <typename T>
+  bool GetArray(std::vector<T>& values) {
+    uint32_t count = 0;
+    if (!Get(count) || (Bytes.size() - Offset) / sizeof(T) < count) return false;
+    values.resize(count);
+    if (count > 0) std::memcpy(values.data(), Bytes.data() + Offset, count * sizeof(T));
+    Offset += count * sizeof(T);
+    return true;
+  }
+};
+
+bool DeserializeScene(std::string_view bytes, FlatScene& scene) {
+  if (bytes.substr(0, 4) != "ZXF1") return false;
+  ByteReader reader{bytes, 4};
+  uint32_t materialCount = 0;
+  if (!reader.Get(materialCount)) return false;
+  for (uint32_t i = 0; i < materialCount; ++i) {
+    MergedMaterial material;
+    std::vector<char> name;
+    if (!reader.Get(material.Material) || !reader.GetArray(name)) return false;
+    material.TextureFile.assign(name.begin(), std::find(name.begin(), name.end(), '\0'));
+    scene.Materials.push_back(std::move(material));
+  }
+  uint32_t meshCount = 0;
+  if (!reader.Get(meshCount)) return false;
+  for (uint32_t i = 0; i < meshCount; ++i) {
+    FlatMesh mesh;
+    if (!reader.Get(mesh.MaterialIndex) || !reader.Get(mesh.Parts) || !reader.GetArray(mesh.Vertices) ||
+        !reader.GetArray(mesh.Triangles)) {
+      return false;
+    }
+    if (mesh.Vertices.size() % FloatsPerVertex != 0 || mesh.Triangles.size() % 3 != 0) return false;
+    scene.Meshes.push_back(std::move(mesh));
+  }
+  return reader.Offset == bytes.size();
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+// The importer has faults of its own on some malformed files (crashes, endless loops),
+// so it runs in a child process: whatever happens there, the program gets a result.
+bool ImportIsolated(const void* memory, size_t size, FlatScene& scene, std::string& error) {
+  int fds[2];
+  if (pipe(fds) != 0) {
+    error = "X file could not be read: no pipe";
+    return false;
+  }
+  const pid_t child = fork();
+  if (child < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    error = "X file could not be read: no process";
+    return false;
+  }
+  if (child == 0) {
+    close(fds[0]);
+    // A fault in the importer ends this process quietly; the parent reports it.
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(fault, SIG_DFL);
+    FlatScene imported;
+    std::string childError;
+    const bool ok = ImportFlatScene(memory, size, imported, childError);
+    const bool sent = WriteAll(fds[1], ok ? SerializeScene(imported) : "ZXFE" + childError);
+    _exit(sent ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string received;
+  bool timedOut = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(ImportSeconds);
+  char buffer[65536];
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      timedOut = true;
+      break;
+    }
+    pollfd waitFor{fds[0], POLLIN, 0};
+    const int ready = poll(&waitFor, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      timedOut = ready == 0;
+      break;
+    }
+    const ssize_t got = read(fds[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    if (received.size() + static_cast<size_t>(got) > MaxImportBytes) break;
+    received.append(buffer, static_cast<size_t>(got));
+  }
+  close(fds[0]);
+  if (timedOut) kill(child, SIGKILL);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (timedOut) {
+    error = "X file could not be read: the importer did not finish";
+    return false;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error = "X file could not be read: the importer failed on it";
+    return false;
+  }
+  if (received.substr(0, 4) == "ZXFE") {
+    error = received.substr(4);
+    return false;
+  }
+  if (!DeserializeScene(received, scene)) {
+    error = "X file could not be read: incomplete import";
+    return false;
+  }
+  return true;
+}
+
 struct MergedMesh {
   std::vector<D3DXVECTOR3> Positions;
   std::vector<D3DXVECTOR3> Normals;
@@ -79,46 +315,44 @@ struct MergedMesh {
   bool HasTex1 = false;
 };
 
-HRESULT MergeScene(const aiScene& scene, MergedMesh& merged) {
+HRESULT MergeScene(const FlatScene& scene, MergedMesh& merged) {
   // Materials that faces use, in the file's order.
-  std::vector<int> materialSlot(scene.mNumMaterials, -1);
+  const size_t materialCount = scene.Materials.size();
+  std::vector<int> materialSlot(materialCount, -1);
   size_t vertexTotal = 0;
-  for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
-    const aiMesh& mesh = *scene.mMeshes[m];
-    if (mesh.mMaterialIndex < scene.mNumMaterials) materialSlot[mesh.mMaterialIndex] = 0;
-    vertexTotal += mesh.mNumVertices;
-    merged.HasNormals |= mesh.HasNormals();
-    merged.HasTex0 |= mesh.HasTextureCoords(0);
-    merged.HasTex1 |= mesh.HasTextureCoords(1);
+  for (const FlatMesh& mesh : scene.Meshes) {
+    if (mesh.MaterialIndex < materialCount && !mesh.Triangles.empty()) materialSlot[mesh.MaterialIndex] = 0;
+    vertexTotal += mesh.Vertices.size() / FloatsPerVertex;
+    merged.HasNormals |= (mesh.Parts & PartNormals) != 0;
+    merged.HasTex0 |= (mesh.Parts & PartTex0) != 0;
+    merged.HasTex1 |= (mesh.Parts & PartTex1) != 0;
   }
   if (vertexTotal > 0xFFFF) return Fail(D3DXERR_INVALIDDATA, "X file has more than 65535 vertices");
-  for (unsigned i = 0; i < scene.mNumMaterials; ++i) {
+  for (size_t i = 0; i < materialCount; ++i) {
     if (materialSlot[i] < 0) continue;
     materialSlot[i] = static_cast<int>(merged.Materials.size());
-    merged.Materials.push_back(ConvertMaterial(*scene.mMaterials[i]));
+    merged.Materials.push_back(scene.Materials[i]);
   }
-  for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
-    const aiMesh& mesh = *scene.mMeshes[m];
+  for (const FlatMesh& mesh : scene.Meshes) {
     const auto base = static_cast<uint32_t>(merged.Positions.size());
-    for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
-      const aiVector3D& p = mesh.mVertices[v];
-      merged.Positions.push_back({p.x, p.y, p.z});
-      const aiVector3D n = mesh.HasNormals() ? mesh.mNormals[v] : aiVector3D(0, 0, 0);
-      merged.Normals.push_back({n.x, n.y, n.z});
-      const aiVector3D t0 = mesh.HasTextureCoords(0) ? mesh.mTextureCoords[0][v] : aiVector3D(0, 0, 0);
-      merged.Tex0.push_back({t0.x, t0.y});
-      const aiVector3D t1 = mesh.HasTextureCoords(1) ? mesh.mTextureCoords[1][v] : aiVector3D(0, 0, 0);
-      merged.Tex1.push_back({t1.x, t1.y});
+    const size_t vertexCount = mesh.Vertices.size() / FloatsPerVertex;
+    for (size_t v = 0; v < vertexCount; ++v) {
+      const float* f = mesh.Vertices.data() + v * FloatsPerVertex;
+      merged.Positions.push_back({f[0], f[1], f[2]});
+      merged.Normals.push_back({f[3], f[4], f[5]});
+      merged.Tex0.push_back({f[6], f[7]});
+      merged.Tex1.push_back({f[8], f[9]});
     }
-    const DWORD attribute =
-        mesh.mMaterialIndex < scene.mNumMaterials ? static_cast<DWORD>(materialSlot[mesh.mMaterialIndex]) : 0;
-    for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
-      const aiFace& face = mesh.mFaces[f];
-      if (face.mNumIndices != 3) continue;  // points and lines are not drawn
-      bool valid = true;
-      for (int k = 0; k < 3; ++k) valid &= face.mIndices[k] < mesh.mNumVertices;
-      if (!valid) return Fail(D3DXERR_INVALIDDATA, "X file face refers to a missing vertex");
-      for (int k = 0; k < 3; ++k) merged.Indices.push_back(static_cast<uint16_t>(base + face.mIndices[k]));
+    const DWORD attribute = mesh.MaterialIndex < materialCount
+                                ? static_cast<DWORD>(std::max(0, materialSlot[mesh.MaterialIndex]))
+                                : 0;
+    for (size_t t = 0; t < mesh.Triangles.size(); t += 3) {
+      for (int k = 0; k < 3; ++k) {
+        if (mesh.Triangles[t + k] >= vertexCount)
+          return Fail(D3DXERR_INVALIDDATA, "X file face refers to a missing vertex");
+      }
+      for (int k = 0; k < 3; ++k)
+        merged.Indices.push_back(static_cast<uint16_t>(base + mesh.Triangles[t + k]));
       merged.Attributes.push_back(attribute);
     }
   }
@@ -198,13 +432,11 @@ HRESULT D3DXLoadMeshFromXInMemory(const void* memory, DWORD sizeOfMemory, DWORD 
   if (mesh) *mesh = nullptr;
   if (!memory || !device || !mesh) return Fail(D3DERR_INVALIDCALL, "D3DXLoadMeshFromX: missing argument");
   if (sizeOfMemory > MaxFileBytes) return Fail(D3DXERR_INVALIDDATA, "X file too large");
-  Assimp::Importer importer;
-  const aiScene* scene = importer.ReadFileFromMemory(memory, sizeOfMemory, ImportFlags, "x");
-  if (!scene || !scene->mRootNode) {
-    return Fail(D3DXERR_INVALIDDATA, std::string("X file could not be read: ") + importer.GetErrorString());
-  }
+  FlatScene scene;
+  std::string error;
+  if (!ImportIsolated(memory, sizeOfMemory, scene, error)) return Fail(D3DXERR_INVALIDDATA, error);
   MergedMesh merged;
-  HRESULT hr = MergeScene(*scene, merged);
+  HRESULT hr = MergeScene(scene, merged);
   if (FAILED(hr)) return hr;
   ComPtr<ID3DXMesh> built;
   hr = BuildMesh(merged, options, device, built.ReleaseAndGetAddressOf());

@@ -152,7 +152,8 @@ TEST_F(XFileTest, FileWithoutMaterialsGetsOneDefault) {
 }
 
 TEST_F(XFileTest, BrokenFilesFailCleanly) {
-  for (const char* name : {"truncated.x", "bad_index.x", "integer_floats.x", "not_x.x", "missing.x"}) {
+  for (const char* name :
+       {"truncated.x", "bad_index.x", "integer_floats.x", "not_x.x", "missing.x", "importer_crash.x"}) {
     SCOPED_TRACE(name);
     Loaded x = Load(TestFile(name));
     EXPECT_TRUE(FAILED(x.Result));
