@@ -108,6 +108,12 @@ void StartStreet(TStreet& street) {
 
 const char* const DashLine = "---------------------------";
 
+// Texture repeats per metre of street: what the definition stores as v of each point.
+// Numbers are kept as the 32-bit floats the definition reads back.
+float RepeatsPerMetre(const TLane& lane) {
+  return 1.0f / lane.TextureLength;
+}
+
 class SplineTextWriter {
  public:
   void Line(std::string_view text) {
@@ -132,7 +138,7 @@ class SplineTextWriter {
   }
   void Profile(const TLane& lane, double x1, double y1, std::string_view u1, double x2, double y2,
                std::string_view u2) {
-    const double v = 1.0 / lane.TextureLength;
+    const float v = RepeatsPerMetre(lane);
     Line("[profile]");
     Line(IntToStr(lane.TextureIndex));
     Blank();
@@ -158,7 +164,7 @@ const char* LaneHeading(const TLane& lane) {
   return "Lane:";
 }
 
-double PathWidth(const TLane& lane) {
+float PathWidth(const TLane& lane) {
   return std::fabs(lane.PathUWidth * lane.Width / (lane.URight - lane.ULeft));
 }
 
@@ -199,9 +205,11 @@ std::string StripProblem(const TStreet& street) {
     const TLane& lane = street.Lanes[i];
     const std::string strip =
         "Strip " + IntToStr(static_cast<long long>(i) + 1) + " (\"" + lane.Texture + "\")";
-    if (!std::isfinite(1.0 / lane.TextureLength)) return strip + " has a texture length of 0!";
+    if (lane.TextureLength == 0) return strip + " has a texture length of 0!";
+    if (!std::isfinite(RepeatsPerMetre(lane))) return strip + " has a number out of range!";
+    if (lane.HasPath && lane.URight == lane.ULeft) return strip + " has a path but the same u on both edges!";
     if (lane.HasPath && (!std::isfinite(lane.PathX) || !std::isfinite(PathWidth(lane)))) {
-      return strip + " has a path but the same u on both edges!";
+      return strip + " has a number out of range!";
     }
     const float numbers[] = {lane.XLeft, lane.XRight, lane.Height, lane.ULeft, lane.URight};
     for (float value : numbers) {

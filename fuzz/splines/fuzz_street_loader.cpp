@@ -1,0 +1,51 @@
+// Street descriptions from arbitrary bytes: the load fails with its dialog or the street
+// is laid out and written; whatever is written reads back as a spline definition without
+// a conversion error.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "engine/foundation/numbers.h"
+#include "engine/splines/spline_object.h"
+#include "engine/splines/street_compiler.h"
+#include "platform/ui/prompt.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static ScriptedPrompter prompter;
+  static ScopedPrompter scope(prompter);
+  prompter.Messages.clear();
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  TStreet street;
+  if (!LoadStreetFromText(street, "fuzz.txt", text)) {
+    Require(prompter.Messages.size() == 1);
+    return 0;
+  }
+  CollectTextures(street);
+  LayoutStreet(street);
+  for (const TLane& lane : street.Lanes) {
+    Require(lane.TextureIndex >= 0 && static_cast<size_t>(lane.TextureIndex) < street.TextureNames.size());
+  }
+  Require(street.MiddleIndex <= static_cast<int32_t>(street.Lanes.size()));
+  std::string problem;
+  const std::string sli = SplineText(street, problem);
+  if (!problem.empty()) {
+    Require(sli.empty());
+    return 0;
+  }
+  try {
+    TSplineObject spline("fuzz.sli", sli);
+    Require(spline.Textures.size() == street.TextureNames.size());
+    Require(spline.HeightProfiles.size() == street.StreetHeights.size());
+  } catch (const EConvertError&) {
+    std::abort();
+  }
+  return 0;
+}
