@@ -242,6 +242,7 @@ TEST_F(StreetFiles, ErrorsShowTheirDialogAndWriteNothing) {
       {"cut_short.txt", "\" there was an error!"},
       {"zero_texture_length.txt", "Strip 1 (\"road.bmp\") has a texture length of 0!"},
       {"empty_u_range.txt", "Strip 1 (\"road.bmp\") has a path but the same u on both edges!"},
+      {"tiny_texture_length.txt", "Strip 1 (\"road.bmp\") has a number out of range!"},
   };
   ScopedPrompter scope(prompter_);
   for (const Case& c : cases) {
