@@ -200,8 +200,11 @@ void SetD3DXLastErrorText(std::string text) {
 HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT mipLevels, DWORD usage,
                           D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture) {
   if (!device || !texture) return Fail(D3DERR_INVALIDCALL, "D3DXCreateTexture: no device or output");
-  if (width == 0 || width == D3DX_DEFAULT) width = 256;
-  if (height == 0 || height == D3DX_DEFAULT) height = 256;
+  // As D3DX: D3DX_DEFAULT means 256, 0 means 1.
+  if (width == D3DX_DEFAULT) width = 256;
+  if (height == D3DX_DEFAULT) height = 256;
+  width = std::max(width, 1u);
+  height = std::max(height, 1u);
   if (mipLevels == D3DX_DEFAULT) mipLevels = 0;
   DecodedImage formatSource;
   formatSource.HasAlpha = true;
