@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/fs/content_path.h"
+#include "platform/fs/file_view.h"
 #include "platform/gfx/image_codec.h"
 
 namespace {
@@ -154,9 +155,11 @@ HRESULT DecodeForTexture(std::string_view bytes, const std::string& name, Decode
   return D3D_OK;
 }
 
-HRESULT ReadContentFile(LPCSTR file, std::string& bytes) {
+// Maps the file rather than copying it: big images are read once, straight from the
+// system's cache.
+HRESULT ReadContentFile(LPCSTR file, TFileView& view, bool wholeFile = true) {
   if (!file) return Fail(D3DERR_INVALIDCALL, "No file name");
-  if (!ReadFileBytes(file, bytes))
+  if (!view.Open(file, wholeFile))
     return Fail(D3DERR_NOTFOUND, std::string(file) + ": file could not be read");
   return D3D_OK;
 }
@@ -239,13 +242,13 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, LPCSTR srcFile, U
   if (!texture) return Fail(D3DERR_INVALIDCALL, "No output texture");
   *texture = nullptr;
   if (!device) return Fail(D3DERR_INVALIDCALL, "No device");
-  std::string bytes;
-  HRESULT hr = ReadContentFile(srcFile, bytes);
+  TFileView file;
+  HRESULT hr = ReadContentFile(srcFile, file);
   if (FAILED(hr)) return hr;
   DecodedImage image;
-  hr = DecodeForTexture(bytes, srcFile, image);
+  hr = DecodeForTexture(file.Bytes(), srcFile, image);
   if (FAILED(hr)) return hr;
-  bytes = std::string();  // the encoded file is no longer needed while the texture is built
+  file.Close();  // the encoded file is no longer needed while the texture is built
   if (srcInfo) *srcInfo = image.Info;
   return CreateFromImage(device, image, width, height, mipLevels, usage, format, pool, filter, mipFilter,
                          colorKey, texture);
@@ -275,11 +278,11 @@ HRESULT D3DXGetImageInfoFromFileInMemory(const void* srcData, UINT srcDataSize, 
 
 HRESULT D3DXGetImageInfoFromFileA(LPCSTR srcFile, D3DXIMAGE_INFO* srcInfo) {
   if (!srcInfo) return Fail(D3DERR_INVALIDCALL, "No output");
-  std::string bytes;
-  HRESULT hr = ReadContentFile(srcFile, bytes);
+  TFileView file;
+  HRESULT hr = ReadContentFile(srcFile, file, false);  // the headers are all it reads
   if (FAILED(hr)) return hr;
   std::string reason;
-  hr = ReadImageInfo(bytes, srcInfo, &reason);
+  hr = ReadImageInfo(file.Bytes(), srcInfo, &reason);
   if (FAILED(hr)) return Fail(hr, std::string(srcFile) + ": " + reason);
   return Succeed();
 }

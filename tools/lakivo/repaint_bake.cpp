@@ -9,6 +9,9 @@
 
 namespace {
 
+// Only the top level of any texture is read or written, so no smaller levels are made.
+constexpr UINT kTopLevelOnly = 1;
+
 // Holds a texture and releases it on every path out of the bake.
 class TextureRef {
  public:
@@ -106,7 +109,8 @@ TBakeResult BakeRepaintFiles(IDirect3DDevice9* device, std::string_view configPa
   for (size_t i = 0; i < names.size(); ++i) loaded[i] = LoadAtSize(device, *names[i], w, h, inputs[i]);
 
   TextureRef output;
-  if (FAILED(D3DXCreateTexture(device, w, h, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, output.Out()))) {
+  if (FAILED(D3DXCreateTexture(device, w, h, kTopLevelOnly, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                               output.Out()))) {
     result.Message = "Could not create the output texture.";
     return result;
   }

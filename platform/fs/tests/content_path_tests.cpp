@@ -1,4 +1,5 @@
 #include "platform/fs/content_path.h"
+#include "platform/fs/file_view.h"
 
 #include <gtest/gtest.h>
 
@@ -178,4 +179,18 @@ TEST_F(ContentFolder, FolderChangesAreSeenByLaterLookups) {
   EXPECT_TRUE(FileExists("texture\\AFTER.bmp"));
   stdfs::remove(root_ / "texture" / "after.bmp");
   EXPECT_FALSE(FileExists("texture\\AFTER.bmp"));
+}
+
+TEST_F(ContentFolder, FileViewsShowWholeFiles) {
+  Write(root_ / "texture" / "Big.bin", std::string(100000, 'z') + "end");
+  Write(root_ / "texture" / "empty.bin", "");
+  TFileView view;
+  ASSERT_TRUE(view.Open("TEXTURE\\big.BIN"));
+  EXPECT_EQ(view.Bytes().size(), 100003u);
+  EXPECT_EQ(view.Bytes().substr(100000), "end");
+  ASSERT_TRUE(view.Open("texture\\empty.bin"));
+  EXPECT_TRUE(view.Bytes().empty());
+  EXPECT_FALSE(view.Open("texture"));  // a folder
+  EXPECT_FALSE(view.Open("texture\\none.bin"));
+  EXPECT_TRUE(view.Bytes().empty());
 }
