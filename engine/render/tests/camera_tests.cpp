@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/render/d3d_init.h"
-#include "engine/render/tests/render_test_support.h"
+#include "engine/render/testing/render_test_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "engine/render/change_objects.h"
 #include "engine/render/d3d_init.h"
-#include "engine/render/tests/render_test_support.h"
+#include "engine/render/testing/render_test_support.h"
 #include "engine/render/texture_manager.h"
 
 using rendertest::SolidBmp;

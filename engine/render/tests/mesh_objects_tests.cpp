@@ -4,7 +4,7 @@
 
 #include "engine/meshformats/z3d_file.h"
 #include "engine/render/d3d_init.h"
-#include "engine/render/tests/render_test_support.h"
+#include "engine/render/testing/render_test_support.h"
 #include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
 

@@ -9,7 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/d3d_init.h"
 #include "engine/render/mesh_objects.h"
-#include "engine/render/tests/render_test_support.h"
+#include "engine/render/testing/render_test_support.h"
 #include "engine/render/texture_manager.h"
 #include "platform/gfx/gl/gl_offscreen.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/foundation/keyword_file.h"
 #include "engine/render/d3d_init.h"
-#include "engine/render/tests/render_test_support.h"
+#include "engine/render/testing/render_test_support.h"
 #include "platform/fs/content_path.h"
 #include "platform/gfx/image_codec.h"
 

@@ -1,4 +1,4 @@
-#include "engine/render/tests/render_test_support.h"
+#include "engine/render/testing/render_test_support.h"
 
 #include <unistd.h>
 
@@ -78,7 +78,7 @@ void ContentFolderTest::SetUp() {
   ResetLogState();
   LogFileName = logPath_.string();
   LogEnabled = true;
-  scopedPrompter_ = new ScopedPrompter(prompter_);
+  scopedPrompter_ = std::make_unique<ScopedPrompter>(prompter_);
   TextureLoadedThisRound = false;
   TextureLoadAllowance = 0;
 }
@@ -90,7 +90,7 @@ void ContentFolderTest::TearDown() {
     D3DDevice->Release();
     D3DDevice = nullptr;
   }
-  delete scopedPrompter_;
+  scopedPrompter_.reset();
   ResetLogState();
   stdfs::current_path(previous_);
   stdfs::remove_all(root_);

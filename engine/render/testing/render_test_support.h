@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,7 @@ class ContentFolderTest : public ::testing::Test {
   std::filesystem::path previous_;
   std::filesystem::path logPath_;
   ScriptedPrompter prompter_;
-  ScopedPrompter* scopedPrompter_ = nullptr;
+  std::unique_ptr<ScopedPrompter> scopedPrompter_;
 };
 
 }  // namespace rendertest
