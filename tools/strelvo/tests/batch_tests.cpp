@@ -1,33 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
+#include "tools/common/test_program_run.h"
 
 #include "tools/strelvo/tests/strelvo_test_support.h"
 
 namespace {
 
-struct RunResult {
-  int ExitCode = -1;
-  std::string Out;
-  std::string Err;
-};
-
-// Runs the built program without any display.
-RunResult RunStrelvo(const QStringList& args) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.remove("DISPLAY");
-  environment.remove("WAYLAND_DISPLAY");
-  environment.remove("QT_QPA_PLATFORM");
-  process.setProcessEnvironment(environment);
-  process.start(QString(ZARV_BIN_DIR) + "/Strelvo", QStringList{"--no-window"} + args);
-  EXPECT_TRUE(process.waitForFinished(60000));
-  RunResult result;
-  result.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  result.Out = process.readAllStandardOutput().toStdString();
-  result.Err = process.readAllStandardError().toStdString();
-  return result;
+ProgramRunResult RunStrelvo(const QStringList& args) {
+  return RunBuiltProgram("Strelvo", QStringList{"--no-window"} + args);
 }
 
 QString Q(const std::string& text) {
@@ -40,12 +20,12 @@ class StrelvoBatch : public StrelvoFolder {};
 
 TEST_F(StrelvoBatch, CompileAndExportNameWhatTheyWrote) {
   const std::string street = Copy("street.txt");
-  RunResult compiled = RunStrelvo({"compile", Q(street)});
+  ProgramRunResult compiled = RunStrelvo({"compile", Q(street)});
   EXPECT_EQ(compiled.ExitCode, 0) << compiled.Err;
   EXPECT_EQ(compiled.Out, Path("street.sli") + "\n");
   EXPECT_EQ(Read("street.sli").rfind("File created with Strelvo v1.000\r\n", 0), 0u);
 
-  RunResult exported = RunStrelvo({"export", Q(Path("street.sli")), Q(Copy("road.sli"))});
+  ProgramRunResult exported = RunStrelvo({"export", Q(Path("street.sli")), Q(Copy("road.sli"))});
   EXPECT_EQ(exported.ExitCode, 0) << exported.Err;
   EXPECT_EQ(exported.Out, Path("street.x") + "\n" + Path("road.x") + "\n");
   EXPECT_TRUE(Exists("street.x"));
@@ -70,7 +50,7 @@ TEST_F(StrelvoBatch, FailuresGoToStderrWithExitStatusOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
-    const RunResult result = RunStrelvo(c.args);
+    const ProgramRunResult result = RunStrelvo(c.args);
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_NE(result.Err.find(c.errorPart), std::string::npos) << result.Err;
   }

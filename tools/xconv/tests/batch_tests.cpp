@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
+#include "tools/common/test_program_run.h"
 
 #include "engine/meshformats/x_to_z3d.h"
 #include "tools/xconv/tests/xconv_test_support.h"
@@ -9,27 +8,8 @@
 
 namespace {
 
-struct RunResult {
-  int ExitCode = -1;
-  std::string Out;
-  std::string Err;
-};
-
-// Runs the built program without any display.
-RunResult RunXConv(const QStringList& args) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.remove("DISPLAY");
-  environment.remove("WAYLAND_DISPLAY");
-  environment.remove("QT_QPA_PLATFORM");
-  process.setProcessEnvironment(environment);
-  process.start(QString(ZARV_BIN_DIR) + "/ZarvXConv", args);
-  EXPECT_TRUE(process.waitForFinished(60000));
-  RunResult result;
-  result.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  result.Out = process.readAllStandardOutput().toStdString();
-  result.Err = process.readAllStandardError().toStdString();
-  return result;
+ProgramRunResult RunXConv(const QStringList& args) {
+  return RunBuiltProgram("ZarvXConv", args);
 }
 
 QString Q(const std::string& text) {
@@ -74,7 +54,7 @@ TEST(XConvBatch, EverySwitchGivesTheEnginesBytes) {
     QStringList args{"--no-window"};
     if (c.Switch) args << c.Switch;
     args << Q(path);
-    RunResult run = RunXConv(args);
+    ProgramRunResult run = RunXConv(args);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(FileBytes(folder.Path(std::string("engine") + c.Suffix + ".z3d")), expected)
@@ -91,7 +71,7 @@ TEST(XConvBatch, ShowDetailsPrintsTheLogAndFailuresGiveExitStatus1) {
   XConvTempFolder folder;
   std::string sign = folder.Copy("sign.x");
   std::string empty = folder.Copy("empty.x");
-  RunResult run = RunXConv({"--no-window", "--show-details", Q(sign)});
+  ProgramRunResult run = RunXConv({"--no-window", "--show-details", Q(sign)});
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Out.rfind("Object:            sign.x\n\n\n + File Data: \n   Version: 3.2\n", 0), 0u)
       << run.Out;
@@ -106,7 +86,7 @@ TEST(XConvBatch, ShowDetailsPrintsTheLogAndFailuresGiveExitStatus1) {
 }
 
 TEST(XConvBatch, RejectsUnknownSwitchesAndMissingFiles) {
-  RunResult run = RunXConv({"--no-window", "--frobnicate", "a.x"});
+  ProgramRunResult run = RunXConv({"--no-window", "--frobnicate", "a.x"});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_NE(run.Err.find("unknown switch --frobnicate"), std::string::npos);
   run = RunXConv({"--no-window"});
@@ -118,7 +98,7 @@ TEST(XConvBatch, RejectsUnknownSwitchesAndMissingFiles) {
 TEST(XConvBatch, WritesTheLogWhenAsked) {
   XConvTempFolder folder;
   std::string log = folder.Path("conv.log");
-  RunResult run = RunXConv({"--no-window", "--log", Q(log), Q(folder.Path("missing.x"))});
+  ProgramRunResult run = RunXConv({"--no-window", "--log", Q(log), Q(folder.Path("missing.x"))});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_NE(FileBytes(log).find("could not be loaded!"), std::string::npos);
 }
