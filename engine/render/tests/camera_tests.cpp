@@ -26,6 +26,11 @@ struct CameraCase {
   Vector3f Up;
 };
 
+// Test listings name a case by its name rather than by its bytes.
+void PrintTo(const CameraCase& c, std::ostream* out) {
+  *out << c.Name;
+}
+
 }  // namespace
 
 class CameraPositions : public ::testing::TestWithParam<CameraCase> {};

@@ -62,6 +62,9 @@ struct AlphaModeCase {
   uint8_t Mode;
   DWORD BlendEnable, TestEnable, Ref, SrcBlend, DestBlend;
 };
+void PrintTo(const AlphaModeCase&, std::ostream* out) {
+  *out << "AlphaModeCase";
+}
 
 }  // namespace
 
@@ -222,6 +225,9 @@ struct AddressCase {
   uint8_t Mode;
   DWORD Address;
 };
+void PrintTo(const AddressCase&, std::ostream* out) {
+  *out << "AddressCase";
+}
 
 }  // namespace
 
@@ -403,6 +409,9 @@ struct ChangeCase {
   float Value;
   int32_t Expected;
 };
+void PrintTo(const ChangeCase&, std::ostream* out) {
+  *out << "ChangeCase";
+}
 
 }  // namespace
 

@@ -146,6 +146,9 @@ struct AssignCase {
   const char* Registered;
   bool Warning;
 };
+void PrintTo(const AssignCase& c, std::ostream* out) {
+  *out << c.Name;
+}
 
 }  // namespace
 
@@ -179,6 +182,9 @@ struct ReflexionCase {
   bool Target;
   int Index;
 };
+void PrintTo(const ReflexionCase& c, std::ostream* out) {
+  *out << c.Name;
+}
 
 }  // namespace
 
@@ -250,6 +256,9 @@ struct BrokenCase {
   int32_t MaterialIndex;
   const char* Message;
 };
+void PrintTo(const BrokenCase& c, std::ostream* out) {
+  *out << c.Name;
+}
 
 }  // namespace
 

@@ -204,6 +204,9 @@ struct ConfigCase {
   bool Moisture, Puddles, TerrainMapping, TerrainMappingAlpha;
   int Surface;
 };
+void PrintTo(const ConfigCase&, std::ostream* out) {
+  *out << "ConfigCase";
+}
 
 }  // namespace
 
