@@ -51,7 +51,8 @@ PromptAnswer SafeDefaultAnswer(PromptButtons buttons) {
 }
 
 Prompter& CurrentPrompter() {
-  return installedPrompter ? *installedPrompter : DefaultPrompter();
+  if (installedPrompter) return *installedPrompter;
+  return DefaultPrompter();
 }
 
 void SetPrompter(Prompter* prompter) {
