@@ -4,6 +4,10 @@
 // which are merged back here with the material number as face attribute. The import
 // itself runs in a child process, because the importer can crash or hang on malformed
 // files; only checked, flattened data comes back.
+//
+// Assimp passes over the DeclData blocks that carry our second texture coordinates;
+// x_decl_data.h reads them from the text and tags the vertices so that the importer's
+// vertices can be traced back to the file's.
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -23,6 +27,7 @@
 #include "platform/fs/content_path.h"
 #include "platform/gfx/d3dx_mesh.h"
 #include "platform/gfx/d3dx_texture.h"
+#include "platform/gfx/x_decl_data.h"
 
 namespace {
 
@@ -51,6 +56,9 @@ struct FlatMesh {
   uint8_t Parts = 0;                // PartNormals | PartTex0 | PartTex1
   std::vector<float> Vertices;      // per vertex: position, normal, tex0, tex1 (10 floats)
   std::vector<uint32_t> Triangles;  // three indices per face
+  // Per vertex, the file vertex it was made from, when the import read tagged vertices
+  // (x_decl_data.h); empty otherwise.
+  std::vector<uint32_t> SourceVertices;
 };
 constexpr uint8_t PartNormals = 1;
 constexpr uint8_t PartTex0 = 2;
@@ -96,7 +104,19 @@ MergedMaterial ConvertMaterial(const aiMaterial& source) {
   return out;
 }
 
-FlatMesh FlattenMesh(const aiMesh& mesh) {
+// The source vertex of every vertex, or nothing when one of them carries no tag.
+std::vector<uint32_t> SourceVerticesOf(const aiMesh& mesh) {
+  std::vector<uint32_t> sources;
+  if (!mesh.HasVertexColors(0)) return sources;
+  sources.resize(mesh.mNumVertices);
+  for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+    const aiColor4D& tag = mesh.mColors[0][v];
+    if (!SourceVertexOfTag(tag.r, tag.g, tag.b, tag.a, &sources[v])) return {};
+  }
+  return sources;
+}
+
+FlatMesh FlattenMesh(const aiMesh& mesh, bool readTags) {
   FlatMesh flat;
   flat.MaterialIndex = mesh.mMaterialIndex;
   flat.Parts =
@@ -116,11 +136,12 @@ FlatMesh FlattenMesh(const aiMesh& mesh) {
     if (face.mNumIndices != 3) continue;  // points and lines are not drawn
     flat.Triangles.insert(flat.Triangles.end(), face.mIndices, face.mIndices + 3);
   }
+  if (readTags) flat.SourceVertices = SourceVerticesOf(mesh);
   return flat;
 }
 
 // Runs in the importing process.
-bool ImportFlatScene(const void* memory, size_t size, FlatScene& scene, std::string& error) {
+bool ImportFlatScene(const void* memory, size_t size, bool readTags, FlatScene& scene, std::string& error) {
   Assimp::Importer importer;
   const aiScene* imported = importer.ReadFileFromMemory(memory, size, ImportFlags, "x");
   if (!imported || !imported->mRootNode) {
@@ -136,7 +157,7 @@ bool ImportFlatScene(const void* memory, size_t size, FlatScene& scene, std::str
   for (unsigned i = 0; i < imported->mNumMaterials; ++i)
     scene.Materials.push_back(ConvertMaterial(*imported->mMaterials[i]));
   for (unsigned m = 0; m < imported->mNumMeshes; ++m)
-    scene.Meshes.push_back(FlattenMesh(*imported->mMeshes[m]));
+    scene.Meshes.push_back(FlattenMesh(*imported->mMeshes[m], readTags));
   return true;
 }
 
@@ -166,6 +187,7 @@ std::string SerializeScene(const FlatScene& scene) {
     Put(out, mesh.Parts);
     PutArray(out, mesh.Vertices);
     PutArray(out, mesh.Triangles);
+    PutArray(out, mesh.SourceVertices);
   }
   return out;
 }
@@ -209,10 +231,12 @@ bool DeserializeScene(std::string_view bytes, FlatScene& scene) {
   for (uint32_t i = 0; i < meshCount; ++i) {
     FlatMesh mesh;
     if (!reader.Get(mesh.MaterialIndex) || !reader.Get(mesh.Parts) || !reader.GetArray(mesh.Vertices) ||
-        !reader.GetArray(mesh.Triangles)) {
+        !reader.GetArray(mesh.Triangles) || !reader.GetArray(mesh.SourceVertices)) {
       return false;
     }
     if (mesh.Vertices.size() % FloatsPerVertex != 0 || mesh.Triangles.size() % 3 != 0) return false;
+    if (!mesh.SourceVertices.empty() && mesh.SourceVertices.size() != mesh.Vertices.size() / FloatsPerVertex)
+      return false;
     scene.Meshes.push_back(std::move(mesh));
   }
   return reader.Offset == bytes.size();
@@ -230,7 +254,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 // The importer has faults of its own on some malformed files (crashes, endless loops),
 // so it runs in a child process: whatever happens there, the program gets a result.
-bool ImportIsolated(const void* memory, size_t size, FlatScene& scene, std::string& error) {
+bool ImportIsolated(const void* memory, size_t size, bool readTags, FlatScene& scene, std::string& error) {
   int fds[2];
   if (pipe(fds) != 0) {
     error = "X file could not be read: no pipe";
@@ -249,7 +273,7 @@ bool ImportIsolated(const void* memory, size_t size, FlatScene& scene, std::stri
     for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(fault, SIG_DFL);
     FlatScene imported;
     std::string childError;
-    const bool ok = ImportFlatScene(memory, size, imported, childError);
+    const bool ok = ImportFlatScene(memory, size, readTags, imported, childError);
     const bool sent = WriteAll(fds[1], ok ? SerializeScene(imported) : "ZXFE" + childError);
     _exit(sent ? 0 : 1);
   }
@@ -300,6 +324,45 @@ bool ImportIsolated(const void* memory, size_t size, FlatScene& scene, std::stri
     return false;
   }
   return true;
+}
+
+// The file's second texture coordinates onto the imported vertices made from their vertices.
+void ApplySecondTexCoords(const XDeclDataScan& declData, FlatScene& scene) {
+  for (FlatMesh& mesh : scene.Meshes) {
+    for (size_t v = 0; v < mesh.SourceVertices.size(); ++v) {
+      const D3DXVECTOR2* coords = FindSecondTexCoord(declData, mesh.SourceVertices[v]);
+      if (!coords) continue;
+      mesh.Vertices[v * FloatsPerVertex + 8] = coords->x;
+      mesh.Vertices[v * FloatsPerVertex + 9] = coords->y;
+      mesh.Parts |= PartTex1;
+    }
+  }
+}
+
+// The import, with the second texture coordinates of DeclData blocks when the file has
+// usable ones. Should the tagged text fail where the file itself would not, the file is
+// read as it is and the coordinates are left out.
+bool ImportWithDeclData(const void* memory, size_t size, FlatScene& scene, std::vector<std::string>& warnings,
+                        std::string& error) {
+  XDeclDataScan declData = ScanXDeclData(std::string_view(static_cast<const char*>(memory), size));
+  warnings = std::move(declData.Warnings);
+  if (declData.HasSecondTexCoords()) {
+    const std::string tagged =
+        TagSourceVertices(std::string_view(static_cast<const char*>(memory), size), declData);
+    if (ImportIsolated(tagged.data(), tagged.size(), true, scene, error)) {
+      ApplySecondTexCoords(declData, scene);
+      return true;
+    }
+    scene = FlatScene();
+    warnings.push_back("DeclData blocks ignored: the file could not be read with them");
+  }
+  return ImportIsolated(memory, size, false, scene, error);
+}
+
+std::string JoinWarnings(const std::vector<std::string>& warnings) {
+  std::string text;
+  for (const std::string& warning : warnings) text += (text.empty() ? "" : "; ") + warning;
+  return text;
 }
 
 struct MergedMesh {
@@ -433,8 +496,10 @@ HRESULT D3DXLoadMeshFromXInMemory(const void* memory, DWORD sizeOfMemory, DWORD 
   if (!memory || !device || !mesh) return Fail(D3DERR_INVALIDCALL, "D3DXLoadMeshFromX: missing argument");
   if (sizeOfMemory > MaxFileBytes) return Fail(D3DXERR_INVALIDDATA, "X file too large");
   FlatScene scene;
+  std::vector<std::string> warnings;
   std::string error;
-  if (!ImportIsolated(memory, sizeOfMemory, scene, error)) return Fail(D3DXERR_INVALIDDATA, error);
+  if (!ImportWithDeclData(memory, sizeOfMemory, scene, warnings, error))
+    return Fail(D3DXERR_INVALIDDATA, error);
   MergedMesh merged;
   HRESULT hr = MergeScene(scene, merged);
   if (FAILED(hr)) return hr;
@@ -454,7 +519,8 @@ HRESULT D3DXLoadMeshFromXInMemory(const void* memory, DWORD sizeOfMemory, DWORD 
   }
   if (numMaterials) *numMaterials = static_cast<DWORD>(merged.Materials.size());
   *mesh = built.Detach();
-  SetD3DXLastErrorText({});
+  // Parts of the file left out do not fail the load; the caller may log them as warnings.
+  SetD3DXLastErrorText(JoinWarnings(warnings));
   return D3D_OK;
 }
 
@@ -468,6 +534,7 @@ HRESULT D3DXLoadMeshFromXA(LPCSTR filename, DWORD options, IDirect3DDevice9* dev
     return Fail(D3DERR_NOTFOUND, std::string(filename) + ": file could not be read");
   HRESULT hr = D3DXLoadMeshFromXInMemory(bytes.data(), static_cast<DWORD>(bytes.size()), options, device,
                                          adjacency, materials, effectInstances, numMaterials, mesh);
-  if (FAILED(hr)) SetD3DXLastErrorText(std::string(filename) + ": " + D3DXLastErrorText());
+  if (FAILED(hr) || !D3DXLastErrorText().empty())
+    SetD3DXLastErrorText(std::string(filename) + ": " + D3DXLastErrorText());
   return hr;
 }

@@ -224,13 +224,9 @@ TEST_F(XFileTest, SavedTextLoadsBackWithMaterials) {
   EXPECT_EQ(x.Material(1).MatD3D.Emissive.r, 0.5f);
   EXPECT_EQ(x.Material(1).pTextureFilename, nullptr);
 
-  // Positions, normals, first coordinates and face materials come back; the second
-  // coordinate set is in the DeclData block, which the importer passes over.
-  ComPtr<ID3DXMesh> firstSetOnly;
-  ASSERT_EQ(mesh->CloneMeshFVF(D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, nullptr,
-                               firstSetOnly.ReleaseAndGetAddressOf()),
-            D3D_OK);
-  EXPECT_EQ(FacesOf(*x.Mesh), FacesOf(*firstSetOnly));
+  // Positions, normals, both coordinate sets (the second from the DeclData block) and
+  // face materials come back.
+  EXPECT_EQ(FacesOf(*x.Mesh), FacesOf(*mesh));
 }
 
 TEST_F(XFileTest, SavingWithoutMaterialsWritesOnePerAttribute) {
