@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
-#include <sstream>
 
 #include "engine/render/d3d_init.h"
 #include "engine/render/mesh_objects.h"
@@ -13,25 +11,6 @@
 #include "tools/strelvo/tests/strelvo_test_support.h"
 
 namespace {
-
-// The second texture coordinates of the file's DeclData block (two floats per vertex,
-// written as the DWORDs of their bits).
-std::vector<float> SecondTexCoords(const std::string& xText) {
-  std::vector<float> values;
-  size_t at = xText.find("DeclData {");
-  if (at == std::string::npos) return values;
-  for (int skip = 0; skip < 3; ++skip) at = xText.find('\n', at) + 1;  // header, count, element
-  at = xText.find('\n', at) + 1;                                       // the DWORD count
-  const size_t end = xText.find(';', at);
-  std::stringstream words(xText.substr(at, end - at));
-  for (std::string word; std::getline(words, word, ',');) {
-    const auto bits = static_cast<uint32_t>(std::stoul(word));
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof(value));
-    values.push_back(value);
-  }
-  return values;
-}
 
 class SplineExport : public StrelvoFolder {
  protected:
@@ -56,6 +35,7 @@ TEST_F(SplineExport, StraightPieceWithZUp) {
                                nullptr, &materials, loaded.ReleaseAndGetAddressOf()),
             D3D_OK);
   if (adjacency) adjacency->Release();
+  EXPECT_EQ(loaded->GetFVF(), MeshVertexFvf);  // the second set came back from the file
   ComPtr<ID3DXMesh> mesh;
   ASSERT_EQ(loaded->CloneMeshFVF(D3DXMESH_MANAGED, MeshVertexFvf, D3DDevice, mesh.ReleaseAndGetAddressOf()),
             D3D_OK);
@@ -75,7 +55,7 @@ TEST_F(SplineExport, StraightPieceWithZUp) {
     return nullptr;
   };
   // (x, distance, height), the road facing up, the kerb facing left, the profile's texture
-  // coordinates, and the second set (x, height) in the order the mesh had them.
+  // coordinates, and the second set (x, height).
   const TMeshVertex* roadEnd = find(3.5f, 20, 0, 1);
   ASSERT_NE(roadEnd, nullptr);
   EXPECT_NEAR(roadEnd->Normal.z, 1, 1e-5f);
@@ -85,10 +65,13 @@ TEST_F(SplineExport, StraightPieceWithZUp) {
   EXPECT_NEAR(kerbTop->Normal.x, -1, 1e-5f);
   ASSERT_NE(find(-3.5f, 0, 0, 0), nullptr);
   ASSERT_NE(find(3.5f, 10, 0, 0.995f), nullptr);
-  const std::vector<float> second = SecondTexCoords(Read("road.x"));
-  ASSERT_EQ(second.size(), 24u);
-  EXPECT_FLOAT_EQ(second[22], 3.5f);
-  EXPECT_FLOAT_EQ(second[23], 0.15f);
+  EXPECT_FLOAT_EQ(kerbTop->TexCoord2.x, 3.5f);
+  EXPECT_FLOAT_EQ(kerbTop->TexCoord2.y, 0.15f);
+  for (DWORD i = 0; i < mesh->GetNumVertices(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(vertices[i].TexCoord2.x, vertices[i].Position.x, 1e-5f);
+    EXPECT_NEAR(vertices[i].TexCoord2.y, vertices[i].Position.z, 1e-5f);
+  }
 }
 
 TEST_F(SplineExport, DefinitionsWithoutMeshWriteNothing) {
