@@ -10,6 +10,7 @@
 #include "engine/render/d3d_init.h"
 #include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
+#include "platform/gfx/d3dx_texture.h"
 #include "platform/ui/prompt.h"
 
 namespace {
@@ -318,6 +319,8 @@ bool TD3DMeshFileObject::LoadXFile(std::string_view fileName, std::string_view t
     ReleaseMesh();
     return false;
   }
+  // The file loaded but something in it was left out.
+  if (!D3DXLastErrorText().empty()) WriteLog(D3DXLastErrorText(), 1);
   // Every mesh object carries the same 40-byte vertices, whatever the file held; a second
   // coordinate set the file lacks stays zero.
   if (Mesh->GetFVF() != MeshVertexFvf) {

@@ -125,10 +125,11 @@ HRESULT MeshBoundingBox(ID3DXMesh* mesh, D3DXVECTOR3* min, D3DXVECTOR3* max);
 //
 // Loading reads text, binary and compressed files through Assimp: every mesh of the
 // file, with its frame transforms applied, merged into one mesh in the file's own
-// left-handed space; XYZ | NORMAL | TEX1 vertices (TEX2 when a second coordinate set is
-// read), 16-bit indices, the material number of each face as its attribute. Materials
-// are the file's material definitions that faces use, in definition order (a material
-// referenced by name several times is one material), each with its colours, power and
+// left-handed space; XYZ | NORMAL | TEX1 vertices (TEX2 when a text file's meshes
+// carry a second coordinate set in a DeclData block), 16-bit indices, the material
+// number of each face as its attribute. Materials are the file's material definitions
+// that faces use, in definition order (a material referenced by name several times is
+// one material), each with its colours, power and
 // texture file name; a file without materials gets one grey default material. The
 // adjacency buffer holds three DWORDs per face, the effect-instance buffer one empty
 // record per material. Files whose meshes need more than 65535 vertices are refused.

@@ -18,7 +18,9 @@
 
 #include "platform/gfx/d3d9_device.h"
 
-// Why the last failing D3DX call of this layer failed (empty after a success).
+// Why the last failing D3DX call of this layer failed. After a success it is empty,
+// unless the call left part of a file out (a mesh load that skipped a block it could
+// not use keeps its warning here).
 const std::string& D3DXLastErrorText();
 void SetD3DXLastErrorText(std::string text);
 
