@@ -21,15 +21,6 @@ namespace {
 
 constexpr DWORD StageCount = 8;
 
-D3DCOLORVALUE MakeColor(float r, float g, float b, float a) {
-  D3DCOLORVALUE colour;
-  colour.r = r;
-  colour.g = g;
-  colour.b = b;
-  colour.a = a;
-  return colour;
-}
-
 uint8_t ChannelByte(float channel) {
   if (!(channel > 0.0f)) return 0;
   if (channel >= 1.0f) return 0xFF;
@@ -102,10 +93,10 @@ D3DCOLOR ColorValueToArgb(const D3DCOLORVALUE& colour) {
 }
 
 TMaterialMan::TMaterialMan() {
-  Material.Diffuse = MakeColor(1, 1, 1, 1);
-  Material.Ambient = MakeColor(1, 1, 1, 1);
-  Material.Specular = MakeColor(0, 0, 0, 0);
-  Material.Emissive = MakeColor(0, 0, 0, 0);
+  Material.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
+  Material.Ambient = D3DCOLORVALUE{1, 1, 1, 1};
+  Material.Specular = D3DCOLORVALUE{0, 0, 0, 0};
+  Material.Emissive = D3DCOLORVALUE{0, 0, 0, 0};
   Material.Power = 0;
   DefaultMaterial = TMaterialProp{};
 }

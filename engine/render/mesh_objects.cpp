@@ -15,15 +15,6 @@
 
 namespace {
 
-D3DCOLORVALUE MakeColor(float r, float g, float b, float a) {
-  D3DCOLORVALUE colour;
-  colour.r = r;
-  colour.g = g;
-  colour.b = b;
-  colour.a = a;
-  return colour;
-}
-
 void ShowPlainMessage(const std::string& text) {
   ShowMessageBox(PromptIcon::None, "", text, PromptButtons::Ok);
 }
@@ -255,7 +246,7 @@ bool TD3DMeshFileObject::BuildFromZ3d(const TX2Z3D_Mesh& source, std::string_vie
     AssignTexture(textureFolder, from.TextureFileName, static_cast<int32_t>(i));
     D3DMATERIAL9& material = Materials[i].Material;
     material.Diffuse = from.Diffuse;
-    material.Ambient = MakeColor(1, 1, 1, 1);
+    material.Ambient = D3DCOLORVALUE{1, 1, 1, 1};
     material.Specular = from.Specular;
     material.Emissive = from.Emissive;
     material.Power = from.Power;
