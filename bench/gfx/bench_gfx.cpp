@@ -185,6 +185,152 @@ void BM_DrawMesh100kTrianglesOffscreen(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawMesh100kTrianglesOffscreen)->Unit(benchmark::kMillisecond);
 
+// The junction editor's case: many small meshes, each with its own world matrix, drawn
+// with a few materials that alternate from mesh to mesh (textures, alpha test, blending,
+// a second texture stage). 1,000 boxes of 12 triangles; argument 0 alternates the
+// materials from box to box (most draws change some state), 1 draws the boxes sorted by
+// material (only the world matrix changes between most draws).
+struct SmallMeshMaterial {
+  IDirect3DTexture9* Texture = nullptr;
+  IDirect3DTexture9* Detail = nullptr;
+  D3DMATERIAL9 Material;
+  bool AlphaTest = false;
+  bool Blend = false;
+};
+
+ComPtr<ID3DXMesh> SmallBox(IDirect3DDevice9* device) {
+  struct Vertex {
+    float X, Y, Z, Nx, Ny, Nz, U, V;
+  };
+  static const float Normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+  std::vector<Vertex> vertices;
+  std::vector<uint16_t> indices;
+  for (const auto& n : Normals) {
+    // Two axes across the face, so that its four corners span it.
+    const float a[3] = {n[1] != 0 ? 1.0f : 0.0f, n[1] != 0 ? 0.0f : 1.0f, 0};
+    const float b[3] = {n[2] != 0 ? 1.0f : 0.0f, 0, n[2] != 0 ? 0.0f : 1.0f};
+    const auto first = static_cast<uint16_t>(vertices.size());
+    for (int corner = 0; corner < 4; ++corner) {
+      const float s = (corner == 1 || corner == 2) ? 1.0f : -1.0f;
+      const float t = corner >= 2 ? 1.0f : -1.0f;
+      vertices.push_back({n[0] + s * a[0] + t * b[0], n[1] + s * a[1] + t * b[1], n[2] + s * a[2] + t * b[2],
+                          n[0], n[1], n[2], (s + 1) / 2, (t + 1) / 2});
+    }
+    for (uint16_t i : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<uint16_t>(first + i));
+  }
+  ComPtr<ID3DXMesh> mesh;
+  D3DXCreateMeshFVF(12, 24, D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, device,
+                    mesh.ReleaseAndGetAddressOf());
+  void* data = nullptr;
+  mesh->LockVertexBuffer(0, &data);
+  std::memcpy(data, vertices.data(), vertices.size() * sizeof(Vertex));
+  mesh->UnlockVertexBuffer();
+  mesh->LockIndexBuffer(0, &data);
+  std::memcpy(data, indices.data(), indices.size() * sizeof(uint16_t));
+  mesh->UnlockIndexBuffer();
+  return mesh;
+}
+
+ComPtr<IDirect3DTexture9> FilledTexture(IDirect3DDevice9* device, D3DCOLOR color) {
+  ComPtr<IDirect3DTexture9> texture;
+  D3DXCreateTexture(device, 16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.ReleaseAndGetAddressOf());
+  uint32_t* pixels = texture->MutableLevelPixels(0);
+  for (UINT i = 0; i < 16 * 16; ++i) pixels[i] = (i % 3) ? color : (color & 0x00FFFFFF);
+  return texture;
+}
+
+void ApplySmallMeshMaterial(IDirect3DDevice9* device, const SmallMeshMaterial& material) {
+  device->SetMaterial(&material.Material);
+  device->SetTexture(0, material.Texture);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, material.AlphaTest ? TRUE : FALSE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, material.Blend ? TRUE : FALSE);
+  if (material.Detail) {
+    device->SetTexture(1, material.Detail);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+  } else {
+    device->SetTexture(1, nullptr);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  }
+}
+
+void BM_DrawThousandSmallMeshesOffscreen(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no X display: run under xvfb-run");
+    return;
+  }
+  std::string error;
+  auto window = OffscreenGlWindow::Create(512, 512, &error);
+  if (!window) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  ComPtr<IDirect3D9> direct3D(Direct3DCreate9(D3D_SDK_VERSION));
+  D3DPRESENT_PARAMETERS parameters;
+  parameters.Windowed = TRUE;
+  parameters.BackBufferWidth = parameters.BackBufferHeight = 512;
+  parameters.EnableAutoDepthStencil = TRUE;
+  ComPtr<IDirect3DDevice9> device;
+  direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window.get(),
+                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, device.ReleaseAndGetAddressOf());
+  constexpr int Meshes = 1000;
+  const bool sorted = state.range(0) != 0;
+  std::vector<ComPtr<ID3DXMesh>> boxes;
+  for (int i = 0; i < Meshes; ++i) boxes.push_back(SmallBox(device.Get()));
+  ComPtr<IDirect3DTexture9> grey = FilledTexture(device.Get(), 0xFF808080);
+  ComPtr<IDirect3DTexture9> fence = FilledTexture(device.Get(), 0xFF20A020);
+  ComPtr<IDirect3DTexture9> glass = FilledTexture(device.Get(), 0x802040C0);
+  SmallMeshMaterial materials[4];
+  materials[0].Texture = grey.Get();
+  materials[0].Material.Diffuse = {1, 1, 1, 1};
+  materials[1].Texture = fence.Get();
+  materials[1].Material.Diffuse = {0.8f, 1, 0.8f, 1};
+  materials[1].AlphaTest = true;
+  materials[2].Texture = glass.Get();
+  materials[2].Material.Diffuse = {0.5f, 0.5f, 1, 0.5f};
+  materials[2].Blend = true;
+  materials[3].Texture = grey.Get();
+  materials[3].Detail = fence.Get();
+  materials[3].Material.Diffuse = {1, 0.9f, 0.8f, 1};
+  for (SmallMeshMaterial& material : materials) material.Material.Ambient = {0.3f, 0.3f, 0.3f, 1};
+  device->SetRenderState(D3DRS_AMBIENT, 0xFF404040);
+  device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  D3DLIGHT9 light;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Direction = {0.3f, -0.5f, 1};
+  device->SetLight(0, &light);
+  device->LightEnable(0, TRUE);
+  D3DXMATRIX view, projection;
+  const D3DXVECTOR3 eye(0, 30, -60), at(0, 0, 0), up(0, 1, 0);
+  D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+  D3DXMatrixPerspectiveFovLH(&projection, 0.8f, 1.0f, 1.0f, 200.0f);
+  device->SetTransform(D3DTS_VIEW, &view);
+  device->SetTransform(D3DTS_PROJECTION, &projection);
+  std::vector<D3DXMATRIX> worlds(Meshes);
+  for (int i = 0; i < Meshes; ++i) {
+    D3DXMatrixTranslation(&worlds[i], static_cast<float>(i % 40 - 20) * 2.5f, 0,
+                          static_cast<float>(i / 40 - 12) * 2.5f);
+  }
+  for (auto _ : state) {
+    device->BeginScene();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    for (int n = 0; n < Meshes; ++n) {
+      const int i = sorted ? (n % (Meshes / 4)) * 4 + n / (Meshes / 4) : n;
+      ApplySmallMeshMaterial(device.Get(), materials[i % 4]);
+      device->SetTransform(D3DTS_WORLD, &worlds[i]);
+      boxes[i]->DrawSubset(0);
+    }
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    benchmark::DoNotOptimize(window->ReadPresentedImage().Argb.data());  // waits for the frame
+  }
+  state.counters["frames_per_second"] =
+      benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_DrawThousandSmallMeshesOffscreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

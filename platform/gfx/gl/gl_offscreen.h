@@ -30,6 +30,8 @@ class OffscreenGlWindow : public D3DWindow, public GlSurface {
   ImagePixels ReadPresentedImage();
   // While set, the context counts as unusable and Present reports a lost device.
   void SetContextLost(bool lost) { ContextLost = lost; }
+  // The backend of the device created on this window, if any.
+  GlRenderBackend* DrawingBackend() const { return Backend; }
   // "renderer | version" of the context, for messages.
   std::string RendererName();
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/gfx/d3d9_resources.h"
@@ -182,15 +183,11 @@ void CombineArgument(DWORD argument, bool alpha, GLenum& source, GLenum& operand
   }
 }
 
-struct CombineSetup {
-  GLenum Mode = GL_MODULATE;
-  GLenum Sources[3] = {GL_TEXTURE, GL_PREVIOUS, GL_PRIMARY_COLOR};
-  GLenum Operands[3] = {GL_SRC_COLOR, GL_SRC_COLOR, GL_SRC_ALPHA};
-  float Scale = 1.0f;
-};
-
-CombineSetup CombineFor(DWORD op, DWORD arg1, DWORD arg2, bool alpha) {
-  CombineSetup setup;
+GlCombineValues CombineFor(DWORD op, DWORD arg1, DWORD arg2, bool alpha) {
+  GlCombineValues setup{};
+  setup.Mode = GL_MODULATE;
+  setup.Sources[2] = GL_PRIMARY_COLOR;
+  setup.Scale = 1.0f;
   GLenum source1, operand1, source2, operand2;
   CombineArgument(arg1, alpha, source1, operand1);
   CombineArgument(arg2, alpha, source2, operand2);
@@ -253,7 +250,7 @@ CombineSetup CombineFor(DWORD op, DWORD arg1, DWORD arg2, bool alpha) {
   return setup;
 }
 
-void ApplyCombine(const CombineSetup& color, const CombineSetup& alpha) {
+void ApplyCombine(const GlCombineValues& color, const GlCombineValues& alpha) {
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, static_cast<GLint>(color.Mode));
   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA,
@@ -284,11 +281,34 @@ const float* MatrixFloats(const D3DMATRIX& m) {
   return &m.m11;
 }
 
+// ZARV_GL_NO_STATE_CACHE=1 makes every draw send the whole state, to tell a fault of
+// the state cache from one of the state translation.
+bool StateCacheDisabledByEnvironment() {
+  static const bool disabled = [] {
+    const char* value = std::getenv("ZARV_GL_NO_STATE_CACHE");
+    return value && value[0] != '\0' && std::strcmp(value, "0") != 0;
+  }();
+  return disabled;
+}
+
 }  // namespace
 
 GlRenderBackend::GlRenderBackend(GlSurface* surface, UINT backBufferWidth, UINT backBufferHeight,
                                  bool depthStencil)
-    : Surface(surface), Width(backBufferWidth), Height(backBufferHeight), HasDepthStencil(depthStencil) {}
+    : Surface(surface),
+      Width(backBufferWidth),
+      Height(backBufferHeight),
+      HasDepthStencil(depthStencil),
+      StateCacheEnabled(!StateCacheDisabledByEnvironment()) {}
+
+void GlRenderBackend::InvalidateStateCache() {
+  Cache.InvalidateAll();
+}
+
+void GlRenderBackend::SetStateCacheEnabled(bool enabled) {
+  StateCacheEnabled = enabled;
+  InvalidateStateCache();
+}
 
 GlRenderBackend::~GlRenderBackend() {
   if (!Detached && Surface) {
@@ -307,6 +327,7 @@ void GlRenderBackend::ReleaseGlObjects() {
   if (ColorBuffer) glDeleteRenderbuffers(1, &ColorBuffer);
   if (DepthBuffer) glDeleteRenderbuffers(1, &DepthBuffer);
   Framebuffer = ColorBuffer = DepthBuffer = 0;
+  InvalidateStateCache();
   Detached = true;
   Lost = true;
 }
@@ -326,12 +347,18 @@ void GlRenderBackend::DeletePending() {
   if (PendingDeletes.empty()) return;
   glDeleteTextures(static_cast<GLsizei>(PendingDeletes.size()), PendingDeletes.data());
   PendingDeletes.clear();
+  // Deleting unbinds, and a new texture may get a deleted one's name.
+  Cache.InvalidateTextureBindings();
 }
 
 bool GlRenderBackend::Prepare() {
   if (Detached || !Surface) return false;
   Lost = !Surface->MakeGlCurrent();
-  if (Lost) return false;
+  if (Lost) {
+    // The context may come back as a new one with none of the state sent.
+    InvalidateStateCache();
+    return false;
+  }
   DeletePending();
   if (!EnsureBackBuffer()) {
     Lost = true;
@@ -376,7 +403,10 @@ void GlRenderBackend::BindBackBuffer() {
   glBindVertexArray(0);
 }
 
+// The host may have drawn with the context since the last scene (Qt paints its widgets
+// with it), so a scene starts from nothing known.
 HRESULT GlRenderBackend::BeginScene() {
+  InvalidateStateCache();
   Prepare();
   return D3D_OK;
 }
@@ -423,95 +453,186 @@ HRESULT GlRenderBackend::Clear(const DeviceState& state, DWORD rectCount, const 
     for (DWORD i = 0; i < rectCount; ++i) clearArea(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
   }
   glDisable(GL_SCISSOR_TEST);
+  // Clearing opened the write masks.
+  Cache.ColorMask.Invalidate();
+  Cache.Depth.Invalidate();
+  Cache.Stencil.Invalidate();
   return D3D_OK;
 }
 
-void GlRenderBackend::ApplyTransforms(const DeviceState& state, const TriangleBatch& batch) {
+void GlRenderBackend::SelectTextureUnit(UINT unit) {
+  if (Cache.ActiveUnit.Update({unit})) glActiveTexture(GL_TEXTURE0 + unit);
+}
+
+void GlRenderBackend::SelectClientTextureUnit(UINT unit) {
+  if (Cache.ClientActiveUnit.Update({unit})) glClientActiveTexture(GL_TEXTURE0 + unit);
+}
+
+void GlRenderBackend::ApplyViewport(const DeviceState& state) {
   const D3DVIEWPORT9& vp = state.Viewport;
-  glViewport(static_cast<GLint>(vp.X), static_cast<GLint>(Height) - static_cast<GLint>(vp.Y + vp.Height),
-             static_cast<GLsizei>(vp.Width), static_cast<GLsizei>(vp.Height));
-  glDepthRange(vp.MinZ, vp.MaxZ);
-  glMatrixMode(GL_PROJECTION);
-  FvfLayout layout;
-  DescribeFvf(batch.Fvf, &layout);
-  if (layout.Transformed) {
+  GlViewportValues values{};
+  values.X = static_cast<int32_t>(vp.X);
+  values.Y = static_cast<int32_t>(Height) - static_cast<int32_t>(vp.Y + vp.Height);
+  values.Width = static_cast<int32_t>(vp.Width);
+  values.Height = static_cast<int32_t>(vp.Height);
+  values.MinZ = vp.MinZ;
+  values.MaxZ = vp.MaxZ;
+  if (!Cache.Viewport.Update(values)) return;
+  glViewport(values.X, values.Y, values.Width, values.Height);
+  glDepthRange(values.MinZ, values.MaxZ);
+}
+
+void GlRenderBackend::ApplyProjection(const DeviceState& state, bool screenSpace) {
+  GlProjectionValues values{};
+  values.ScreenSpace = screenSpace;
+  if (screenSpace) {
     // Screen-space vertices: x right and y down in pixels of the viewport, z in 0..1.
+    const D3DVIEWPORT9& vp = state.Viewport;
     const float w = static_cast<float>(vp.Width);
     const float h = static_cast<float>(vp.Height);
     const float toClip[16] = {
         2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 2, 0, -1 - 2.0f * vp.X / w, 1 + 2.0f * vp.Y / h, -1, 1};
-    glLoadMatrixf(toClip);
-    glMatrixMode(GL_MODELVIEW);
+    std::memcpy(&values.Matrix, toClip, sizeof toClip);
+  } else {
+    values.Matrix = state.Projection;
+  }
+  if (!Cache.Projection.Update(values)) return;
+  glMatrixMode(GL_PROJECTION);
+  if (screenSpace) {
+    glLoadMatrixf(MatrixFloats(values.Matrix));
+  } else {
+    // Direct3D's clip space keeps 0 <= z <= w; OpenGL's wants -w <= z <= w.
+    const float depthRemap[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1};
+    glLoadMatrixf(depthRemap);
+    glMultMatrixf(MatrixFloats(values.Matrix));
+  }
+  glMatrixMode(GL_MODELVIEW);
+}
+
+GlLightValues GlRenderBackend::LightValuesFor(const DeviceState& state, UINT index) {
+  GlLightValues values{};
+  values.Enabled = state.LightEnabled[index];
+  if (values.Enabled) values.Light = state.Lights[index];
+  return values;
+}
+
+void GlRenderBackend::SendLight(UINT index, const GlLightValues& values) {
+  const GLenum id = GL_LIGHT0 + index;
+  if (!values.Enabled) {
+    glDisable(id);
+    return;
+  }
+  const D3DLIGHT9& light = values.Light;
+  glEnable(id);
+  float color[4];
+  ColorValueToFloats(light.Diffuse, color);
+  glLightfv(id, GL_DIFFUSE, color);
+  ColorValueToFloats(light.Ambient, color);
+  glLightfv(id, GL_AMBIENT, color);
+  ColorValueToFloats(light.Specular, color);
+  glLightfv(id, GL_SPECULAR, color);
+  if (light.Type == D3DLIGHT_DIRECTIONAL) {
+    const float direction[4] = {-light.Direction.x, -light.Direction.y, -light.Direction.z, 0};
+    glLightfv(id, GL_POSITION, direction);
+    glLightf(id, GL_SPOT_CUTOFF, 180);
+    glLightf(id, GL_CONSTANT_ATTENUATION, 1);
+    glLightf(id, GL_LINEAR_ATTENUATION, 0);
+    glLightf(id, GL_QUADRATIC_ATTENUATION, 0);
+    return;
+  }
+  const float position[4] = {light.Position.x, light.Position.y, light.Position.z, 1};
+  glLightfv(id, GL_POSITION, position);
+  glLightf(id, GL_CONSTANT_ATTENUATION, light.Attenuation0);
+  glLightf(id, GL_LINEAR_ATTENUATION, light.Attenuation1);
+  glLightf(id, GL_QUADRATIC_ATTENUATION, light.Attenuation2);
+  if (light.Type == D3DLIGHT_SPOT) {
+    const float direction[3] = {light.Direction.x, light.Direction.y, light.Direction.z};
+    glLightfv(id, GL_SPOT_DIRECTION, direction);
+    glLightf(id, GL_SPOT_CUTOFF, std::clamp(light.Phi * 0.5f * 57.2957795f, 0.0f, 90.0f));
+    glLightf(id, GL_SPOT_EXPONENT, std::clamp(light.Falloff, 0.0f, 128.0f));
+  } else {
+    glLightf(id, GL_SPOT_CUTOFF, 180);
+  }
+}
+
+// Lights are given in world space: OpenGL takes them through the model-view matrix of
+// the moment, so they are sent while it is the view alone, before the world goes on.
+void GlRenderBackend::ApplyLightsAndModelView(const DeviceState& state, bool screenSpace, bool lighting) {
+  if (lighting) {
+    if (Cache.LightView.Update(state.View)) {
+      for (auto& light : Cache.Lights) light.Invalidate();
+    }
+    std::array<GlLightValues, D3DMaxLights> lights;
+    bool anyChanged = false;
+    for (UINT i = 0; i < D3DMaxLights; ++i) {
+      lights[i] = LightValuesFor(state, i);
+      anyChanged = anyChanged || Cache.Lights[i].Differs(lights[i]);
+    }
+    if (anyChanged) {
+      glMatrixMode(GL_MODELVIEW);
+      glLoadMatrixf(MatrixFloats(state.View));
+      for (UINT i = 0; i < D3DMaxLights; ++i) {
+        if (Cache.Lights[i].Update(lights[i])) SendLight(i, lights[i]);
+      }
+      Cache.ModelView.Invalidate();
+    }
+  }
+  GlModelViewValues values{};
+  values.ScreenSpace = screenSpace;
+  if (!screenSpace) {
+    values.View = state.View;
+    values.World = state.World;
+  }
+  if (!Cache.ModelView.Update(values)) return;
+  glMatrixMode(GL_MODELVIEW);
+  if (screenSpace) {
     glLoadIdentity();
     return;
   }
-  // Direct3D's clip space keeps 0 <= z <= w; OpenGL's wants -w <= z <= w.
-  const float depthRemap[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1};
-  glLoadMatrixf(depthRemap);
-  glMultMatrixf(MatrixFloats(state.Projection));
-  glMatrixMode(GL_MODELVIEW);
-  glLoadMatrixf(MatrixFloats(state.View));
+  glLoadMatrixf(MatrixFloats(values.View));
+  glMultMatrixf(MatrixFloats(values.World));
 }
 
-void GlRenderBackend::ApplyLighting(const DeviceState& state, const TriangleBatch& batch) {
-  FvfLayout layout;
-  DescribeFvf(batch.Fvf, &layout);
-  const bool lighting = state.Render(D3DRS_LIGHTING) != FALSE && !layout.Transformed;
+void GlRenderBackend::ApplyLightModel(const DeviceState& state, bool lighting) {
+  GlLightModelValues values{};
+  values.Lighting = lighting;
+  if (lighting) {
+    values.Ambient = state.Render(D3DRS_AMBIENT);
+    values.LocalViewer = state.Render(D3DRS_LOCALVIEWER) != FALSE;
+    values.SeparateSpecular = state.Render(D3DRS_SPECULARENABLE) != FALSE;
+    values.Normalize = state.Render(D3DRS_NORMALIZENORMALS) != FALSE;
+  }
+  if (!Cache.LightModel.Update(values)) return;
   if (!lighting) {
     glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_MATERIAL);
-    if (!layout.Transformed) glMultMatrixf(MatrixFloats(state.World));
     return;
   }
   glEnable(GL_LIGHTING);
   float ambient[4];
-  ColorToFloats(state.Render(D3DRS_AMBIENT), ambient);
+  ColorToFloats(values.Ambient, ambient);
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, state.Render(D3DRS_LOCALVIEWER) ? GL_TRUE : GL_FALSE);
-  const bool specular = state.Render(D3DRS_SPECULARENABLE) != FALSE;
-  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, specular ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
-  // Lights are given in world space: set them while the model-view matrix is the view.
-  for (UINT i = 0; i < D3DMaxLights; ++i) {
-    const GLenum id = GL_LIGHT0 + i;
-    if (!state.LightEnabled[i]) {
-      glDisable(id);
-      continue;
-    }
-    const D3DLIGHT9& light = state.Lights[i];
-    glEnable(id);
-    float color[4];
-    ColorValueToFloats(light.Diffuse, color);
-    glLightfv(id, GL_DIFFUSE, color);
-    ColorValueToFloats(light.Ambient, color);
-    glLightfv(id, GL_AMBIENT, color);
-    ColorValueToFloats(light.Specular, color);
-    glLightfv(id, GL_SPECULAR, color);
-    if (light.Type == D3DLIGHT_DIRECTIONAL) {
-      const float direction[4] = {-light.Direction.x, -light.Direction.y, -light.Direction.z, 0};
-      glLightfv(id, GL_POSITION, direction);
-      glLightf(id, GL_SPOT_CUTOFF, 180);
-      glLightf(id, GL_CONSTANT_ATTENUATION, 1);
-      glLightf(id, GL_LINEAR_ATTENUATION, 0);
-      glLightf(id, GL_QUADRATIC_ATTENUATION, 0);
-      continue;
-    }
-    const float position[4] = {light.Position.x, light.Position.y, light.Position.z, 1};
-    glLightfv(id, GL_POSITION, position);
-    glLightf(id, GL_CONSTANT_ATTENUATION, light.Attenuation0);
-    glLightf(id, GL_LINEAR_ATTENUATION, light.Attenuation1);
-    glLightf(id, GL_QUADRATIC_ATTENUATION, light.Attenuation2);
-    if (light.Type == D3DLIGHT_SPOT) {
-      const float direction[3] = {light.Direction.x, light.Direction.y, light.Direction.z};
-      glLightfv(id, GL_SPOT_DIRECTION, direction);
-      glLightf(id, GL_SPOT_CUTOFF, std::clamp(light.Phi * 0.5f * 57.2957795f, 0.0f, 90.0f));
-      glLightf(id, GL_SPOT_EXPONENT, std::clamp(light.Falloff, 0.0f, 128.0f));
-    } else {
-      glLightf(id, GL_SPOT_CUTOFF, 180);
-    }
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, values.LocalViewer ? GL_TRUE : GL_FALSE);
+  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL,
+                values.SeparateSpecular ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+  if (values.Normalize) {
+    glEnable(GL_NORMALIZE);
+  } else {
+    glDisable(GL_NORMALIZE);
   }
-  glMultMatrixf(MatrixFloats(state.World));
+}
 
-  const D3DMATERIAL9& material = state.Material;
+void GlRenderBackend::ApplyMaterial(const DeviceState& state, const FvfLayout& layout) {
+  GlMaterialValues values{};
+  values.Material = state.Material;
+  if (!state.Render(D3DRS_SPECULARENABLE)) values.Material.Specular = {0, 0, 0, 0};
+  values.Material.Power = std::clamp(values.Material.Power, 0.0f, 128.0f);
+  values.ColorMaterial = layout.Diffuse >= 0 && state.Render(D3DRS_COLORVERTEX) &&
+                         state.Render(D3DRS_DIFFUSEMATERIALSOURCE) == D3DMCS_COLOR1;
+  if (!Cache.Material.Update(values)) return;
+  // Colour tracking off first, so that the diffuse value below is not overridden.
+  glDisable(GL_COLOR_MATERIAL);
+  const D3DMATERIAL9& material = values.Material;
   float value[4];
   ColorValueToFloats(material.Diffuse, value);
   glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, value);
@@ -519,136 +640,206 @@ void GlRenderBackend::ApplyLighting(const DeviceState& state, const TriangleBatc
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, value);
   ColorValueToFloats(material.Emissive, value);
   glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, value);
-  if (specular) {
-    ColorValueToFloats(material.Specular, value);
-  } else {
-    value[0] = value[1] = value[2] = value[3] = 0;
-  }
+  ColorValueToFloats(material.Specular, value);
   glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, value);
-  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(material.Power, 0.0f, 128.0f));
-  const bool vertexDiffuse = layout.Diffuse >= 0 && state.Render(D3DRS_COLORVERTEX) &&
-                             state.Render(D3DRS_DIFFUSEMATERIALSOURCE) == D3DMCS_COLOR1;
-  if (vertexDiffuse) {
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, material.Power);
+  if (values.ColorMaterial) {
     glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);
-  } else {
-    glDisable(GL_COLOR_MATERIAL);
-  }
-  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
-  if (state.Render(D3DRS_NORMALIZENORMALS)) {
-    glEnable(GL_NORMALIZE);
-  } else {
-    glDisable(GL_NORMALIZE);
   }
 }
 
-void GlRenderBackend::ApplyRasterState(const DeviceState& state) {
-  glFrontFace(GL_CW);
+void GlRenderBackend::ApplyFaceState(const DeviceState& state) {
+  GlFaceValues values{};
   switch (state.Render(D3DRS_CULLMODE)) {
     case D3DCULL_NONE:
-      glDisable(GL_CULL_FACE);
+      values.Cull = false;
+      values.CullFace = GL_BACK;
       break;
     case D3DCULL_CW:
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_FRONT);
+      values.Cull = true;
+      values.CullFace = GL_FRONT;
       break;
     default:
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_BACK);
+      values.Cull = true;
+      values.CullFace = GL_BACK;
       break;
   }
   const DWORD fill = state.Render(D3DRS_FILLMODE);
-  glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_WIREFRAME ? GL_LINE
-                                   : fill == D3DFILL_POINT   ? GL_POINT
-                                                             : GL_FILL);
-  glShadeModel(state.Render(D3DRS_SHADEMODE) == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
-
-  const bool depth = HasDepthStencil && state.Render(D3DRS_ZENABLE) != D3DZB_FALSE;
-  if (depth) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(CompareFunction(state.Render(D3DRS_ZFUNC)));
+  values.PolygonMode = fill == D3DFILL_WIREFRAME ? GL_LINE : fill == D3DFILL_POINT ? GL_POINT : GL_FILL;
+  values.ShadeModel = state.Render(D3DRS_SHADEMODE) == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH;
+  if (!Cache.Faces.Update(values)) return;
+  glFrontFace(GL_CW);
+  if (values.Cull) {
+    glEnable(GL_CULL_FACE);
+    glCullFace(values.CullFace);
   } else {
-    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
   }
-  glDepthMask(depth && state.Render(D3DRS_ZWRITEENABLE) ? GL_TRUE : GL_FALSE);
+  glPolygonMode(GL_FRONT_AND_BACK, values.PolygonMode);
+  glShadeModel(values.ShadeModel);
+}
+
+void GlRenderBackend::ApplyDepthState(const DeviceState& state) {
+  GlDepthValues values{};
+  values.Test = HasDepthStencil && state.Render(D3DRS_ZENABLE) != D3DZB_FALSE;
+  values.Function = values.Test ? CompareFunction(state.Render(D3DRS_ZFUNC)) : 0;
+  values.Write = values.Test && state.Render(D3DRS_ZWRITEENABLE);
+  if (Cache.Depth.Update(values)) {
+    if (values.Test) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(values.Function);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(values.Write ? GL_TRUE : GL_FALSE);
+  }
+  GlPolygonOffsetValues offset{};
   const float bias = state.RenderFloat(D3DRS_DEPTHBIAS);
   const float slope = state.RenderFloat(D3DRS_SLOPESCALEDEPTHBIAS);
-  if (bias != 0 || slope != 0) {
+  offset.Enabled = bias != 0 || slope != 0;
+  if (offset.Enabled) {
+    offset.Slope = slope;
+    offset.Bias = bias * 16777216.0f;
+  }
+  if (!Cache.PolygonOffset.Update(offset)) return;
+  if (offset.Enabled) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_POLYGON_OFFSET_LINE);
     glEnable(GL_POLYGON_OFFSET_POINT);
-    glPolygonOffset(slope, bias * 16777216.0f);
+    glPolygonOffset(offset.Slope, offset.Bias);
   } else {
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_POLYGON_OFFSET_LINE);
     glDisable(GL_POLYGON_OFFSET_POINT);
   }
+}
 
-  if (state.Render(D3DRS_ALPHATESTENABLE)) {
+void GlRenderBackend::ApplyAlphaTest(const DeviceState& state) {
+  GlAlphaTestValues values{};
+  values.Enabled = state.Render(D3DRS_ALPHATESTENABLE) != FALSE;
+  if (values.Enabled) {
+    values.Function = CompareFunction(state.Render(D3DRS_ALPHAFUNC));
+    values.Reference = (state.Render(D3DRS_ALPHAREF) & 0xFF) / 255.0f;
+  }
+  if (!Cache.AlphaTest.Update(values)) return;
+  if (values.Enabled) {
     glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(CompareFunction(state.Render(D3DRS_ALPHAFUNC)),
-                (state.Render(D3DRS_ALPHAREF) & 0xFF) / 255.0f);
+    glAlphaFunc(values.Function, values.Reference);
   } else {
     glDisable(GL_ALPHA_TEST);
   }
-  if (state.Render(D3DRS_ALPHABLENDENABLE)) {
-    glEnable(GL_BLEND);
+}
+
+void GlRenderBackend::ApplyBlend(const DeviceState& state) {
+  GlBlendValues values{};
+  values.Enabled = state.Render(D3DRS_ALPHABLENDENABLE) != FALSE;
+  if (values.Enabled) {
     GLenum source, dest;
     BlendFactors(state.Render(D3DRS_SRCBLEND), state.Render(D3DRS_DESTBLEND), source, dest);
-    if (state.Render(D3DRS_SEPARATEALPHABLENDENABLE)) {
-      GLenum alphaSource, alphaDest;
-      BlendFactors(state.Render(D3DRS_SRCBLENDALPHA), state.Render(D3DRS_DESTBLENDALPHA), alphaSource,
-                   alphaDest);
-      glBlendFuncSeparate(source, dest, alphaSource, alphaDest);
-      glBlendEquationSeparate(BlendEquation(state.Render(D3DRS_BLENDOP)),
-                              BlendEquation(state.Render(D3DRS_BLENDOPALPHA)));
-    } else {
-      glBlendFunc(source, dest);
-      glBlendEquation(BlendEquation(state.Render(D3DRS_BLENDOP)));
+    values.Source = source;
+    values.Dest = dest;
+    values.Equation = BlendEquation(state.Render(D3DRS_BLENDOP));
+    values.Separate = state.Render(D3DRS_SEPARATEALPHABLENDENABLE) != FALSE;
+    if (values.Separate) {
+      BlendFactors(state.Render(D3DRS_SRCBLENDALPHA), state.Render(D3DRS_DESTBLENDALPHA), source, dest);
+      values.AlphaSource = source;
+      values.AlphaDest = dest;
+      values.AlphaEquation = BlendEquation(state.Render(D3DRS_BLENDOPALPHA));
     }
-    float factor[4];
-    ColorToFloats(state.Render(D3DRS_BLENDFACTOR), factor);
-    glBlendColor(factor[0], factor[1], factor[2], factor[3]);
-  } else {
+    values.Factor = state.Render(D3DRS_BLENDFACTOR);
+  }
+  if (!Cache.Blend.Update(values)) return;
+  if (!values.Enabled) {
     glDisable(GL_BLEND);
+    return;
   }
-  const DWORD writeMask = state.Render(D3DRS_COLORWRITEENABLE);
-  glColorMask((writeMask & 1) ? GL_TRUE : GL_FALSE, (writeMask & 2) ? GL_TRUE : GL_FALSE,
-              (writeMask & 4) ? GL_TRUE : GL_FALSE, (writeMask & 8) ? GL_TRUE : GL_FALSE);
-
-  if (HasDepthStencil && state.Render(D3DRS_STENCILENABLE)) {
-    glEnable(GL_STENCIL_TEST);
-    glStencilFunc(CompareFunction(state.Render(D3DRS_STENCILFUNC)),
-                  static_cast<GLint>(state.Render(D3DRS_STENCILREF)), state.Render(D3DRS_STENCILMASK));
-    glStencilOp(StencilOperation(state.Render(D3DRS_STENCILFAIL)),
-                StencilOperation(state.Render(D3DRS_STENCILZFAIL)),
-                StencilOperation(state.Render(D3DRS_STENCILPASS)));
-    glStencilMask(state.Render(D3DRS_STENCILWRITEMASK));
+  glEnable(GL_BLEND);
+  if (values.Separate) {
+    glBlendFuncSeparate(values.Source, values.Dest, values.AlphaSource, values.AlphaDest);
+    glBlendEquationSeparate(values.Equation, values.AlphaEquation);
   } else {
-    glDisable(GL_STENCIL_TEST);
+    glBlendFunc(values.Source, values.Dest);
+    glBlendEquation(values.Equation);
   }
+  float factor[4];
+  ColorToFloats(values.Factor, factor);
+  glBlendColor(factor[0], factor[1], factor[2], factor[3]);
+}
 
+void GlRenderBackend::ApplyColorMask(const DeviceState& state) {
+  const GlColorMaskValues values{state.Render(D3DRS_COLORWRITEENABLE) & 0xF};
+  if (!Cache.ColorMask.Update(values)) return;
+  glColorMask((values.Mask & 1) ? GL_TRUE : GL_FALSE, (values.Mask & 2) ? GL_TRUE : GL_FALSE,
+              (values.Mask & 4) ? GL_TRUE : GL_FALSE, (values.Mask & 8) ? GL_TRUE : GL_FALSE);
+}
+
+void GlRenderBackend::ApplyStencil(const DeviceState& state) {
+  GlStencilValues values{};
+  values.Enabled = HasDepthStencil && state.Render(D3DRS_STENCILENABLE);
+  if (values.Enabled) {
+    values.Function = CompareFunction(state.Render(D3DRS_STENCILFUNC));
+    values.Reference = state.Render(D3DRS_STENCILREF);
+    values.ReadMask = state.Render(D3DRS_STENCILMASK);
+    values.Fail = StencilOperation(state.Render(D3DRS_STENCILFAIL));
+    values.DepthFail = StencilOperation(state.Render(D3DRS_STENCILZFAIL));
+    values.Pass = StencilOperation(state.Render(D3DRS_STENCILPASS));
+    values.WriteMask = state.Render(D3DRS_STENCILWRITEMASK);
+  }
+  if (!Cache.Stencil.Update(values)) return;
+  if (!values.Enabled) {
+    glDisable(GL_STENCIL_TEST);
+    return;
+  }
+  glEnable(GL_STENCIL_TEST);
+  glStencilFunc(values.Function, static_cast<GLint>(values.Reference), values.ReadMask);
+  glStencilOp(values.Fail, values.DepthFail, values.Pass);
+  glStencilMask(values.WriteMask);
+}
+
+void GlRenderBackend::ApplyFog(const DeviceState& state) {
+  GlFogValues values{};
   const DWORD fogMode = state.Render(D3DRS_FOGTABLEMODE) != D3DFOG_NONE ? state.Render(D3DRS_FOGTABLEMODE)
                                                                         : state.Render(D3DRS_FOGVERTEXMODE);
-  if (state.Render(D3DRS_FOGENABLE) && fogMode != D3DFOG_NONE) {
-    glEnable(GL_FOG);
-    glFogi(GL_FOG_MODE, fogMode == D3DFOG_EXP ? GL_EXP : fogMode == D3DFOG_EXP2 ? GL_EXP2 : GL_LINEAR);
-    glFogf(GL_FOG_START, state.RenderFloat(D3DRS_FOGSTART));
-    glFogf(GL_FOG_END, state.RenderFloat(D3DRS_FOGEND));
-    glFogf(GL_FOG_DENSITY, state.RenderFloat(D3DRS_FOGDENSITY));
-    float color[4];
-    ColorToFloats(state.Render(D3DRS_FOGCOLOR), color);
-    glFogfv(GL_FOG_COLOR, color);
-  } else {
-    glDisable(GL_FOG);
+  values.Enabled = state.Render(D3DRS_FOGENABLE) && fogMode != D3DFOG_NONE;
+  if (values.Enabled) {
+    values.Mode = fogMode == D3DFOG_EXP ? GL_EXP : fogMode == D3DFOG_EXP2 ? GL_EXP2 : GL_LINEAR;
+    values.Start = state.RenderFloat(D3DRS_FOGSTART);
+    values.End = state.RenderFloat(D3DRS_FOGEND);
+    values.Density = state.RenderFloat(D3DRS_FOGDENSITY);
+    values.Color = state.Render(D3DRS_FOGCOLOR);
   }
+  if (!Cache.Fog.Update(values)) return;
+  if (!values.Enabled) {
+    glDisable(GL_FOG);
+    return;
+  }
+  glEnable(GL_FOG);
+  glFogi(GL_FOG_MODE, static_cast<GLint>(values.Mode));
+  glFogf(GL_FOG_START, values.Start);
+  glFogf(GL_FOG_END, values.End);
+  glFogf(GL_FOG_DENSITY, values.Density);
+  float color[4];
+  ColorToFloats(values.Color, color);
+  glFogfv(GL_FOG_COLOR, color);
+}
+
+void GlRenderBackend::ApplyRasterState(const DeviceState& state) {
+  ApplyFaceState(state);
+  ApplyDepthState(state);
+  ApplyAlphaTest(state);
+  ApplyBlend(state);
+  ApplyColorMask(state);
+  ApplyStencil(state);
+  ApplyFog(state);
 }
 
 void GlRenderBackend::ApplySampler(const DeviceState& state, UINT stage, GlTexture& texture) {
   const DWORD key[6] = {state.Sampler(stage, D3DSAMP_ADDRESSU),    state.Sampler(stage, D3DSAMP_ADDRESSV),
                         state.Sampler(stage, D3DSAMP_BORDERCOLOR), state.Sampler(stage, D3DSAMP_MAGFILTER),
                         state.Sampler(stage, D3DSAMP_MINFILTER),   state.Sampler(stage, D3DSAMP_MIPFILTER)};
-  if (texture.SamplerValid && std::equal(key, key + 6, texture.SamplerKey)) return;
+  if (StateCacheEnabled && texture.SamplerValid && std::equal(key, key + 6, texture.SamplerKey)) return;
+  SelectTextureUnit(stage);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, AddressMode(key[0]));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, AddressMode(key[1]));
   float border[4];
@@ -660,136 +851,178 @@ void GlRenderBackend::ApplySampler(const DeviceState& state, UINT stage, GlTextu
   texture.SamplerValid = true;
 }
 
+void GlRenderBackend::UploadTexture(IDirect3DTexture9* source, GlTexture& texture) {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  texture.Levels = source->GetLevelCount();
+  for (UINT level = 0; level < texture.Levels; ++level) {
+    const auto w = static_cast<GLsizei>(source->LevelWidth(level));
+    const auto h = static_cast<GLsizei>(source->LevelHeight(level));
+    const void* data = source->LevelBytes(level);
+    switch (source->Format()) {
+      case D3DFMT_A8:
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_ALPHA8, w, h, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                     data);
+        break;
+      case D3DFMT_X8R8G8B8:
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGB8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     data);
+        break;
+      default:
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     data);
+        break;
+    }
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture.Levels - 1));
+  texture.Revision = source->Revision();
+  texture.SamplerValid = false;
+}
+
 void GlRenderBackend::BindStageTexture(const DeviceState& state, UINT stage) {
   IDirect3DBaseTexture9* base = state.Textures[stage];
+  GlStageCache& cache = Cache.Stages[stage];
   if (!base || base->GetType() != D3DRTYPE_TEXTURE) {
-    glBindTexture(GL_TEXTURE_2D, WhiteTexture);
+    if (cache.BoundTexture.Update({WhiteTexture})) {
+      SelectTextureUnit(stage);
+      glBindTexture(GL_TEXTURE_2D, WhiteTexture);
+    }
     return;
   }
   auto* source = static_cast<IDirect3DTexture9*>(base);
   GlTexture& texture = Textures[source->ResourceId()];
   if (!texture.Name) glGenTextures(1, &texture.Name);
-  glBindTexture(GL_TEXTURE_2D, texture.Name);
+  if (cache.BoundTexture.Update({texture.Name})) {
+    SelectTextureUnit(stage);
+    glBindTexture(GL_TEXTURE_2D, texture.Name);
+  }
   if (texture.Revision != source->Revision()) {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    texture.Levels = source->GetLevelCount();
-    for (UINT level = 0; level < texture.Levels; ++level) {
-      const auto w = static_cast<GLsizei>(source->LevelWidth(level));
-      const auto h = static_cast<GLsizei>(source->LevelHeight(level));
-      const void* data = source->LevelBytes(level);
-      switch (source->Format()) {
-        case D3DFMT_A8:
-          glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_ALPHA8, w, h, 0, GL_ALPHA,
-                       GL_UNSIGNED_BYTE, data);
-          break;
-        case D3DFMT_X8R8G8B8:
-          glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGB8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                       data);
-          break;
-        default:
-          glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                       data);
-          break;
-      }
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture.Levels - 1));
-    texture.Revision = source->Revision();
-    texture.SamplerValid = false;
+    SelectTextureUnit(stage);
+    UploadTexture(source, texture);
   }
   ApplySampler(state, stage, texture);
 }
 
-UINT GlRenderBackend::ApplyTextureStages(const DeviceState& state, const TriangleBatch& batch) {
-  FvfLayout layout;
-  DescribeFvf(batch.Fvf, &layout);
+void GlRenderBackend::ApplyStageEnvironment(const DeviceState& state, UINT stage) {
+  GlStageEnvValues values{};
+  values.Factor = state.Render(D3DRS_TEXTUREFACTOR);
+  values.Color = CombineFor(state.Stage(stage, D3DTSS_COLOROP), state.Stage(stage, D3DTSS_COLORARG1),
+                            state.Stage(stage, D3DTSS_COLORARG2), false);
+  DWORD alphaOp = state.Stage(stage, D3DTSS_ALPHAOP);
+  DWORD alphaArg1 = state.Stage(stage, D3DTSS_ALPHAARG1);
+  if (alphaOp == D3DTOP_DISABLE) {
+    alphaOp = D3DTOP_SELECTARG1;
+    alphaArg1 = D3DTA_CURRENT;
+  }
+  values.Alpha = CombineFor(alphaOp, alphaArg1, state.Stage(stage, D3DTSS_ALPHAARG2), true);
+  if (!Cache.Stages[stage].Env.Update(values)) return;
+  SelectTextureUnit(stage);
   float factor[4];
-  ColorToFloats(state.Render(D3DRS_TEXTUREFACTOR), factor);
+  ColorToFloats(values.Factor, factor);
+  glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+  ApplyCombine(values.Color, values.Alpha);
+}
+
+void GlRenderBackend::ApplyTextureMatrix(const DeviceState& state, UINT stage, bool screenSpace) {
+  GlTextureMatrixValues values{};
+  values.Transformed = state.Stage(stage, D3DTSS_TEXTURETRANSFORMFLAGS) != D3DTTFF_DISABLE && !screenSpace;
+  if (values.Transformed) values.Matrix = state.TextureMatrices[stage];
+  if (!Cache.Stages[stage].Matrix.Update(values)) return;
+  SelectTextureUnit(stage);
+  glMatrixMode(GL_TEXTURE);
+  if (values.Transformed) {
+    LoadTextureMatrix(state.TextureMatrices[stage]);
+  } else {
+    glLoadIdentity();
+  }
+  glMatrixMode(GL_MODELVIEW);
+}
+
+UINT GlRenderBackend::ApplyTextureStages(const DeviceState& state, bool screenSpace) {
   UINT active = 0;
   while (active < D3DMaxTextureStages && state.Stage(active, D3DTSS_COLOROP) != D3DTOP_DISABLE) ++active;
   for (UINT stage = 0; stage < D3DMaxTextureStages; ++stage) {
-    glActiveTexture(GL_TEXTURE0 + stage);
-    glMatrixMode(GL_TEXTURE);
-    if (stage >= active) {
-      glDisable(GL_TEXTURE_2D);
-      glLoadIdentity();
-      continue;
+    const bool enabled = stage < active;
+    if (Cache.Stages[stage].Enabled.Update({enabled})) {
+      SelectTextureUnit(stage);
+      if (enabled) {
+        glEnable(GL_TEXTURE_2D);
+      } else {
+        glDisable(GL_TEXTURE_2D);
+      }
     }
-    glEnable(GL_TEXTURE_2D);
+    if (!enabled) continue;
     BindStageTexture(state, stage);
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
-    const CombineSetup color =
-        CombineFor(state.Stage(stage, D3DTSS_COLOROP), state.Stage(stage, D3DTSS_COLORARG1),
-                   state.Stage(stage, D3DTSS_COLORARG2), false);
-    DWORD alphaOp = state.Stage(stage, D3DTSS_ALPHAOP);
-    DWORD alphaArg1 = state.Stage(stage, D3DTSS_ALPHAARG1);
-    if (alphaOp == D3DTOP_DISABLE) {
-      alphaOp = D3DTOP_SELECTARG1;
-      alphaArg1 = D3DTA_CURRENT;
-    }
-    const CombineSetup alpha = CombineFor(alphaOp, alphaArg1, state.Stage(stage, D3DTSS_ALPHAARG2), true);
-    ApplyCombine(color, alpha);
-    const DWORD flags = state.Stage(stage, D3DTSS_TEXTURETRANSFORMFLAGS);
-    if (flags != D3DTTFF_DISABLE && !layout.Transformed) {
-      LoadTextureMatrix(state.TextureMatrices[stage]);
-    } else {
-      glLoadIdentity();
-    }
+    ApplyStageEnvironment(state, stage);
+    ApplyTextureMatrix(state, stage, screenSpace);
   }
-  glActiveTexture(GL_TEXTURE0);
-  glMatrixMode(GL_MODELVIEW);
   return active;
 }
 
+void GlRenderBackend::SetClientArray(CachedGlGroup<GlUintValue>& cached, GLenum array, bool enabled) {
+  if (!cached.Update({enabled})) return;
+  if (enabled) {
+    glEnableClientState(array);
+  } else {
+    glDisableClientState(array);
+  }
+}
+
 void GlRenderBackend::SetVertexArrays(const DeviceState& state, const TriangleBatch& batch,
-                                      UINT activeStages) {
-  FvfLayout layout;
-  DescribeFvf(batch.Fvf, &layout);
+                                      const FvfLayout& layout, UINT activeStages) {
   const auto stride = static_cast<GLsizei>(batch.VertexStride);
   const uint8_t* base = batch.Vertices;
-  glEnableClientState(GL_VERTEX_ARRAY);
+  SetClientArray(Cache.VertexArray, GL_VERTEX_ARRAY, true);
   glVertexPointer(3, GL_FLOAT, stride, base + layout.Position);
+  SetClientArray(Cache.NormalArray, GL_NORMAL_ARRAY, layout.Normal >= 0);
   if (layout.Normal >= 0) {
-    glEnableClientState(GL_NORMAL_ARRAY);
     glNormalPointer(GL_FLOAT, stride, base + layout.Normal);
   } else {
-    glDisableClientState(GL_NORMAL_ARRAY);
     glNormal3f(0, 0, 0);
   }
+  SetClientArray(Cache.ColorArray, GL_COLOR_ARRAY, layout.Diffuse >= 0);
   if (layout.Diffuse >= 0) {
-    glEnableClientState(GL_COLOR_ARRAY);
     glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + layout.Diffuse);
   } else {
-    glDisableClientState(GL_COLOR_ARRAY);
     glColor4f(1, 1, 1, 1);
   }
   for (UINT stage = 0; stage < D3DMaxTextureStages; ++stage) {
-    glClientActiveTexture(GL_TEXTURE0 + stage);
     const UINT set = state.Stage(stage, D3DTSS_TEXCOORDINDEX) & 0xFFFF;
-    if (stage < activeStages && set < layout.TexCount) {
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    const bool hasCoordinates = stage < activeStages && set < layout.TexCount;
+    if (Cache.Stages[stage].TexCoordArray.Differs({hasCoordinates})) {
+      SelectClientTextureUnit(stage);
+      SetClientArray(Cache.Stages[stage].TexCoordArray, GL_TEXTURE_COORD_ARRAY, hasCoordinates);
+    }
+    if (hasCoordinates) {
+      SelectClientTextureUnit(stage);
       glTexCoordPointer(static_cast<GLint>(layout.TexDimensions[set]), GL_FLOAT, stride,
                         base + layout.TexCoord[set]);
-    } else {
-      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    } else if (stage < activeStages) {
       glMultiTexCoord4f(GL_TEXTURE0 + stage, 0, 0, 0, 1);
     }
   }
-  glClientActiveTexture(GL_TEXTURE0);
 }
 
 HRESULT GlRenderBackend::DrawTriangles(const DeviceState& state, const TriangleBatch& batch) {
   if (!Prepare()) return D3D_OK;
   FvfLayout layout;
   if (!DescribeFvf(batch.Fvf, &layout) || layout.Position < 0) return D3DERR_INVALIDCALL;
-  ApplyTransforms(state, batch);
-  ApplyLighting(state, batch);
+  if (!StateCacheEnabled) InvalidateStateCache();
+  const bool screenSpace = layout.Transformed;
+  const bool lighting = state.Render(D3DRS_LIGHTING) != FALSE && !screenSpace;
+  ApplyViewport(state);
+  ApplyProjection(state, screenSpace);
+  ApplyLightModel(state, lighting);
+  ApplyLightsAndModelView(state, screenSpace, lighting);
+  if (lighting) ApplyMaterial(state, layout);
   ApplyRasterState(state);
-  const UINT activeStages = ApplyTextureStages(state, batch);
-  SetVertexArrays(state, batch, activeStages);
+  const UINT activeStages = ApplyTextureStages(state, screenSpace);
+  SetVertexArrays(state, batch, layout, activeStages);
   glDrawRangeElements(GL_TRIANGLES, batch.MinIndex, batch.MinIndex + batch.VertexRange - 1,
                       static_cast<GLsizei>(batch.IndexCount), GL_UNSIGNED_SHORT, batch.Indices);
+  // With colour tracking on, the material's diffuse now holds the last vertex colour.
+  if (Cache.Material.IsValid() && Cache.Material.LastSent().ColorMaterial) Cache.Material.Invalidate();
   return D3D_OK;
 }
 
@@ -808,6 +1041,7 @@ HRESULT GlRenderBackend::Present() {
     glBindFramebuffer(GL_FRAMEBUFFER, Surface->PresentFramebuffer());
   }
   Surface->PresentDone();
+  InvalidateStateCache();
   return D3D_OK;
 }
 

@@ -23,7 +23,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/gfx/gl/gl_state_cache.h"
 #include "platform/gfx/render_backend.h"
+
+struct FvfLayout;
+class IDirect3DTexture9;
 
 class GlRenderBackend;
 
@@ -65,6 +69,13 @@ class GlRenderBackend : public RenderBackend {
   UINT BackBufferWidth() const { return Width; }
   UINT BackBufferHeight() const { return Height; }
 
+  // Forgets what was sent to OpenGL, so that the next draw sends the whole state. Hosts
+  // call it after drawing with the context themselves; scenes and Present do it anyway.
+  void InvalidateStateCache();
+  // Off: every draw sends the whole state (also with ZARV_GL_NO_STATE_CACHE=1).
+  void SetStateCacheEnabled(bool enabled);
+  bool IsStateCacheEnabled() const { return StateCacheEnabled; }
+
  private:
   struct GlTexture {
     uint32_t Name = 0;
@@ -77,13 +88,32 @@ class GlRenderBackend : public RenderBackend {
   bool Prepare();
   bool EnsureBackBuffer();
   void BindBackBuffer();
-  void ApplyTransforms(const DeviceState& state, const TriangleBatch& batch);
-  void ApplyLighting(const DeviceState& state, const TriangleBatch& batch);
+  void SelectTextureUnit(UINT unit);
+  void SelectClientTextureUnit(UINT unit);
+  void ApplyViewport(const DeviceState& state);
+  void ApplyProjection(const DeviceState& state, bool screenSpace);
+  static GlLightValues LightValuesFor(const DeviceState& state, UINT index);
+  static void SendLight(UINT index, const GlLightValues& values);
+  void ApplyLightsAndModelView(const DeviceState& state, bool screenSpace, bool lighting);
+  void ApplyLightModel(const DeviceState& state, bool lighting);
+  void ApplyMaterial(const DeviceState& state, const FvfLayout& layout);
+  void ApplyFaceState(const DeviceState& state);
+  void ApplyDepthState(const DeviceState& state);
+  void ApplyAlphaTest(const DeviceState& state);
+  void ApplyBlend(const DeviceState& state);
+  void ApplyColorMask(const DeviceState& state);
+  void ApplyStencil(const DeviceState& state);
+  void ApplyFog(const DeviceState& state);
   void ApplyRasterState(const DeviceState& state);
-  UINT ApplyTextureStages(const DeviceState& state, const TriangleBatch& batch);
+  UINT ApplyTextureStages(const DeviceState& state, bool screenSpace);
   void BindStageTexture(const DeviceState& state, UINT stage);
+  static void UploadTexture(IDirect3DTexture9* source, GlTexture& texture);
   void ApplySampler(const DeviceState& state, UINT stage, GlTexture& texture);
-  void SetVertexArrays(const DeviceState& state, const TriangleBatch& batch, UINT activeStages);
+  void ApplyStageEnvironment(const DeviceState& state, UINT stage);
+  void ApplyTextureMatrix(const DeviceState& state, UINT stage, bool screenSpace);
+  static void SetClientArray(CachedGlGroup<GlUintValue>& cached, uint32_t array, bool enabled);
+  void SetVertexArrays(const DeviceState& state, const TriangleBatch& batch, const FvfLayout& layout,
+                       UINT activeStages);
   void DeletePending();
 
   GlSurface* Surface;
@@ -98,4 +128,6 @@ class GlRenderBackend : public RenderBackend {
   uint32_t WhiteTexture = 0;
   std::unordered_map<uint64_t, GlTexture> Textures;
   std::vector<uint32_t> PendingDeletes;
+  bool StateCacheEnabled = true;
+  GlStateCache Cache;
 };

@@ -1,7 +1,9 @@
 // Frames drawn offscreen with the OpenGL backend, checked pixel by pixel. They need an
-// X display (the test run provides Xvfb); without DISPLAY they are skipped.
+// X display (the test run provides Xvfb); without DISPLAY they are skipped. Every test
+// runs with the backend's state cache on and off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -31,7 +33,7 @@ struct LitVertex {
   float U, V;
 };
 
-class GlPixelTest : public ::testing::Test {
+class GlPixelTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
@@ -49,6 +51,8 @@ class GlPixelTest : public ::testing::Test {
                                      D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
                                      Device.ReleaseAndGetAddressOf()),
               D3D_OK);
+    ASSERT_TRUE(Window->DrawingBackend());
+    Window->DrawingBackend()->SetStateCacheEnabled(GetParam());
     Device->SetRenderState(D3DRS_LIGHTING, FALSE);
     Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   }
@@ -97,6 +101,27 @@ class GlPixelTest : public ::testing::Test {
     return Quad(-1, -1, 1, 1, 0.5f, u0, v0, u1, v1);
   }
 
+  // A full-screen quad facing -z with normals, for lighting.
+  ComPtr<ID3DXMesh> LitQuad() {
+    const LitVertex vertices[4] = {{-1, 1, 0.5f, 0, 0, -1, 0, 0},
+                                   {1, 1, 0.5f, 0, 0, -1, 1, 0},
+                                   {1, -1, 0.5f, 0, 0, -1, 1, 1},
+                                   {-1, -1, 0.5f, 0, 0, -1, 0, 1}};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    ComPtr<ID3DXMesh> quad;
+    EXPECT_EQ(D3DXCreateMeshFVF(2, 4, D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1,
+                                Device.Get(), quad.ReleaseAndGetAddressOf()),
+              D3D_OK);
+    void* data = nullptr;
+    quad->LockVertexBuffer(0, &data);
+    std::memcpy(data, vertices, sizeof vertices);
+    quad->UnlockVertexBuffer();
+    quad->LockIndexBuffer(0, &data);
+    std::memcpy(data, indices, sizeof indices);
+    quad->UnlockIndexBuffer();
+    return quad;
+  }
+
   // Clears, draws each mesh's subset 0 after its set-up, presents and reads the picture.
   ImagePixels Frame(D3DCOLOR background, const std::vector<ID3DXMesh*>& meshes) {
     EXPECT_EQ(Device->BeginScene(), D3D_OK);
@@ -126,7 +151,7 @@ class GlPixelTest : public ::testing::Test {
   return ::testing::AssertionSuccess();
 }
 
-TEST_F(GlPixelTest, TexturedQuadWithModulateKeepsTheTexelsAndTheirOrientation) {
+TEST_P(GlPixelTest, TexturedQuadWithModulateKeepsTheTexelsAndTheirOrientation) {
   ComPtr<IDirect3DTexture9> texture = MakeTexture(2, 2, {Red, Green, Blue, White});
   ComPtr<ID3DXMesh> quad = FullScreenQuad();
   Device->SetTexture(0, texture.Get());
@@ -138,24 +163,9 @@ TEST_F(GlPixelTest, TexturedQuadWithModulateKeepsTheTexelsAndTheirOrientation) {
   EXPECT_TRUE(ColorNear(image, 48, 48, White));
 }
 
-TEST_F(GlPixelTest, LightingUsesAmbientStateMaterialAndLights) {
+TEST_P(GlPixelTest, LightingUsesAmbientStateMaterialAndLights) {
   ComPtr<IDirect3DTexture9> texture = MakeTexture(1, 1, {White});
-  const LitVertex vertices[4] = {{-1, 1, 0.5f, 0, 0, -1, 0, 0},
-                                 {1, 1, 0.5f, 0, 0, -1, 1, 0},
-                                 {1, -1, 0.5f, 0, 0, -1, 1, 1},
-                                 {-1, -1, 0.5f, 0, 0, -1, 0, 1}};
-  const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-  ComPtr<ID3DXMesh> quad;
-  ASSERT_EQ(D3DXCreateMeshFVF(2, 4, D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, Device.Get(),
-                              quad.ReleaseAndGetAddressOf()),
-            D3D_OK);
-  void* data = nullptr;
-  quad->LockVertexBuffer(0, &data);
-  std::memcpy(data, vertices, sizeof vertices);
-  quad->UnlockVertexBuffer();
-  quad->LockIndexBuffer(0, &data);
-  std::memcpy(data, indices, sizeof indices);
-  quad->UnlockIndexBuffer();
+  ComPtr<ID3DXMesh> quad = LitQuad();
 
   Device->SetTexture(0, texture.Get());
   Device->SetRenderState(D3DRS_LIGHTING, TRUE);
@@ -176,7 +186,7 @@ TEST_F(GlPixelTest, LightingUsesAmbientStateMaterialAndLights) {
   EXPECT_TRUE(ColorNear(Frame(Black, {quad.Get()}), 32, 32, Blue));
 }
 
-TEST_F(GlPixelTest, AlphaTestCutsOffAtTheReference) {
+TEST_P(GlPixelTest, AlphaTestCutsOffAtTheReference) {
   ComPtr<IDirect3DTexture9> texture = MakeTexture(2, 1, {0x40FF0000, 0xC0FF0000});
   ComPtr<ID3DXMesh> quad = FullScreenQuad();
   Device->SetTexture(0, texture.Get());
@@ -188,7 +198,7 @@ TEST_F(GlPixelTest, AlphaTestCutsOffAtTheReference) {
   EXPECT_TRUE(ColorNear(image, 48, 32, Red));
 }
 
-TEST_F(GlPixelTest, AlphaBlendingMixesWithTheBackground) {
+TEST_P(GlPixelTest, AlphaBlendingMixesWithTheBackground) {
   ComPtr<IDirect3DTexture9> texture = MakeTexture(1, 1, {0x80FF0000});
   ComPtr<ID3DXMesh> quad = FullScreenQuad();
   Device->SetTexture(0, texture.Get());
@@ -199,7 +209,7 @@ TEST_F(GlPixelTest, AlphaBlendingMixesWithTheBackground) {
   EXPECT_TRUE(ColorNear(Frame(Blue, {quad.Get()}), 32, 32, 0xFF80007F, 2));
 }
 
-TEST_F(GlPixelTest, TextureFactorScalesAlpha) {
+TEST_P(GlPixelTest, TextureFactorScalesAlpha) {
   ComPtr<IDirect3DTexture9> texture = MakeTexture(1, 1, {0xFFFFFFFF});
   ComPtr<ID3DXMesh> quad = FullScreenQuad();
   Device->SetTexture(0, texture.Get());
@@ -219,7 +229,7 @@ TEST_F(GlPixelTest, TextureFactorScalesAlpha) {
   EXPECT_TRUE(ColorNear(Frame(Black, {quad.Get()}), 32, 32, Green));
 }
 
-TEST_F(GlPixelTest, TextureTransformShiftsV) {
+TEST_P(GlPixelTest, TextureTransformShiftsV) {
   ComPtr<IDirect3DTexture9> texture = MakeTexture(1, 2, {Red, Green});
   ComPtr<ID3DXMesh> quad = FullScreenQuad();
   Device->SetTexture(0, texture.Get());
@@ -234,7 +244,7 @@ TEST_F(GlPixelTest, TextureTransformShiftsV) {
   EXPECT_TRUE(ColorNear(shifted, 32, 48, Red));
 }
 
-TEST_F(GlPixelTest, WireframeDrawsOnlyEdges) {
+TEST_P(GlPixelTest, WireframeDrawsOnlyEdges) {
   ComPtr<IDirect3DTexture9> texture = MakeTexture(1, 1, {White});
   ComPtr<ID3DXMesh> quad = Quad(-0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
   Device->SetTexture(0, texture.Get());
@@ -247,7 +257,7 @@ TEST_F(GlPixelTest, WireframeDrawsOnlyEdges) {
   EXPECT_LT(lit, 300);  // far fewer than the 1024 of a filled square
 }
 
-TEST_F(GlPixelTest, DepthTestKeepsTheNearerSurface) {
+TEST_P(GlPixelTest, DepthTestKeepsTheNearerSurface) {
   ComPtr<IDirect3DTexture9> green = MakeTexture(1, 1, {Green});
   ComPtr<IDirect3DTexture9> red = MakeTexture(1, 1, {Red});
   ComPtr<ID3DXMesh> near = Quad(-1, -1, 0.5f, 1, 0.2f);
@@ -266,7 +276,7 @@ TEST_F(GlPixelTest, DepthTestKeepsTheNearerSurface) {
   EXPECT_TRUE(ColorNear(image, 56, 32, Red));
 }
 
-TEST_F(GlPixelTest, CullingRemovesCounterClockwiseFacesByDefault) {
+TEST_P(GlPixelTest, CullingRemovesCounterClockwiseFacesByDefault) {
   ComPtr<IDirect3DTexture9> texture = MakeTexture(1, 1, {White});
   ComPtr<ID3DXMesh> clockwise = FullScreenQuad();
   ComPtr<ID3DXMesh> mirrored = FullScreenQuad(1, 0, 0, 1);
@@ -281,7 +291,7 @@ TEST_F(GlPixelTest, CullingRemovesCounterClockwiseFacesByDefault) {
   EXPECT_TRUE(ColorNear(Frame(Black, {mirrored.Get()}), 32, 32, Black));
 }
 
-TEST_F(GlPixelTest, AddressModesRepeatMirrorClampAndBorder) {
+TEST_P(GlPixelTest, AddressModesRepeatMirrorClampAndBorder) {
   ComPtr<IDirect3DTexture9> texture = MakeTexture(2, 1, {Red, Green});
   ComPtr<ID3DXMesh> quad = FullScreenQuad(-2, 0, 2, 1);
   Device->SetTexture(0, texture.Get());
@@ -307,7 +317,7 @@ TEST_F(GlPixelTest, AddressModesRepeatMirrorClampAndBorder) {
   }
 }
 
-TEST_F(GlPixelTest, MipmappedLinearFilteringUsesTheSmallerLevels) {
+TEST_P(GlPixelTest, MipmappedLinearFilteringUsesTheSmallerLevels) {
   ComPtr<IDirect3DTexture9> texture;
   ASSERT_EQ(D3DXCreateTexture(Device.Get(), 64, 64, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED,
                               texture.ReleaseAndGetAddressOf()),
@@ -324,11 +334,157 @@ TEST_F(GlPixelTest, MipmappedLinearFilteringUsesTheSmallerLevels) {
   EXPECT_TRUE(ColorNear(image, 32, 32, 0xFF808080, 12));
 }
 
-TEST_F(GlPixelTest, PresentReportsALostContextAndRecovers) {
+TEST_P(GlPixelTest, PresentReportsALostContextAndRecovers) {
   Window->SetContextLost(true);
   EXPECT_EQ(Device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
   Window->SetContextLost(false);
   EXPECT_EQ(Device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }
+
+// How one mesh of the mixed scene below is drawn. Every look sets all the state it
+// uses, so whatever was drawn before, it looks the same.
+enum class Look {
+  Plain,
+  AlphaTested,
+  Blended,
+  TwoTexturesClamped,
+  LitByLight,
+  LitByAmbient,
+  ShiftedAndMirrored
+};
+
+struct MixedSceneTextures {
+  ComPtr<IDirect3DTexture9> Checker;
+  ComPtr<IDirect3DTexture9> HalfTransparent;
+  ComPtr<IDirect3DTexture9> Stripes;
+};
+
+void ApplyLook(IDirect3DDevice9* device, const MixedSceneTextures& textures, Look look) {
+  device->SetRenderState(D3DRS_LIGHTING, look == Look::LitByLight || look == Look::LitByAmbient);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, look == Look::AlphaTested);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, look == Look::Blended);
+  device->SetRenderState(D3DRS_ZWRITEENABLE, look != Look::Blended);
+  device->SetTexture(0, look == Look::AlphaTested || look == Look::Blended ? textures.HalfTransparent.Get()
+                                                                           : textures.Checker.Get());
+  const bool twoStages = look == Look::TwoTexturesClamped;
+  device->SetTexture(1, twoStages ? textures.Stripes.Get() : nullptr);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, twoStages ? D3DTOP_MODULATE : D3DTOP_DISABLE);
+  const DWORD address = twoStages                          ? D3DTADDRESS_CLAMP
+                        : look == Look::ShiftedAndMirrored ? D3DTADDRESS_MIRROR
+                                                           : D3DTADDRESS_WRAP;
+  device->SetSamplerState(0, D3DSAMP_ADDRESSU, address);
+  device->SetSamplerState(1, D3DSAMP_ADDRESSU, address);
+  device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS,
+                               look == Look::ShiftedAndMirrored ? D3DTTFF_COUNT2 : D3DTTFF_DISABLE);
+  device->LightEnable(0, look == Look::LitByLight);
+  device->SetRenderState(D3DRS_AMBIENT, look == Look::LitByAmbient ? 0xFF606060 : 0xFF202020);
+}
+
+// Clears and draws every (look, place) pair in turn with the quad its look needs. A place
+// is a cell of a 4 x 4 grid; neighbouring quads overlap.
+void DrawMixedScene(IDirect3DDevice9* device, const MixedSceneTextures& textures, ID3DXMesh* quad,
+                    ID3DXMesh* litQuad, const std::vector<std::pair<Look, int>>& draws) {
+  device->BeginScene();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Black, 1.0f, 0);
+  for (const auto& [look, place] : draws) {
+    ApplyLook(device, textures, look);
+    D3DXMATRIX scale, move, world;
+    D3DXMatrixScaling(&scale, 0.35f, 0.35f, 1);
+    D3DXMatrixTranslation(&move, -0.75f + 0.5f * (place % 4), 0.75f - 0.5f * (place / 4), 0.01f * place);
+    D3DXMatrixMultiply(&world, &scale, &move);
+    device->SetTransform(D3DTS_WORLD, &world);
+    (look == Look::LitByLight || look == Look::LitByAmbient ? litQuad : quad)->DrawSubset(0);
+  }
+  device->EndScene();
+  device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+TEST_P(GlPixelTest, MixedSceneLooksTheSameWithAndWithoutTheStateCache) {
+  MixedSceneTextures textures;
+  textures.Checker = MakeTexture(2, 2, {Red, Green, Blue, White});
+  textures.HalfTransparent = MakeTexture(2, 1, {0x20FFFF00, 0xC000FFFF});
+  textures.Stripes = MakeTexture(2, 1, {White, 0xFF808080});
+  ComPtr<ID3DXMesh> quad = FullScreenQuad(-0.5f, 0, 1.5f, 1);
+  ComPtr<ID3DXMesh> litQuad = LitQuad();
+  Device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+  Device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  Device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+  D3DMATERIAL9 material;
+  material.Ambient = {1, 1, 1, 1};
+  material.Diffuse = {1, 0.5f, 0.25f, 1};
+  Device->SetMaterial(&material);
+  D3DLIGHT9 light;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Direction = {0, 0, 1};
+  Device->SetLight(0, &light);
+  D3DMATRIX shift;
+  D3DXMatrixIdentity(&shift);
+  shift.m31 = 0.25f;
+  Device->SetTransform(D3DTS_TEXTURE0, &shift);
+
+  using enum Look;
+  const std::vector<std::vector<std::pair<Look, int>>> orders = {{{Plain, 0},
+                                                                  {AlphaTested, 1},
+                                                                  {Blended, 2},
+                                                                  {TwoTexturesClamped, 3},
+                                                                  {LitByLight, 4},
+                                                                  {LitByAmbient, 5},
+                                                                  {ShiftedAndMirrored, 6},
+                                                                  {Blended, 7},
+                                                                  {Plain, 8},
+                                                                  {LitByLight, 9},
+                                                                  {AlphaTested, 10},
+                                                                  {Blended, 11}},
+                                                                 {{LitByLight, 0},
+                                                                  {LitByLight, 1},
+                                                                  {TwoTexturesClamped, 2},
+                                                                  {Plain, 3},
+                                                                  {Blended, 4},
+                                                                  {Blended, 5},
+                                                                  {AlphaTested, 6},
+                                                                  {ShiftedAndMirrored, 7},
+                                                                  {LitByAmbient, 8},
+                                                                  {Plain, 9},
+                                                                  {TwoTexturesClamped, 10},
+                                                                  {Blended, 12},
+                                                                  {LitByAmbient, 13},
+                                                                  {AlphaTested, 14},
+                                                                  {Plain, 15}},
+                                                                 {{Blended, 15},
+                                                                  {ShiftedAndMirrored, 14},
+                                                                  {ShiftedAndMirrored, 13},
+                                                                  {LitByAmbient, 12},
+                                                                  {LitByLight, 11},
+                                                                  {TwoTexturesClamped, 10},
+                                                                  {AlphaTested, 9},
+                                                                  {Plain, 8},
+                                                                  {Blended, 5},
+                                                                  {Blended, 4},
+                                                                  {Plain, 0}}};
+  GlRenderBackend* backend = Window->DrawingBackend();
+  for (size_t order = 0; order < orders.size(); ++order) {
+    SCOPED_TRACE(order);
+    backend->SetStateCacheEnabled(true);
+    DrawMixedScene(Device.Get(), textures, quad.Get(), litQuad.Get(), orders[order]);
+    const ImagePixels cached = Window->ReadPresentedImage();
+    backend->SetStateCacheEnabled(false);
+    DrawMixedScene(Device.Get(), textures, quad.Get(), litQuad.Get(), orders[order]);
+    const ImagePixels resent = Window->ReadPresentedImage();
+    ASSERT_EQ(cached.Argb.size(), resent.Argb.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < cached.Argb.size(); ++i) differing += cached.Argb[i] != resent.Argb[i];
+    EXPECT_EQ(differing, 0u);
+    std::vector<uint32_t> colors(cached.Argb);
+    std::sort(colors.begin(), colors.end());
+    EXPECT_GT(std::unique(colors.begin(), colors.end()) - colors.begin(), 8);  // really a mixed picture
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(StateCache, GlPixelTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("Cached") : std::string("ResentEveryDraw");
+                         });
 
 }  // namespace
