@@ -1040,8 +1040,11 @@ HRESULT GlRenderBackend::Present() {
                       (targetWidth == Width && targetHeight == Height) ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, Surface->PresentFramebuffer());
   }
-  Surface->PresentDone();
+  // Hosts that paint with the context after the frame expect the first texture unit.
+  glActiveTexture(GL_TEXTURE0);
+  glClientActiveTexture(GL_TEXTURE0);
   InvalidateStateCache();
+  Surface->PresentDone();
   return D3D_OK;
 }
 

@@ -12,6 +12,10 @@
 #include "platform/gfx/d3dx_texture.h"
 #include "platform/gfx/gl/gl_offscreen.h"
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 namespace {
 
 constexpr UINT Size = 64;
@@ -339,6 +343,35 @@ TEST_P(GlPixelTest, PresentReportsALostContextAndRecovers) {
   EXPECT_EQ(Device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
   Window->SetContextLost(false);
   EXPECT_EQ(Device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+// A host that paints with the context between frames (as Qt does) leaves its own state
+// behind; the next scene must not trust what the backend sent before.
+TEST_P(GlPixelTest, SceneAfterTheHostChangedOpenGlStateLooksTheSame) {
+  ComPtr<IDirect3DTexture9> texture = MakeTexture(2, 2, {Red, Green, Blue, White});
+  ComPtr<ID3DXMesh> quad = Quad(-0.5f, -0.5f, 0.5f, 1, 0.5f);
+  Device->SetTexture(0, texture.Get());
+  Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+  Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+  const ImagePixels first = Frame(Black, {quad.Get()});
+
+  ASSERT_TRUE(Window->MakeGlCurrent());
+  glViewport(0, 0, 8, 8);
+  glBlendFunc(GL_ZERO, GL_ONE);
+  glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_TEXTURE_2D);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glScalef(0.1f, 0.1f, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glTranslatef(0.5f, 0, 0);
+
+  const ImagePixels second = Frame(Black, {quad.Get()});
+  EXPECT_TRUE(ColorNear(second, 24, 8, Red));
+  EXPECT_TRUE(first.Argb == second.Argb);
 }
 
 // How one mesh of the mixed scene below is drawn. Every look sets all the state it
