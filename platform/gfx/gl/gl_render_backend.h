@@ -15,7 +15,10 @@
 //   texture reads opaque white.
 //
 // The backend draws with whatever context its GlSurface makes current; texture and
-// buffer contents are uploaded when their revision changes.
+// buffer contents are uploaded when their revision changes. Each draw sends only the
+// groups of OpenGL state that differ from what it sent last (gl_state_cache.h); a scene,
+// Present and a lost context start from nothing known, and the cache can be switched
+// off (SetStateCacheEnabled, ZARV_GL_NO_STATE_CACHE=1) to tell its faults from others.
 #pragma once
 
 #include <cstdint>
