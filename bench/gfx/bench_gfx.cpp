@@ -111,31 +111,45 @@ void BM_Scale2048To4096Triangle(benchmark::State& state) {
 }
 BENCHMARK(BM_Scale2048To4096Triangle)->Unit(benchmark::kMillisecond);
 
-// A grid of 224 x 224 vertices: 99,458 triangles in one subset.
-void BM_DrawMesh100kTrianglesOffscreen(benchmark::State& state) {
+// A 512 x 512 offscreen window with a device drawing into it, or a skipped benchmark.
+struct OffscreenDevice {
+  std::unique_ptr<OffscreenGlWindow> Window;
+  ComPtr<IDirect3DDevice9> Device;
+};
+
+bool MakeOffscreenDevice(benchmark::State& state, OffscreenDevice& out) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no X display: run under xvfb-run");
-    return;
+    return false;
   }
   std::string error;
-  auto window = OffscreenGlWindow::Create(512, 512, &error);
-  if (!window) {
+  out.Window = OffscreenGlWindow::Create(512, 512, &error);
+  if (!out.Window) {
     state.SkipWithError(error.c_str());
-    return;
+    return false;
   }
   ComPtr<IDirect3D9> direct3D(Direct3DCreate9(D3D_SDK_VERSION));
   D3DPRESENT_PARAMETERS parameters;
   parameters.Windowed = TRUE;
   parameters.BackBufferWidth = parameters.BackBufferHeight = 512;
   parameters.EnableAutoDepthStencil = TRUE;
-  ComPtr<IDirect3DDevice9> device;
-  direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window.get(),
-                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, device.ReleaseAndGetAddressOf());
+  direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, out.Window.get(),
+                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
+                         out.Device.ReleaseAndGetAddressOf());
+  return out.Device.Get() != nullptr;
+}
+
+// A grid of 224 x 224 vertices: 99,458 triangles in one subset.
+void BM_DrawMesh100kTrianglesOffscreen(benchmark::State& state) {
+  OffscreenDevice offscreen;
+  if (!MakeOffscreenDevice(state, offscreen)) return;
+  IDirect3DDevice9* const device = offscreen.Device.Get();
+  OffscreenGlWindow* const window = offscreen.Window.get();
   constexpr UINT Grid = 224;
   const DWORD faces = 2 * (Grid - 1) * (Grid - 1);
   ComPtr<ID3DXMesh> mesh;
-  D3DXCreateMeshFVF(faces, Grid * Grid, D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2,
-                    device.Get(), mesh.ReleaseAndGetAddressOf());
+  D3DXCreateMeshFVF(faces, Grid * Grid, D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2, device,
+                    mesh.ReleaseAndGetAddressOf());
   float* vertices = nullptr;
   mesh->LockVertexBuffer(0, reinterpret_cast<void**>(&vertices));
   for (UINT y = 0; y < Grid; ++y) {
@@ -163,7 +177,7 @@ void BM_DrawMesh100kTrianglesOffscreen(benchmark::State& state) {
   }
   mesh->UnlockIndexBuffer();
   ComPtr<IDirect3DTexture9> texture;
-  D3DXCreateTexture(device.Get(), 256, 256, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+  D3DXCreateTexture(device, 256, 256, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
                     texture.ReleaseAndGetAddressOf());
   device->SetTexture(0, texture.Get());
   D3DLIGHT9 light;
@@ -254,31 +268,17 @@ void ApplySmallMeshMaterial(IDirect3DDevice9* device, const SmallMeshMaterial& m
 }
 
 void BM_DrawThousandSmallMeshesOffscreen(benchmark::State& state) {
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("no X display: run under xvfb-run");
-    return;
-  }
-  std::string error;
-  auto window = OffscreenGlWindow::Create(512, 512, &error);
-  if (!window) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  ComPtr<IDirect3D9> direct3D(Direct3DCreate9(D3D_SDK_VERSION));
-  D3DPRESENT_PARAMETERS parameters;
-  parameters.Windowed = TRUE;
-  parameters.BackBufferWidth = parameters.BackBufferHeight = 512;
-  parameters.EnableAutoDepthStencil = TRUE;
-  ComPtr<IDirect3DDevice9> device;
-  direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window.get(),
-                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, device.ReleaseAndGetAddressOf());
+  OffscreenDevice offscreen;
+  if (!MakeOffscreenDevice(state, offscreen)) return;
+  IDirect3DDevice9* const device = offscreen.Device.Get();
+  OffscreenGlWindow* const window = offscreen.Window.get();
   constexpr int Meshes = 1000;
   const bool sorted = state.range(0) != 0;
   std::vector<ComPtr<ID3DXMesh>> boxes;
-  for (int i = 0; i < Meshes; ++i) boxes.push_back(SmallBox(device.Get()));
-  ComPtr<IDirect3DTexture9> grey = FilledTexture(device.Get(), 0xFF808080);
-  ComPtr<IDirect3DTexture9> fence = FilledTexture(device.Get(), 0xFF20A020);
-  ComPtr<IDirect3DTexture9> glass = FilledTexture(device.Get(), 0x802040C0);
+  for (int i = 0; i < Meshes; ++i) boxes.push_back(SmallBox(device));
+  ComPtr<IDirect3DTexture9> grey = FilledTexture(device, 0xFF808080);
+  ComPtr<IDirect3DTexture9> fence = FilledTexture(device, 0xFF20A020);
+  ComPtr<IDirect3DTexture9> glass = FilledTexture(device, 0x802040C0);
   SmallMeshMaterial materials[4];
   materials[0].Texture = grey.Get();
   materials[0].Material.Diffuse = {1, 1, 1, 1};
@@ -318,7 +318,7 @@ void BM_DrawThousandSmallMeshesOffscreen(benchmark::State& state) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     for (int n = 0; n < Meshes; ++n) {
       const int i = sorted ? (n % (Meshes / 4)) * 4 + n / (Meshes / 4) : n;
-      ApplySmallMeshMaterial(device.Get(), materials[i % 4]);
+      ApplySmallMeshMaterial(device, materials[i % 4]);
       device->SetTransform(D3DTS_WORLD, &worlds[i]);
       boxes[i]->DrawSubset(0);
     }
