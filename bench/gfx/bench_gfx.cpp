@@ -20,13 +20,7 @@ namespace {
 constexpr UINT Side = 2048;
 
 ComPtr<IDirect3DDevice9> NullDevice() {
-  ComPtr<IDirect3D9> direct3D(Direct3DCreate9(D3D_SDK_VERSION));
-  D3DPRESENT_PARAMETERS parameters;
-  parameters.Windowed = TRUE;
-  ComPtr<IDirect3DDevice9> device;
-  direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                         &parameters, device.ReleaseAndGetAddressOf());
-  return device;
+  return ComPtr<IDirect3DDevice9>(CreateDeviceWithoutWindow(64, 64));
 }
 
 ImagePixels Pattern(UINT side) {

@@ -83,12 +83,7 @@ class ContentFolder {
 
 void EnsureDevice() {
   if (D3DDevice) return;
-  D3DPRESENT_PARAMETERS parameters;
-  parameters.BackBufferWidth = 64;
-  parameters.BackBufferHeight = 64;
-  parameters.Windowed = TRUE;
-  D3DDevice = new IDirect3DDevice9(nullptr, parameters, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                   std::make_unique<NullRenderBackend>());
+  D3DDevice = CreateDeviceWithoutWindow(64, 64);
 }
 
 void BM_RegisterTextures(benchmark::State& state) {

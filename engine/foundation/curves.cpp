@@ -17,28 +17,12 @@ bool FlagHolds(const TBoolClass::FlagCondition& flag) {
   return isSet == flag.MustBeSet;
 }
 
-// Unknown operator codes leave the result as it is, i.e. count as holding.
-bool IntConditionHolds(const TBoolClass::IntCondition& condition) {
-  const double value = VariableValue(condition.Vars, condition.Index);
-  const double constant = condition.Constant;
-  switch (condition.Operator) {
-    case 0:
-      return value != constant;
-    case 1:
-      return value == constant;
-    case 2:
-      return value < constant;
-    case 3:
-      return value > constant;
-    default:
-      return true;
-  }
-}
-
-bool FloatConditionHolds(const TBoolClass::FloatCondition& condition) {
-  const float value = VariableValue(condition.Vars, condition.Index);
-  const float constant = condition.Constant;
-  switch (condition.Operator) {
+// Operator codes 0 to 5: <>, =, <, >, <=, >= (variable on the left). Codes past
+// `lastOperator`, and unknown ones, leave the result as it is, i.e. count as holding.
+template <typename T>
+bool Compare(T value, T constant, int32_t op, int32_t lastOperator) {
+  if (op > lastOperator) return true;
+  switch (op) {
     case 0:
       return value != constant;
     case 1:
@@ -54,6 +38,17 @@ bool FloatConditionHolds(const TBoolClass::FloatCondition& condition) {
     default:
       return true;
   }
+}
+
+// Integer conditions know the first four operators only.
+bool IntConditionHolds(const TBoolClass::IntCondition& condition) {
+  return Compare<double>(VariableValue(condition.Vars, condition.Index), condition.Constant,
+                         condition.Operator, 3);
+}
+
+bool FloatConditionHolds(const TBoolClass::FloatCondition& condition) {
+  return Compare<float>(VariableValue(condition.Vars, condition.Index), condition.Constant,
+                        condition.Operator, 5);
 }
 
 }  // namespace

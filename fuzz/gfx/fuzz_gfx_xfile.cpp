@@ -9,16 +9,7 @@
 namespace {
 
 IDirect3DDevice9* Device() {
-  static IDirect3DDevice9* device = [] {
-    IDirect3D9* direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS parameters;
-    parameters.Windowed = TRUE;
-    IDirect3DDevice9* created = nullptr;
-    direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                           &parameters, &created);
-    direct3D->Release();
-    return created;
-  }();
+  static IDirect3DDevice9* device = CreateDeviceWithoutWindow(64, 64);
   return device;
 }
 

@@ -13,12 +13,7 @@ namespace {
 
 void EnsureDevice() {
   if (D3DDevice) return;
-  D3DPRESENT_PARAMETERS parameters;
-  parameters.BackBufferWidth = 16;
-  parameters.BackBufferHeight = 16;
-  parameters.Windowed = TRUE;
-  D3DDevice = new IDirect3DDevice9(nullptr, parameters, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                   std::make_unique<NullRenderBackend>());
+  D3DDevice = CreateDeviceWithoutWindow(16, 16);
 }
 
 }  // namespace

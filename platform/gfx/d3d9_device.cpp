@@ -200,6 +200,20 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
   return new Direct3D9();
 }
 
+IDirect3DDevice9* CreateDeviceWithoutWindow(UINT width, UINT height) {
+  IDirect3D9* direct3D = Direct3DCreate9(D3D_SDK_VERSION);
+  D3DPRESENT_PARAMETERS parameters;
+  parameters.BackBufferWidth = width;
+  parameters.BackBufferHeight = height;
+  parameters.Windowed = TRUE;
+  IDirect3DDevice9* device = nullptr;
+  if (FAILED(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                                    D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device)))
+    device = nullptr;
+  direct3D->Release();
+  return device;
+}
+
 void SetDesktopDisplayMode(const D3DDISPLAYMODE& mode) {
   DesktopMode() = mode;
 }

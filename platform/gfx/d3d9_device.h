@@ -28,6 +28,10 @@ class IDirect3D9 : public D3DUnknown {
 
 // The Direct3D object of this layer, or none when sdkVersion is not D3D_SDK_VERSION.
 IDirect3D9* Direct3DCreate9(UINT sdkVersion);
+// A windowed device with no window: it keeps every state and resource and draws nothing.
+// For code that only creates, locks and saves resources (fuzz targets, benchmarks,
+// tools without a picture). The caller owns the returned reference; null on failure.
+IDirect3DDevice9* CreateDeviceWithoutWindow(UINT width, UINT height);
 // The desktop mode that GetAdapterDisplayMode reports (X8R8G8B8 at 1024 x 768 until the
 // host tells the real one).
 void SetDesktopDisplayMode(const D3DDISPLAYMODE& mode);

@@ -1,6 +1,7 @@
 #include "tools/lakivo/repaint_bake.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "platform/fs/content_path.h"
@@ -11,22 +12,6 @@ namespace {
 
 // Only the top level of any texture is read or written, so no smaller levels are made.
 constexpr UINT kTopLevelOnly = 1;
-
-// Holds a texture and releases it on every path out of the bake.
-class TextureRef {
- public:
-  TextureRef() = default;
-  TextureRef(const TextureRef&) = delete;
-  TextureRef& operator=(const TextureRef&) = delete;
-  ~TextureRef() {
-    if (texture_) texture_->Release();
-  }
-  IDirect3DTexture9** Out() { return &texture_; }
-  IDirect3DTexture9* Get() const { return texture_; }
-
- private:
-  IDirect3DTexture9* texture_ = nullptr;
-};
 
 // Locks the top level for the life of the object.
 class LockedTop {
@@ -55,10 +40,10 @@ class LockedTop {
 // Every input is read as 32-bit ARGB at the bitmap's size; a compressed or 16-bit file
 // is converted on loading, so the bake always sees the pixel layout it expects.
 bool LoadAtSize(IDirect3DDevice9* device, const std::string& file, UINT width, UINT height,
-                TextureRef& texture) {
+                ComPtr<IDirect3DTexture9>& texture) {
   return SUCCEEDED(D3DXCreateTextureFromFileExA(device, file.c_str(), width, height, D3DX_DEFAULT, 0,
                                                 D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
-                                                0, nullptr, nullptr, texture.Out()));
+                                                0, nullptr, nullptr, texture.ReleaseAndGetAddressOf()));
 }
 
 std::string CouldNotLoad(const std::string& file) {
@@ -104,13 +89,13 @@ TBakeResult BakeRepaintFiles(IDirect3DDevice9* device, std::string_view configPa
   // Load order as the layout lists them: bitmap, base, alpha, mask, offset, scale.
   const std::array<const std::string*, 6> names = {&bitmap,     &files.Base,   &files.Alpha,
                                                    &files.Mask, &files.Offset, &files.Scale};
-  std::array<TextureRef, 6> inputs;
+  std::array<ComPtr<IDirect3DTexture9>, 6> inputs;
   std::array<bool, 6> loaded{};
   for (size_t i = 0; i < names.size(); ++i) loaded[i] = LoadAtSize(device, *names[i], w, h, inputs[i]);
 
-  TextureRef output;
+  ComPtr<IDirect3DTexture9> output;
   if (FAILED(D3DXCreateTexture(device, w, h, kTopLevelOnly, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                               output.Out()))) {
+                               output.ReleaseAndGetAddressOf()))) {
     result.Message = "Could not create the output texture.";
     return result;
   }
