@@ -14,12 +14,14 @@ if(ZARV_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Adds the sub-folders that exist, so a subsystem can be added by creating its folder.
+# Adds the listed sub-folders; a listed folder without a CMakeLists.txt is a configure error,
+# so a misspelt or missing subsystem never drops out of the build unnoticed.
 function(zarv_add_subdirectories)
   foreach(dir IN LISTS ARGN)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${dir} is listed in the build but has no CMakeLists.txt")
     endif()
+    add_subdirectory(${dir})
   endforeach()
 endfunction()
 

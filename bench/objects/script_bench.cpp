@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/objects/script_compiler.h"
+#include "engine/objects/script/script_compiler.h"
 
 namespace {
 

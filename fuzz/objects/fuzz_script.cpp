@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/foundation/numbers.h"
-#include "engine/objects/const_block.h"
-#include "engine/objects/script_compiler.h"
-#include "engine/objects/script_messages.h"
+#include "engine/objects/script/const_block.h"
+#include "engine/objects/script/script_compiler.h"
+#include "engine/objects/script/script_messages.h"
 #include "platform/ui/prompt.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/objects/script_blocks.h"
+#include "engine/objects/script/script_blocks.h"
 
 #include <algorithm>
 #include <chrono>

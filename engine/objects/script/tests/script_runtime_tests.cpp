@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/foundation/geometry.h"
-#include "engine/objects/script_blocks.h"
+#include "engine/objects/script/script_blocks.h"
 #include "platform/ui/prompt.h"
 
 namespace {

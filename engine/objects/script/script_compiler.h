@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/const_block.h"
-#include "engine/objects/script_blocks.h"
+#include "engine/objects/script/const_block.h"
+#include "engine/objects/script/script_blocks.h"
 
 // A structural error that ends compilation: a script file that cannot be read, or an
 // {if}, {else} or {endif} without its partner. (A number token that is not a number ends

@@ -1,4 +1,4 @@
-#include "engine/objects/script_messages.h"
+#include "engine/objects/script/script_messages.h"
 
 bool SuppressScriptMessages = false;
 TLanguageLookup ScriptLanguageLookup = nullptr;

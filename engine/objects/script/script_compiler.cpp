@@ -1,4 +1,4 @@
-#include "engine/objects/script_compiler.h"
+#include "engine/objects/script/script_compiler.h"
 
 #include <algorithm>
 #include <string_view>
@@ -6,7 +6,7 @@
 #include "engine/foundation/keyword_file.h"
 #include "engine/foundation/numbers.h"
 #include "engine/foundation/strings.h"
-#include "engine/objects/script_messages.h"
+#include "engine/objects/script/script_messages.h"
 #include "platform/fs/content_path.h"
 
 namespace {

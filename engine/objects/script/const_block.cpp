@@ -1,9 +1,9 @@
-#include "engine/objects/const_block.h"
+#include "engine/objects/script/const_block.h"
 
 #include "engine/foundation/keyword_file.h"
 #include "engine/foundation/log.h"
 #include "engine/foundation/numbers.h"
-#include "engine/objects/script_messages.h"
+#include "engine/objects/script/script_messages.h"
 
 namespace {
 

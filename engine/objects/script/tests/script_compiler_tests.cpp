@@ -5,8 +5,8 @@
 
 #include "engine/foundation/keyword_file.h"
 #include "engine/foundation/numbers.h"
-#include "engine/objects/script_compiler.h"
-#include "engine/objects/script_messages.h"
+#include "engine/objects/script/script_compiler.h"
+#include "engine/objects/script/script_messages.h"
 #include "platform/ui/prompt.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/objects/const_block.h"
+#include "engine/objects/script/const_block.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "engine/foundation/log.h"
-#include "engine/objects/script_messages.h"
+#include "engine/objects/script/script_messages.h"
 #include "platform/ui/prompt.h"
 
 namespace {
