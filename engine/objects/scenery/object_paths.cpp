@@ -18,10 +18,12 @@ TCoordSystem PathShape(const TObjectPathInfo& path) {
 }
 
 // Turns a path-local point (start at the origin, start direction +z) by the heading.
+// Whole turns are taken off first (exactly), so a heading near the float limit cannot
+// overflow on its way to radians.
 Vector3f TurnByHeading(const Vector3f& local, float headingDeg) {
-  const float h = DegToRad(headingDeg);
-  const float c = std::cos(h);
-  const float s = std::sin(h);
+  const double h = std::fmod(static_cast<double>(headingDeg), 360.0) * Pi32 / 180.0;
+  const float c = static_cast<float>(std::cos(h));
+  const float s = static_cast<float>(std::sin(h));
   return Vector3f{local.x * c + local.z * s, local.y, -local.x * s + local.z * c};
 }
 
@@ -53,8 +55,9 @@ float Distance(const Vector3f& a, const Vector3f& b) {
 
 bool EndsJoin(const PathEndPoint& a, const PathEndPoint& b) {
   if (!(Distance(a.Position, b.Position) <= PathJoinDistance)) return false;
-  const float facing = WrapAngleRad(DegToRad(a.Heading - b.Heading + 180.0f));
-  return std::fabs(static_cast<double>(facing)) < PathJoinAngleLimit;
+  // Wrapped and compared in degrees, where whole-degree limits are exact.
+  const float facing = WrapToRange(a.Heading - b.Heading + 180.0f, 180.0f, -180.0f);
+  return std::fabs(facing) < PathJoinAngleLimitDeg;
 }
 
 }  // namespace

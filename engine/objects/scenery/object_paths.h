@@ -52,7 +52,7 @@ struct PathPose {
 // Two ends closer than this (inclusive) and facing each other within the angle limit
 // (exclusive) are joined.
 constexpr float PathJoinDistance = 0.2f;
-constexpr double PathJoinAngleLimit = 1.1519173063162575;  // 66 degrees
+constexpr float PathJoinAngleLimitDeg = 66.0f;
 
 // The point at distance s along the path, lateralOffset to its right and heightOffset
 // above it, in object space, with the path's heading there. A path of length 0 has no
