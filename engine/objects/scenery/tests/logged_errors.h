@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,7 +18,8 @@ class LoggedErrorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetLogState();
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests
     logPath_ = std::filesystem::temp_directory_path() /
                ("zarv_scenery_" + std::to_string(::getpid()) + "_" + name + ".txt");
     std::filesystem::remove(logPath_);
@@ -44,6 +46,11 @@ class LoggedErrorsTest : public ::testing::Test {
  private:
   std::filesystem::path logPath_;
 };
+
+// The loaders' text for a value that could not be read.
+inline std::string ExpectedLineError(const std::string& path, int line) {
+  return "In \"" + path + "\" there was an error in line " + std::to_string(line) + "!";
+}
 
 inline std::string TestDataPath(const std::string& relative) {
   return std::string(ZARV_TESTDATA_DIR) + "/" + relative;
