@@ -104,7 +104,8 @@ bool ReadPathNetwork(TPathManager& manager, std::string_view fileName, TKeywordR
 
 // The reachability passes on point numbers. Every point is visited at most once per pass
 // (a pass mark instead of a search of the visited list), and the depth-first walk keeps
-// its own stack, in the order the recursive description visits.
+// its own stack, in the order the recursive description visits. Links are numbered across
+// all points (those of point p from firstLink_[p]).
 class ReachabilityBuilder {
  public:
   explicit ReachabilityBuilder(TPathManager& manager) : manager_(manager) {
@@ -116,18 +117,20 @@ class ReachabilityBuilder {
       const auto found = numbers.find(point);
       return found == numbers.end() ? -1 : found->second;
     };
-    neighbours_.resize(count);
-    reached_.resize(count);
+    firstLink_.reserve(count + 1);
     for (size_t p = 0; p < count; ++p) {
       const TPathPointBasic& point = *manager.Points[p];
-      neighbours_[p].reserve(point.Links.size());
-      reached_[p].resize(point.Links.size());
+      firstLink_.push_back(neighbours_.size());
       for (size_t k = 0; k < point.Links.size(); ++k) {
         const TArrayOfPathPoints& link = point.Links[k];
-        neighbours_[p].push_back(link.empty() ? -1 : numberOf(link[0]));
-        for (size_t e = 1; e < link.size(); ++e) reached_[p][k].push_back(numberOf(link[e]));
+        neighbours_.push_back(link.empty() ? -1 : numberOf(link[0]));
+        arriveAllowed_.push_back(k < point.ArriveAllowed.size() && point.ArriveAllowed[k]);
+        std::vector<int32_t> reached;
+        for (size_t e = 1; e < link.size(); ++e) reached.push_back(numberOf(link[e]));
+        reached_.push_back(std::move(reached));
       }
     }
+    firstLink_.push_back(neighbours_.size());
     visitedInPass_.assign(count, 0);
     heldMark_.assign(count, 0);
   }
@@ -140,7 +143,7 @@ class ReachabilityBuilder {
  private:
   struct Frame {
     int32_t Point;
-    size_t NextLink;
+    size_t NextLink;  // across all points
   };
 
   void RunPass(int32_t destination) {
@@ -148,35 +151,29 @@ class ReachabilityBuilder {
     visited_.clear();
     Enter(destination, -1);
     stack_.clear();
-    stack_.push_back(Frame{destination, 0});
+    stack_.push_back(Frame{destination, firstLink_[destination]});
     while (!stack_.empty()) {
       Frame& frame = stack_.back();
       const int32_t point = frame.Point;
-      if (frame.NextLink >= neighbours_[point].size()) {
+      if (frame.NextLink >= firstLink_[point + 1]) {
         stack_.pop_back();
         continue;
       }
       const size_t link = frame.NextLink++;
-      const int32_t next = neighbours_[point][link];
-      if (next >= 0 && visitedInPass_[next] != pass_ && ArriveAllowed(point, link)) {
+      const int32_t next = neighbours_[link];
+      if (next >= 0 && visitedInPass_[next] != pass_ && arriveAllowed_[link]) {
         Enter(next, point);
-        stack_.push_back(Frame{next, 0});
+        stack_.push_back(Frame{next, firstLink_[next]});
       }
     }
-  }
-
-  bool ArriveAllowed(int32_t point, size_t link) const {
-    const std::vector<bool>& allowed = manager_.Points[point]->ArriveAllowed;
-    return link < allowed.size() && allowed[link];
   }
 
   // Steps 1 and 2 of a visit of point, reached from `from` (-1 for the destination).
   void Enter(int32_t point, int32_t from) {
     if (from >= 0) {
-      const std::vector<int32_t>& neighbours = neighbours_[point];
-      for (size_t k = 0; k < neighbours.size(); ++k) {
-        if (neighbours[k] == from) {
-          AppendVisited(point, k);
+      for (size_t link = firstLink_[point]; link < firstLink_[point + 1]; ++link) {
+        if (neighbours_[link] == from) {
+          AppendVisited(link);
           break;
         }
       }
@@ -188,10 +185,10 @@ class ReachabilityBuilder {
   }
 
   // Appends to the link's list the points visited so far that it does not hold yet.
-  void AppendVisited(int32_t point, size_t link) {
+  void AppendVisited(size_t link) {
     ++holdStamp_;
-    std::vector<int32_t>& held = reached_[point][link];
-    heldMark_[neighbours_[point][link]] = holdStamp_;
+    std::vector<int32_t>& held = reached_[link];
+    heldMark_[neighbours_[link]] = holdStamp_;
     for (int32_t q : held) {
       if (q >= 0) heldMark_[q] = holdStamp_;
     }
@@ -208,22 +205,22 @@ class ReachabilityBuilder {
       TPathPointBasic& point = *manager_.Points[p];
       for (size_t k = 0; k < point.Links.size(); ++k) {
         TArrayOfPathPoints& link = point.Links[k];
-        if (link.empty()) continue;
-        TArrayOfPathPoints rebuilt{link[0]};
-        rebuilt.reserve(1 + reached_[p][k].size());
-        for (size_t e = 0; e < reached_[p][k].size(); ++e) {
-          const int32_t q = reached_[p][k][e];
-          // Entries that were there before and are no points of this manager stay as they were.
-          rebuilt.push_back(q >= 0 ? manager_.Points[q].get() : link[1 + e]);
-        }
-        link = std::move(rebuilt);
+        const std::vector<int32_t>& reached = reached_[firstLink_[p] + k];
+        if (link.empty() || reached.size() < link.size() - 1) continue;
+        link.reserve(1 + reached.size());
+        // Entries there before are kept as they are (also any that are no points of this
+        // manager); the new ones follow.
+        for (size_t e = link.size() - 1; e < reached.size(); ++e)
+          link.push_back(manager_.Points[reached[e]].get());
       }
     }
   }
 
   TPathManager& manager_;
-  std::vector<std::vector<int32_t>> neighbours_;            // per point and link, -1 none
-  std::vector<std::vector<std::vector<int32_t>>> reached_;  // per point and link: after the neighbour
+  std::vector<size_t> firstLink_;              // per point, and the total at the end
+  std::vector<int32_t> neighbours_;            // per link, -1 none
+  std::vector<bool> arriveAllowed_;            // per link
+  std::vector<std::vector<int32_t>> reached_;  // per link: after the neighbour
   std::vector<uint64_t> visitedInPass_;
   std::vector<uint64_t> heldMark_;
   uint64_t pass_ = 0;
