@@ -104,7 +104,7 @@ bool ReadPathNetwork(TPathManager& manager, std::string_view fileName, TKeywordR
 
 // The reachability passes on point numbers. Every point is visited at most once per pass
 // (a pass mark instead of a search of the visited list), and the depth-first walk keeps
-// its own stack, in the order the recursive description visits. Links are numbered across
+// its own stack, visiting in the order a recursive walk would. Links are numbered across
 // all points (those of point p from firstLink_[p]).
 class ReachabilityBuilder {
  public:

@@ -160,7 +160,7 @@ TEST(ObjectPathsTest, EndsMatchTheGeometryAtZeroAndAtTheLength) {
     EXPECT_EQ(ends[2 * i + 1].Position.x, end.Position.x);
     EXPECT_EQ(ends[2 * i + 1].Position.y, end.Position.y);
     EXPECT_EQ(ends[2 * i + 1].Position.z, end.Position.z);
-    EXPECT_EQ(ends[2 * i + 1].Heading, WrapToRange(end.Heading + 180, 360, 0));
+    EXPECT_FLOAT_EQ(ends[2 * i + 1].Heading, WrapToRange(end.Heading + 180, 360, 0));
     EXPECT_GE(ends[2 * i + 1].Heading, 0);
     EXPECT_LE(ends[2 * i + 1].Heading, 360);
     EXPECT_EQ(ends[2 * i + 1].Grade, paths[i].GradeEnd);

@@ -45,8 +45,8 @@ std::string LinkBlock(int a, int b, bool oneWay) {
 }
 
 // ---------------------------------------------------------------------------------------
-// The reachability passes written as plainly as they are described: recursion and
-// searches of the lists. The optimised builder must give exactly the same lists.
+// The reachability passes written as plainly as possible: recursion and linear
+// searches. The builder must give exactly the same lists.
 
 bool Holds(const TArrayOfPathPoints& list, const TPathPointBasic* p) {
   return std::find(list.begin(), list.end(), p) != list.end();
@@ -74,13 +74,13 @@ void ReferenceReachability(TPathManager& manager) {
   }
 }
 
-struct LinkSpec {
+struct PlannedLink {
   int A, B;
   bool OneWay;
 };
 
 // A manager built in code, links as the file's link blocks make them, no reachability.
-void BuildLinks(TPathManager& manager, int pointCount, const std::vector<LinkSpec>& links) {
+void BuildLinks(TPathManager& manager, int pointCount, const std::vector<PlannedLink>& links) {
   for (int i = 0; i < pointCount; ++i) manager.Points.push_back(NewPathPointBus());
   const auto append = [](TPathPointBasic* point, TPathPointBasic* neighbour, bool allowed) {
     point->Links.push_back({neighbour});
@@ -88,16 +88,16 @@ void BuildLinks(TPathManager& manager, int pointCount, const std::vector<LinkSpe
     point->StepSounds.push_back(-1);
     point->RoomHeights.push_back(0);
   };
-  for (const LinkSpec& link : links) {
+  for (const PlannedLink& link : links) {
     append(manager.Points[link.A].get(), manager.Points[link.B].get(), !link.OneWay);
     append(manager.Points[link.B].get(), manager.Points[link.A].get(), true);
   }
 }
 
-std::string NetworkText(int pointCount, const std::vector<LinkSpec>& links) {
+std::string NetworkText(int pointCount, const std::vector<PlannedLink>& links) {
   std::string text;
   for (int i = 0; i < pointCount; ++i) text += PointBlock(static_cast<float>(i), 0, 0);
-  for (const LinkSpec& link : links) text += LinkBlock(link.A, link.B, link.OneWay);
+  for (const PlannedLink& link : links) text += LinkBlock(link.A, link.B, link.OneWay);
   return text;
 }
 
@@ -228,7 +228,7 @@ TEST_F(PathNetworkTest, ReachabilityMatchesThePlainRecursiveWalk) {
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
     const int pointCount = 1 + next(14);
-    std::vector<LinkSpec> links;
+    std::vector<PlannedLink> links;
     const int linkCount = next(static_cast<uint32_t>(3 * pointCount));
     // Any pair, also a point with itself and the same pair twice.
     for (int i = 0; i < linkCount; ++i) links.push_back({next(pointCount), next(pointCount), next(3) == 0});
@@ -242,7 +242,7 @@ TEST_F(PathNetworkTest, ReachabilityMatchesThePlainRecursiveWalk) {
 }
 
 TEST_F(PathNetworkTest, ReachabilityRunTwiceAddsNothing) {
-  const std::vector<LinkSpec> links = {
+  const std::vector<PlannedLink> links = {
       {0, 1, false}, {1, 2, true}, {2, 3, false}, {3, 0, true}, {1, 3, false}};
   TPathManager once;
   BuildLinks(once, 4, links);
@@ -264,7 +264,7 @@ void* BuildOnSmallStack(void* manager) {
 
 TEST_F(PathNetworkTest, LongChainDoesNotRecurseOnTheMachineStack) {
   constexpr int kPoints = 1200;
-  std::vector<LinkSpec> links;
+  std::vector<PlannedLink> links;
   for (int i = 0; i + 1 < kPoints; ++i) links.push_back({i, i + 1, true});
   TPathManager manager;
   BuildLinks(manager, kPoints, links);
