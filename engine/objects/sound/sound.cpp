@@ -111,6 +111,8 @@ void TSound::UpdateSound(uint8_t viewMask, bool paused, bool trigger) {
   const bool conditionWasMet = ConditionMet != 0;
   if (!TriggerDriven) ConditionMet = Conditions.Evaluate() ? 1 : 0;
   const bool conditionJustMet = !conditionWasMet && ConditionMet;
+  // Counted from here even when the conditions hold at the very first update.
+  if (conditionJustMet) StartTick = SoundSettings().Now();
 
   if (OutOfView(viewMask, paused)) {
     Buffer->Stop();
