@@ -111,7 +111,16 @@ class OpenALSoundBuffer : public SoundBuffer {
     if (pan < SoundPanLeft || pan > SoundPanRight) return false;
     device_.MakeCurrent();
     const float azimuth = AzimuthOfPan(pan);
-    alSource3f(source_, AL_POSITION, std::sin(azimuth), 0.0f, -std::cos(azimuth));
+    if (format_.Channels == 1) {
+      alSource3f(source_, AL_POSITION, std::sin(azimuth), 0.0f, -std::cos(azimuth));
+    } else if (alIsExtensionPresent("AL_EXT_STEREO_ANGLES")) {
+      // Both channels turn towards the side (angles counter-clockwise, left at +30 degrees).
+      const float side = std::numbers::pi_v<float> / 6.0f;
+      const float angles[2] = {
+          std::clamp(side - azimuth, -std::numbers::pi_v<float>, std::numbers::pi_v<float>),
+          std::clamp(-side - azimuth, -std::numbers::pi_v<float>, std::numbers::pi_v<float>)};
+      alSourcefv(source_, AL_STEREO_ANGLES, angles);
+    }
     pan_ = pan;
     return true;
   }

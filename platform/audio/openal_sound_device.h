@@ -3,8 +3,9 @@
 // Each buffer is one OpenAL buffer played by one source of its own. DirectSound's units map
 // as follows: volume v (hundredths of a decibel) to the gain 10^(v/2000), -10000 to 0;
 // frequency to the pitch rate / format rate; pan to a position on a half circle in front
-// of the listener (mono data only: OpenAL leaves stereo data unpanned), chosen so that the
-// two speakers get DirectSound's level ratio under OpenAL's constant-power panning.
+// of the listener, chosen so that the two speakers get DirectSound's level ratio under
+// constant-power panning. Stereo data turns both channel directions by that angle
+// (AL_EXT_STEREO_ANGLES; without the extension stereo data stays unpanned).
 // Distance attenuation is off: the caller's volume is the whole volume.
 //
 // OpenAL keeps one current context per process; every call makes this device's context

@@ -135,6 +135,17 @@ TEST_F(OpenALLoopback, PanMovesAMonoSoundToOneSide) {
   EXPECT_GT(left.Left, left.Right);
 }
 
+TEST_F(OpenALLoopback, PanMovesStereoDataToOneSideToo) {
+  auto buffer = Tone(0.5, {2, kRate, 16});
+  ASSERT_TRUE(buffer->Play(false));
+  const Levels centre = RenderSeconds(0.1);
+  EXPECT_NEAR(centre.Left, centre.Right, 0.01 * centre.Left);
+  ASSERT_TRUE(buffer->SetPan(SoundPanLeft));
+  RenderSeconds(0.05);
+  const Levels left = RenderSeconds(0.1);
+  EXPECT_GT(left.Left, 2 * left.Right);
+}
+
 TEST_F(OpenALLoopback, FrequencyChangesThePitchAndZeroRestoresTheOriginal) {
   const WaveFormat format{1, 22050, 16};
   auto buffer = Tone(1.0, format);
