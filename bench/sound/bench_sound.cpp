@@ -46,7 +46,7 @@ void BM_UpdateSounds(benchmark::State& state) {
   }
   std::array<float, 1> values{10};
   const TVarList slots{&values[0]};
-  const Matrix4f world = TSoundSettings::IdentityMatrix4f();
+  const Matrix4f world = IdentityMatrix;
   platform::RecordingSoundDevice device;
   uint32_t now = 0;
   SoundSettings().Ticks = [&now] { return now; };

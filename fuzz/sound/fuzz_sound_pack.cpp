@@ -72,7 +72,7 @@ void Run(const uint8_t* data, size_t size) {
   std::array<float, 3> values{0, 1, 2};
   const TVarList slots{&values[0], &values[1], nullptr};
   const std::vector<std::string> names{"Speed", "Door", "Gone"};
-  const Matrix4f world = TSoundSettings::IdentityMatrix4f();
+  const Matrix4f world = IdentityMatrix;
   platform::RecordingSoundDevice device;
   {
     TSoundPack pack(&device, slots, world);

@@ -125,9 +125,8 @@ void TSound::UpdateSound(uint8_t viewMask, bool paused, bool trigger) {
   Mix mix;
   mix.Volume = static_cast<double>(Volume) * host.MasterVolume * host.EffectsVolume;
   if (FreqControlled) ComputeFrequency(mix);
-  Vector3f toSound;
   float distance = 0.0f;
-  if (Is3D) ApplyPosition(mix, toSound, distance);
+  if (Is3D) ApplyPosition(mix, distance);
   ApplyCurves(mix);
   if (Is3D && distance > 0.0f) mix.Volume *= std::min(static_cast<double>(RefDistance) / distance, 1.0);
   ApplyViewModes(mix, viewMask);
@@ -163,9 +162,9 @@ void TSound::ComputeFrequency(Mix& mix) const {
   mix.FrequencyValid = std::isfinite(mix.Frequency);
 }
 
-void TSound::ApplyPosition(Mix& mix, Vector3f& toSound, float& distance) {
+void TSound::ApplyPosition(Mix& mix, float& distance) {
   const TSoundSettings& host = SoundSettings();
-  toSound = TransformPoint(Position, pack_.WorldMatrix) - host.ListenerPosition;
+  const Vector3f toSound = TransformPoint(Position, pack_.WorldMatrix) - host.ListenerPosition;
   distance = D3DXVec3Length(&toSound);
   const Vector3f towardsSound = Normalized(toSound);
   Internals[2] =

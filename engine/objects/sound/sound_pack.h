@@ -93,7 +93,7 @@ class TSound {
   bool OutOfView(uint8_t viewMask, bool paused) const;
   void UpdateInternals(bool trigger);
   void ComputeFrequency(Mix& mix) const;
-  void ApplyPosition(Mix& mix, Vector3f& toSound, float& distance);
+  void ApplyPosition(Mix& mix, float& distance);
   void ApplyCurves(Mix& mix) const;
   void ApplyViewModes(Mix& mix, uint8_t viewMask) const;
   void SetBufferParameters(const Mix& mix, double volume);

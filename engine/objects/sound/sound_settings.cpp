@@ -4,12 +4,6 @@
 
 namespace zarv::engine {
 
-Matrix4f TSoundSettings::IdentityMatrix4f() {
-  Matrix4f m;
-  m.m11 = m.m22 = m.m33 = m.m44 = 1.0f;
-  return m;
-}
-
 uint32_t TSoundSettings::Now() const {
   if (Ticks) return Ticks();
   const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();

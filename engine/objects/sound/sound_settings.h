@@ -17,7 +17,7 @@ struct TSoundSettings {
   // per second: approaching sources sound higher.
   Vector3f ListenerVelocityDifference;
   // World to listener frame (the camera's view matrix); only its rotation is used, to pan.
-  Matrix4f ListenerMatrix = IdentityMatrix4f();
+  Matrix4f ListenerMatrix = IdentityMatrix;
   float MasterVolume = 1.0f;
   float EffectsVolume = 1.0f;
   float InteriorSoundFactor = 1.0f;
@@ -32,7 +32,6 @@ struct TSoundSettings {
   // A uniform draw 0 <= k < n (0 when n <= 0); none: the engine's random generator.
   std::function<int32_t(int32_t)> Random;
 
-  static Matrix4f IdentityMatrix4f();
   uint32_t Now() const;
   int32_t Draw(int32_t n) const;
 };

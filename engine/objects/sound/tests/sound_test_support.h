@@ -47,7 +47,7 @@ class SoundPackTest : public testing::Test {
   std::array<float, 4> values_{};
   TVarList slots_{&values_[0], &values_[1], &values_[2], &values_[3]};
   std::vector<std::string> names_{"Speed", "Door", "Rpm", "Light"};
-  Matrix4f world_ = TSoundSettings::IdentityMatrix4f();
+  Matrix4f world_ = IdentityMatrix;
   platform::RecordingSoundDevice device_;
   std::unique_ptr<TSoundPack> pack_;
   uint32_t now_ = 5000;

@@ -190,7 +190,7 @@ TEST_F(SoundUpdate, PanFollowsTheSideOfTheListenerAndItsStrength) {
     EXPECT_EQ(Buffer().Pan, c.Pan) << c.Listener.x << " " << c.Listener.z;
   }
   // The listener turned half round: left and right swap.
-  Matrix4f turned = TSoundSettings::IdentityMatrix4f();
+  Matrix4f turned = IdentityMatrix;
   turned.m11 = turned.m33 = -1;
   SoundSettings().ListenerMatrix = turned;
   SoundSettings().ListenerPosition = Vector3f{-5, 0, 0};
