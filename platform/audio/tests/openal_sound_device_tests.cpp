@@ -94,6 +94,19 @@ TEST_F(OpenALLoopback, ALoopingSoundGoesOnUntilStoppedAndContinuesWhereItStopped
   EXPECT_GT(RenderSeconds(0.05).Both(), 0.05);
 }
 
+TEST_F(OpenALLoopback, PlayOnAPlayingBufferOnlyChangesTheLoopFlag) {
+  auto buffer = Tone(0.1);
+  ASSERT_TRUE(buffer->Play(false));
+  RenderSeconds(0.05);
+  const uint32_t position = buffer->GetCurrentPosition();
+  EXPECT_GT(position, 0u);
+  ASSERT_TRUE(buffer->Play(true));
+  EXPECT_GE(buffer->GetCurrentPosition(), position) << "not restarted";
+  EXPECT_TRUE(buffer->GetStatus().Looping);
+  RenderSeconds(0.2);
+  EXPECT_TRUE(buffer->GetStatus().Playing) << "loops past its end";
+}
+
 TEST_F(OpenALLoopback, PlayStartsAtTheSetPositionAlignedToAFrame) {
   const WaveFormat stereo{2, kRate, 16};
   auto buffer = Tone(0.2, stereo);
