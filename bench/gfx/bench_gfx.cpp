@@ -15,6 +15,8 @@
 #include "platform/gfx/image_bits.h"
 #include "platform/gfx/image_codec.h"
 
+using namespace zarv::platform;
+
 namespace {
 
 constexpr UINT Side = 2048;

@@ -13,6 +13,9 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace zarv::engine;
+using namespace zarv::tools::lakivo;
+
 namespace {
 
 constexpr int kSize = 4096;

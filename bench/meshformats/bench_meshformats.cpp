@@ -29,6 +29,8 @@
 #include <assimp/Importer.hpp>
 #endif
 
+using namespace zarv::engine;
+
 namespace {
 
 std::string Fixed(double value) {

@@ -5,6 +5,8 @@
 
 #include "engine/objects/script/script_compiler.h"
 
+using namespace zarv::engine;
+
 namespace {
 
 const TArrayOfString kVarNames = {"speed", "pos", "target", "smoothed", "lamp", "door", "count"};

@@ -9,6 +9,8 @@
 #include "engine/render/d3d_init.h"
 #include "engine/splines/spline_segment.h"
 
+using namespace zarv::engine;
+
 namespace {
 
 std::string Point(float x, float y, float u, float v) {

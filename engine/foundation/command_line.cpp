@@ -4,6 +4,8 @@
 
 #include "engine/foundation/log.h"
 
+namespace zarv::engine {
+
 TCommonOptions ParseCommonOptions(const std::vector<std::string>& args) {
   TCommonOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -29,3 +31,5 @@ void ApplyCommonOptions(const TCommonOptions& options) {
   LogFileName = options.LogFile;
   LogEnabled = true;
 }
+
+}  // namespace zarv::engine

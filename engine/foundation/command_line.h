@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zarv::engine {
+
 struct TCommonOptions {
   bool NoWindow = false;
   std::string LogFile;            // empty: logging stays off
@@ -16,3 +18,5 @@ struct TCommonOptions {
 TCommonOptions ParseCommonOptions(const std::vector<std::string>& args);
 // Switches the log on when a file was given (creating or appending to it).
 void ApplyCommonOptions(const TCommonOptions& options);
+
+}  // namespace zarv::engine

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace zarv::engine {
+
 namespace {
 
 // A condition that names a variable its list does not have reads it as 0, like a variable
@@ -72,3 +74,5 @@ bool TBoolClass::Evaluate() const {
   for (const FloatCondition& condition : FloatConditions) result = result && FloatConditionHolds(condition);
   return result;
 }
+
+}  // namespace zarv::engine

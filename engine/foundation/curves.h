@@ -7,6 +7,8 @@
 
 #include "engine/foundation/geometry.h"
 
+namespace zarv::engine {
+
 class TFuncClass {
  public:
   std::vector<Vector2f> Points;  // ascending x; at least one point before evaluation
@@ -45,3 +47,5 @@ class TBoolClass {
 
   bool Evaluate() const;
 };
+
+}  // namespace zarv::engine

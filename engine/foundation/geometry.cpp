@@ -4,6 +4,8 @@
 #include <cmath>
 #include <random>
 
+namespace zarv::engine {
+
 // Constant-initialised, so other files' static objects may copy it safely.
 const Matrix4f IdentityMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -384,3 +386,5 @@ ColorValue4f SampleColorGrid(const uint32_t* colors, int32_t size, const Vector2
   result.a = withAlpha ? c00.a * w00 + c10.a * w10 + c01.a * w01 + c11.a * w11 : 255.0f;
   return result;
 }
+
+}  // namespace zarv::engine

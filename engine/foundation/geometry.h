@@ -2,7 +2,10 @@
 // angles, top-view helpers, map tiles, rays and boxes, view-frustum culling.
 #pragma once
 
+#include "engine/foundation/namespaces.h"
 #include "platform/gfx/math/d3dx_math.h"
+
+namespace zarv::engine {
 
 using Vector2f = D3DXVECTOR2;
 using Vector3f = D3DXVECTOR3;
@@ -184,3 +187,5 @@ void TransformedBoxCorners(const Vector3f& boxMin, const Vector3f& boxMax, const
 // coordinates wrap (Frac). Without withAlpha the result's alpha is 255.0, not 1.0, as it has
 // always been. A grid of one colour gives that colour; an empty one gives zero.
 ColorValue4f SampleColorGrid(const uint32_t* colors, int32_t size, const Vector2f& uv, bool withAlpha);
+
+}  // namespace zarv::engine

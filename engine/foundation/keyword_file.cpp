@@ -1,7 +1,10 @@
 #include "engine/foundation/keyword_file.h"
 
 #include "engine/foundation/log.h"
+#include "engine/foundation/namespaces.h"
 #include "platform/fs/content_path.h"
+
+namespace zarv::engine {
 
 bool TKeywordReader::Open(std::string_view path) {
   lines_.clear();
@@ -72,3 +75,5 @@ std::string ResolveTexturePath(std::string_view configPath, std::string_view nam
   WriteLog("Did not find texture file \"" + std::string(name) + "\"!", 1);
   return std::string(name);
 }
+
+}  // namespace zarv::engine

@@ -20,6 +20,8 @@
 
 #include "engine/foundation/numbers.h"
 
+namespace zarv::engine {
+
 class TKeywordReader {
  public:
   // Reads the whole file through the content-path layer; false when it cannot be opened.
@@ -66,3 +68,5 @@ bool TextureFileExists(std::string_view path);
 // The folder of configPath + "texture\\" + name when it exists (TextureFileExists), else
 // "texture\\" + name when it exists, else a level-1 warning and the bare name.
 std::string ResolveTexturePath(std::string_view configPath, std::string_view name);
+
+}  // namespace zarv::engine

@@ -4,8 +4,11 @@
 #include <ctime>
 #include <fstream>
 
+#include "engine/foundation/namespaces.h"
 #include "platform/gfx/math/d3d_result.h"
 #include "platform/ui/prompt.h"
+
+namespace zarv::engine {
 
 bool LogEnabled = false;
 std::string LogFileName;
@@ -116,3 +119,5 @@ void ResetLogState() {
   BenchCounterFrequency = 1000000000;
   PerformanceCounterOverride = nullptr;
 }
+
+}  // namespace zarv::engine

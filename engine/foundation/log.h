@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace zarv::engine {
+
 extern bool LogEnabled;
 extern std::string LogFileName;  // OS path of the log file; assigned by the host
 extern int32_t LogLineCounter;
@@ -43,3 +45,5 @@ extern int64_t (*PerformanceCounterOverride)();
 
 // Resets every log and timing state to its start value (tests).
 void ResetLogState();
+
+}  // namespace zarv::engine

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+namespace zarv::engine {
+
 char DecimalSeparator = '.';
 
 namespace {
@@ -215,3 +217,5 @@ std::string FloatToStr(double value) {
 std::string IntToStr(long long value) {
   return std::to_string(value);
 }
+
+}  // namespace zarv::engine

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace zarv::engine {
+
 // The conversion error of the number parsers. what() is the message, Windows-1252.
 class EConvertError : public std::runtime_error {
  public:
@@ -36,3 +38,5 @@ std::string FloatToStr(double value);
 // classic Format('%.3f').
 std::string FloatToStrFixed(double value, int decimals);
 std::string IntToStr(long long value);
+
+}  // namespace zarv::engine

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "engine/foundation/namespaces.h"
 #include "platform/fs/content_path.h"
+
+namespace zarv::engine {
 
 int FindString(std::string_view text, std::string_view pattern) {
   if (pattern.empty()) return 1;
@@ -98,3 +101,5 @@ void ReadTextFiles(std::vector<std::string>& lines, const std::vector<std::strin
 void CopyStringList(const std::vector<std::string>& source, std::vector<std::string>& destination) {
   destination = source;
 }
+
+}  // namespace zarv::engine

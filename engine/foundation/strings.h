@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zarv::engine {
+
 // 1-based position of the first occurrence (case-sensitive); -1 when none; 1 for "".
 int FindString(std::string_view text, std::string_view pattern);
 // The rest after `prefix` when `text` begins with it (ignoring case), else "".
@@ -28,3 +30,5 @@ void ReadTextFiles(std::vector<std::string>& lines, const std::vector<std::strin
 void CopyStringList(const std::vector<std::string>& source, std::vector<std::string>& destination);
 // Blanks and control characters off both ends.
 std::string Trim(std::string_view text);
+
+}  // namespace zarv::engine

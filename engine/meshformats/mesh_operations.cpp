@@ -8,6 +8,8 @@
 
 #include "engine/meshformats/z3d_file.h"
 
+namespace zarv::engine {
+
 namespace {
 
 bool HasNaN(const TX2Z3D_Vertex& v) {
@@ -154,3 +156,5 @@ bool MergeMeshes(const std::vector<std::unique_ptr<TX2Z3D_Mesh>>& meshes, TX2Z3D
   }
   return true;
 }
+
+}  // namespace zarv::engine

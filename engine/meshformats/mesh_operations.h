@@ -7,6 +7,8 @@
 
 #include "engine/meshformats/z3d_mesh.h"
 
+namespace zarv::engine {
+
 // Removes every vertex that equals an earlier one in all eight values (position,
 // normal, texture coordinates, compared exactly: 0 and -0 are equal, a NaN equals
 // nothing) and points its uses at the earliest equal vertex. Kept vertices keep their
@@ -26,3 +28,5 @@ void DropUnusedMaterials(TX2Z3D_Mesh& mesh);
 // Returns false (and leaves `merged` untouched) when the sum of the vertex, triangle or
 // material counts exceeds 65535.
 bool MergeMeshes(const std::vector<std::unique_ptr<TX2Z3D_Mesh>>& meshes, TX2Z3D_Mesh& merged);
+
+}  // namespace zarv::engine

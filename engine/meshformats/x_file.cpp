@@ -1,9 +1,12 @@
 #include "engine/meshformats/x_file.h"
 
 #include "engine/foundation/log.h"
+#include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
 #include "engine/meshformats/x_text_reader.h"
 #include "platform/fs/content_path.h"
+
+namespace zarv::engine {
 
 namespace {
 
@@ -386,3 +389,5 @@ void DescribeTree(const TXData_Obj& object, std::string& text, const std::string
       stack.push_back({*child, next.Level + 1});
   }
 }
+
+}  // namespace zarv::engine

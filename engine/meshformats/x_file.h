@@ -30,6 +30,8 @@
 
 #include "engine/foundation/geometry.h"
 
+namespace zarv::engine {
+
 class TXTextReader;
 
 // The faces of a mesh: each face a list of 32-bit signed indices, any length. Kept in
@@ -245,3 +247,5 @@ void ParseXText(std::string_view text, TXFileData& root);
 // Appends CR LF and the details text of `object`, then the same for each descendant
 // with the indent two blanks longer.
 void DescribeTree(const TXData_Obj& object, std::string& text, const std::string& indent);
+
+}  // namespace zarv::engine

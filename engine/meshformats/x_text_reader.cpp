@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+namespace zarv::engine {
+
 namespace {
 
 bool IsXTrimmed(char c) {
@@ -190,3 +192,5 @@ int32_t TXTextReader::ReadCount(const TXStopSet& stops, int minimumChars) {
     throw EXMalformedNumber("The count " + std::string(text) + " does not fit the text that follows");
   return count;
 }
+
+}  // namespace zarv::engine

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+namespace zarv::engine {
+
 // Thrown when a value that must be a number is not one; it ends the reading of the file.
 class EXMalformedNumber : public std::runtime_error {
  public:
@@ -80,3 +82,5 @@ class TXTextReader {
   size_t pos_ = 0;
   std::string scratch_;  // the kept characters when a comment split them
 };
+
+}  // namespace zarv::engine

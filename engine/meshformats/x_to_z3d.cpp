@@ -1,11 +1,14 @@
 #include "engine/meshformats/x_to_z3d.h"
 
 #include "engine/foundation/log.h"
+#include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
 #include "engine/foundation/strings.h"
 #include "engine/meshformats/mesh_operations.h"
 #include "engine/meshformats/z3d_file.h"
 #include "platform/fs/content_path.h"
+
+namespace zarv::engine {
 
 namespace {
 
@@ -258,3 +261,5 @@ bool ConvertXToZ3d(const TXFileData* root, std::string_view xPath, const Convert
   }
   return true;
 }
+
+}  // namespace zarv::engine

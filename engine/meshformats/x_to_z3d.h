@@ -22,6 +22,8 @@
 #include "engine/meshformats/x_file.h"
 #include "engine/meshformats/z3d_mesh.h"
 
+namespace zarv::engine {
+
 // What a conversion did, for callers that want more than the result.
 struct TConvertReport {
   std::vector<std::string> WrittenFiles;
@@ -59,3 +61,5 @@ std::string MeshNameForFile(const std::string& meshName);
 // are still written and the result stays true.
 bool ConvertXToZ3d(const TXFileData* root, std::string_view xPath, const ConvertOptions& options,
                    TConvertReport* report = nullptr);
+
+}  // namespace zarv::engine

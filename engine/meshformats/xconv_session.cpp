@@ -1,7 +1,10 @@
 #include "engine/meshformats/xconv_session.h"
 
+#include "engine/foundation/namespaces.h"
 #include "platform/fs/content_path.h"
 #include "platform/ui/prompt.h"
+
+namespace zarv::engine {
 
 namespace {
 
@@ -55,3 +58,5 @@ TConvertFileOutcome TXConvSession::ConvertFile(const std::string& path, const Co
   view.SetBusyLight(false);
   return outcome;
 }
+
+}  // namespace zarv::engine

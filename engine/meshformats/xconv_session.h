@@ -11,6 +11,8 @@
 #include "engine/meshformats/x_file.h"
 #include "engine/meshformats/x_to_z3d.h"
 
+namespace zarv::engine {
+
 // What the converter shows while it works. Texts are Windows-1252.
 class TXConvView {
  public:
@@ -49,3 +51,5 @@ class TXConvSession {
 
 // The log lines of "Show Details of X" for a loaded tree.
 std::vector<std::string> DetailLines(const std::string& path, const TXFileData& root);
+
+}  // namespace zarv::engine

@@ -5,9 +5,12 @@
 #include <cstring>
 
 #include "engine/foundation/log.h"
+#include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
 #include "platform/fs/content_path.h"
 #include "platform/ui/prompt.h"
+
+namespace zarv::engine {
 
 namespace {
 
@@ -384,3 +387,5 @@ bool SaveZ3dFile(const TX2Z3D_Mesh& mesh, std::string_view path, const ConvertOp
   }
   return true;
 }
+
+}  // namespace zarv::engine

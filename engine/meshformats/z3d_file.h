@@ -25,6 +25,8 @@
 #include "engine/meshformats/convert_options.h"
 #include "engine/meshformats/z3d_mesh.h"
 
+namespace zarv::engine {
+
 inline constexpr uint16_t Z3dMagic = 0x1984;
 inline constexpr uint8_t Z3dVersion = 1;
 inline constexpr uint8_t Z3dTagVertices = 0x17;
@@ -64,3 +66,5 @@ bool LoadZ3dFile(std::string_view path, std::unique_ptr<TX2Z3D_Mesh>& mesh);
 // Creates or replaces the file. Only options.XFileZUp is used. A failure shows the
 // "z3d creation failed" box and returns false; an existing file is then left as it was.
 bool SaveZ3dFile(const TX2Z3D_Mesh& mesh, std::string_view path, const ConvertOptions& options);
+
+}  // namespace zarv::engine

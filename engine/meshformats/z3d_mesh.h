@@ -13,6 +13,8 @@
 
 #include "engine/foundation/geometry.h"
 
+namespace zarv::engine {
+
 struct TX2Z3D_Vertex {
   Vector3f Position;
   Vector3f Normal;
@@ -55,3 +57,5 @@ class TX2Z3D_Mesh {
   int32_t VertexCount() const { return static_cast<int32_t>(Vertices.size()); }
   int32_t TriangleCount() const { return static_cast<int32_t>(Triangles.size()); }
 };
+
+}  // namespace zarv::engine

@@ -2,6 +2,8 @@
 
 #include "engine/render/d3d_init.h"
 
+namespace zarv::engine {
+
 Vector3f CameraPosition;
 TCamera* ActiveCamera = nullptr;
 float ViewRange = 0;
@@ -98,3 +100,5 @@ void TCamera::Update(float aspect, float nearPlane, float farPlane) {
   D3DXMatrixPerspectiveFovLH(&Projection, DegToRad(FieldOfView), aspect, nearPlane, farPlane);
   if (D3DDevice) D3DDevice->SetTransform(D3DTS_PROJECTION, &Projection);
 }
+
+}  // namespace zarv::engine

@@ -9,6 +9,8 @@
 
 #include "engine/foundation/geometry.h"
 
+namespace zarv::engine {
+
 // A camera a scenery object places at a reflecting surface (one per record of the object).
 struct TCameraReflexion {
   float Yaw = 0;    // degrees
@@ -81,3 +83,5 @@ extern TCamera* ActiveCamera;
 extern float ViewRange;
 // Smallest apparent size of a drawn model.
 extern float MinApparentSize;
+
+}  // namespace zarv::engine

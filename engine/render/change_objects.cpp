@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "engine/foundation/namespaces.h"
 #include "platform/ui/prompt.h"
+
+namespace zarv::engine {
 
 void TChangeTex::Update() {
   if (!Master) {
@@ -20,3 +23,5 @@ void TChangeTex::Update() {
   CurrentTexture = v >= 0 && v < count ? Master->Textures[static_cast<size_t>(v)] : -1;
   LastValue = v;
 }
+
+}  // namespace zarv::engine

@@ -9,6 +9,8 @@
 #include "engine/foundation/curves.h"
 #include "engine/render/material_manager.h"
 
+namespace zarv::engine {
+
 class TTexChangeMaster {
  public:
   explicit TTexChangeMaster(int32_t var) : Var(var) {}
@@ -50,3 +52,5 @@ class TChangeMatl {
   const TMatlChangeMaster* Master = nullptr;  // not owned
   const TVarList* Vars = nullptr;
 };
+
+}  // namespace zarv::engine

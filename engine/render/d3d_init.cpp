@@ -1,5 +1,7 @@
 #include "engine/render/d3d_init.h"
 
+namespace zarv::engine {
+
 IDirect3DDevice9* D3DDevice = nullptr;
 
 namespace {
@@ -45,3 +47,5 @@ bool InitDirect3D(HWND window, int width, int height, IDirect3D9*& direct3D, IDi
   device = created;
   return true;
 }
+
+}  // namespace zarv::engine

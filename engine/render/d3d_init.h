@@ -1,7 +1,10 @@
 // The process-wide Direct3D device and the one operation that creates it.
 #pragma once
 
+#include "engine/foundation/namespaces.h"
 #include "platform/gfx/d3d9_device.h"
+
+namespace zarv::engine {
 
 // Empty until InitDirect3D succeeds; then the device lives until the process ends. The
 // engine's render code works through it.
@@ -16,3 +19,5 @@ extern IDirect3DDevice9* D3DDevice;
 // or no device can be created. A null window gives a device that never draws.
 bool InitDirect3D(HWND window, int width, int height, IDirect3D9*& direct3D, IDirect3DDevice9*& device,
                   D3DPRESENT_PARAMETERS& parameters);
+
+}  // namespace zarv::engine

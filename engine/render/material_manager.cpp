@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/foundation/namespaces.h"
 #include "engine/render/change_objects.h"
 #include "engine/render/d3d_init.h"
 #include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
+
+namespace zarv::engine {
 
 std::unique_ptr<TMaterialMan> MaterialManager;
 TMaterialProp DefaultMaterial;
@@ -261,3 +264,5 @@ void TMaterialMan::SetAmbientLight(const D3DCOLORVALUE& colour) {
   if (!D3DDevice) return;
   D3DDevice->SetRenderState(D3DRS_AMBIENT, ColorValueToArgb(colour));
 }
+
+}  // namespace zarv::engine

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "engine/foundation/curves.h"
+#include "engine/foundation/namespaces.h"
 #include "platform/gfx/d3d9_resources.h"
+
+namespace zarv::engine {
 
 class TChangeTex;
 
@@ -102,3 +105,5 @@ bool ReadDrawVariable(int32_t index, float& value);
 uint8_t ScaledAlphaByte(float value);
 // A colour value as the device's 32-bit ARGB (each channel clamped to 0..1, rounded).
 D3DCOLOR ColorValueToArgb(const D3DCOLORVALUE& colour);
+
+}  // namespace zarv::engine

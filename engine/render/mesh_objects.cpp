@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/foundation/log.h"
+#include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
 #include "engine/meshformats/z3d_file.h"
 #include "engine/render/d3d_init.h"
@@ -12,6 +13,8 @@
 #include "platform/fs/content_path.h"
 #include "platform/gfx/d3dx_texture.h"
 #include "platform/ui/prompt.h"
+
+namespace zarv::engine {
 
 namespace {
 
@@ -157,7 +160,7 @@ void TD3DMeshFileObject::FinishLoad() {
 bool TD3DMeshFileObject::LoadZ3dMeshFile(std::string_view fileName, std::string_view textureFolder) {
   Mesh.Reset();
   std::unique_ptr<TX2Z3D_Mesh> source;
-  if (!::LoadZ3dFile(fileName, source) || !source) return false;
+  if (!zarv::engine::LoadZ3dFile(fileName, source) || !source) return false;
   return BuildFromZ3d(*source, textureFolder);
 }
 
@@ -368,3 +371,5 @@ HRESULT TD3DMeshFileObject::DrawSubset(const std::vector<TChangeTex>* changeTexL
 HRESULT TD3DMeshFileObject::DrawFirstSubset(bool applyMaterial) {
   return DrawSubset(nullptr, nullptr, applyMaterial, 0, true, nullptr);
 }
+
+}  // namespace zarv::engine

@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "engine/foundation/geometry.h"
+#include "engine/foundation/namespaces.h"
 #include "engine/render/change_objects.h"
 #include "engine/render/material_manager.h"
 #include "platform/gfx/d3dx_mesh.h"
+
+namespace zarv::engine {
 
 class TX2Z3D_Mesh;
 
@@ -124,3 +127,5 @@ void ApplyReflectionTargetRule(const std::string& textureName, TMaterialProp& ma
 // Why a z3d mesh cannot be built (a triangle naming a missing vertex or material), or ""
 // when it can.
 std::string Z3dMeshDefect(const TX2Z3D_Mesh& mesh);
+
+}  // namespace zarv::engine

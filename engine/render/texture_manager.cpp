@@ -2,11 +2,14 @@
 
 #include "engine/foundation/keyword_file.h"
 #include "engine/foundation/log.h"
+#include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
 #include "engine/render/d3d_init.h"
 #include "platform/fs/content_path.h"
 #include "platform/gfx/d3dx_texture.h"
 #include "platform/ui/prompt.h"
+
+namespace zarv::engine {
 
 bool TextureLoadedThisRound = false;
 uint8_t TextureLoadAllowance = 0;
@@ -218,3 +221,5 @@ void TTextureMan::ReleaseTexture(int32_t index) {
 void TTextureMan::ReleaseAll() {
   for (int32_t index = 0; index < Count(); ++index) ReleaseTexture(index);
 }
+
+}  // namespace zarv::engine

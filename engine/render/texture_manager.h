@@ -13,7 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/foundation/namespaces.h"
 #include "platform/gfx/d3d9_resources.h"
+
+namespace zarv::engine {
 
 class TKeywordReader;
 
@@ -104,3 +107,5 @@ extern uint8_t TextureLoadAllowance;
 // the program at start and freed at exit; empty otherwise.
 extern std::unique_ptr<TTextureMan> TextureManager;
 extern std::unique_ptr<TTextureMan> BumpTextureManager;
+
+}  // namespace zarv::engine

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+namespace zarv::engine {
+
 namespace {
 
 // trunc(value) as an int, with values beyond the int range (or not numbers) held at its
@@ -55,3 +57,5 @@ int32_t SegmentStepCount(const TCoordSystem& coordSystem, float length) {
   }
   return std::max({TruncToInt(length / 10.0), verticalSteps, arcSteps});
 }
+
+}  // namespace zarv::engine

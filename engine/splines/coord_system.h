@@ -9,6 +9,8 @@
 
 #include "engine/foundation/geometry.h"
 
+namespace zarv::engine {
+
 class TCoordSystem {
  public:
   // 0 = straight; else the signed radius of the centre line, positive turning to +x.
@@ -33,3 +35,5 @@ class TCoordSystem {
 // vertical curvature and one per 2 degrees of arc, whichever needs most (below 1 only
 // for a negative length).
 int32_t SegmentStepCount(const TCoordSystem& coordSystem, float length);
+
+}  // namespace zarv::engine

@@ -1,8 +1,11 @@
 #include "engine/splines/spline_obj_man.h"
 
 #include "engine/foundation/log.h"
+#include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
 #include "platform/fs/content_path.h"
+
+namespace zarv::engine {
 
 int32_t TSplineObjMan::FindSpline(std::string_view fileName) const {
   for (size_t i = 0; i < Items.size(); ++i) {
@@ -47,3 +50,5 @@ TSplineObject* TSplineObjMan::GetSpline(int32_t position) {
   }
   return item.Spline.get();
 }
+
+}  // namespace zarv::engine

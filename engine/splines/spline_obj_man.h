@@ -10,6 +10,8 @@
 
 #include "engine/splines/spline_object.h"
 
+namespace zarv::engine {
+
 struct TSplineObjItem {
   std::unique_ptr<TSplineObject> Spline;
   std::string FileName;  // the full path as given
@@ -34,3 +36,5 @@ class TSplineObjMan {
   // is logged once.
   TSplineObject* GetSpline(int32_t position);
 };
+
+}  // namespace zarv::engine

@@ -4,8 +4,11 @@
 
 #include "engine/foundation/keyword_file.h"
 #include "engine/foundation/log.h"
+#include "engine/foundation/namespaces.h"
 #include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
+
+namespace zarv::engine {
 
 namespace {
 
@@ -116,3 +119,5 @@ void TSplineObject::Load(TKeywordReader& reader) {
         std::min<int64_t>(SplineMaxVertices / points - 1, SplineMaxIndices / quadIndices));
   }
 }
+
+}  // namespace zarv::engine

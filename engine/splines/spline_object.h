@@ -27,6 +27,8 @@
 #include "engine/render/material_manager.h"
 #include "engine/render/mesh_objects.h"
 
+namespace zarv::engine {
+
 struct TProfilePoint {
   float X = 0;  // lateral, positive to the right looking along the spline
   float Y = 0;  // height
@@ -98,3 +100,5 @@ class TSplineObject {
 
 // The material a [texture] block gets, with the given texture-manager index.
 TMaterialProp SplineTextureMaterial(int32_t textureIndex);
+
+}  // namespace zarv::engine

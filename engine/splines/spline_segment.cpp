@@ -10,6 +10,8 @@
 #include "engine/render/d3d_init.h"
 #include "engine/render/material_manager.h"
 
+namespace zarv::engine {
+
 bool ShowEditorOnlySplines = false;
 
 namespace {
@@ -188,3 +190,5 @@ bool TSplineSegment::Pick(const Vector3f& origin, const Vector3f& direction, flo
   if (faceIndex) *faceIndex = face;
   return true;
 }
+
+}  // namespace zarv::engine

@@ -10,6 +10,8 @@
 #include "engine/splines/coord_system.h"
 #include "engine/splines/spline_object.h"
 
+namespace zarv::engine {
+
 // Editor-only definitions get a mesh only while this is set; no program here sets it.
 extern bool ShowEditorOnlySplines;
 
@@ -60,3 +62,5 @@ class TSplineSegment : public TD3DMeshObject {
   HRESULT FillIndexBuffer();
   void SetBounds();
 };
+
+}  // namespace zarv::engine

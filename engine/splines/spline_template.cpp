@@ -4,6 +4,8 @@
 
 #include "engine/splines/spline_object.h"
 
+namespace zarv::engine {
+
 namespace {
 
 struct TSweep {
@@ -97,3 +99,5 @@ void TSplineObject::BuildTemplate(int32_t steps, bool swapYZ, bool mirror, float
     TextureVertexStart[t + 1] = static_cast<uint16_t>(TemplateVertices.size());
   }
 }
+
+}  // namespace zarv::engine

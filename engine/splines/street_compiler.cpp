@@ -3,9 +3,12 @@
 #include <cmath>
 
 #include "engine/foundation/keyword_file.h"
+#include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
 #include "platform/fs/content_path.h"
 #include "platform/ui/prompt.h"
+
+namespace zarv::engine {
 
 namespace {
 
@@ -363,3 +366,5 @@ bool CompileStreetFile(TStreet& street, std::string_view fileName) {
   if (!LayoutStreet(street)) return false;
   return WriteSpline(outputName, street);
 }
+
+}  // namespace zarv::engine

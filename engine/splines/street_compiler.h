@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zarv::engine {
+
 struct TLane {
   std::string Texture;
   int32_t TextureIndex = 0;
@@ -80,3 +82,5 @@ bool CompileStreetFile(TStreet& street, std::string_view fileName);
 std::string StreetOpenErrorText(std::string_view fileName);
 // "In \"<name>\" there was an error!"
 std::string StreetReadErrorText(std::string_view fileName);
+
+}  // namespace zarv::engine

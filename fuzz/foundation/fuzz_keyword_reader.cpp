@@ -5,6 +5,8 @@
 
 #include "engine/foundation/keyword_file.h"
 
+using namespace zarv::engine;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   TKeywordReader reader;

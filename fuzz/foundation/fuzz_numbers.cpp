@@ -6,6 +6,8 @@
 
 #include "engine/foundation/numbers.h"
 
+using namespace zarv::engine;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   int i = 0;

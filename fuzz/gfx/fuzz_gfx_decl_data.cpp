@@ -7,6 +7,8 @@
 
 #include "platform/gfx/x_decl_data.h"
 
+using namespace zarv::platform;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const XDeclDataScan scan = ScanXDeclData(text);

@@ -7,6 +7,8 @@
 #include "platform/gfx/d3dx_texture.h"
 #include "platform/gfx/image_codec.h"
 
+using namespace zarv::platform;
+
 namespace {
 
 IDirect3DDevice9* Device() {

@@ -6,6 +6,8 @@
 
 #include "platform/gfx/d3dx_mesh.h"
 
+using namespace zarv::platform;
+
 namespace {
 
 IDirect3DDevice9* Device() {

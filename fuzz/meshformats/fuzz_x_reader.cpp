@@ -10,6 +10,8 @@
 #include "engine/meshformats/x_to_z3d.h"
 #include "engine/meshformats/z3d_file.h"
 
+using namespace zarv::engine;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t bits = data[0];
@@ -36,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!WriteZ3dBytes(*output.Mesh, options.XFileZUp, bytes, error)) continue;
     TX2Z3D_Mesh back;
     if (!ReadZ3dBytes(bytes, back, error)) __builtin_trap();
-    if (back.VertexCount() != output.Mesh->VertexCount() || back.TriangleCount() != output.Mesh->TriangleCount())
+    if (back.VertexCount() != output.Mesh->VertexCount() ||
+        back.TriangleCount() != output.Mesh->TriangleCount())
       __builtin_trap();
   }
   return 0;

@@ -8,6 +8,8 @@
 
 #include "engine/meshformats/z3d_file.h"
 
+using namespace zarv::engine;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   TX2Z3D_Mesh mesh;

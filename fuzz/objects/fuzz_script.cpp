@@ -15,6 +15,8 @@
 #include "engine/objects/script/script_messages.h"
 #include "platform/ui/prompt.h"
 
+using namespace zarv::engine;
+
 namespace {
 
 const char* const kVocabulary[8] = {"a", "b", "Speed", "text", "name", "Time", "Open", ""};

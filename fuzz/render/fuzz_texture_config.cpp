@@ -6,6 +6,8 @@
 #include "engine/foundation/keyword_file.h"
 #include "engine/render/texture_manager.h"
 
+using namespace zarv::engine;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   TKeywordReader reader;

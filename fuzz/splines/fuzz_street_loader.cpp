@@ -10,6 +10,8 @@
 #include "engine/splines/street_compiler.h"
 #include "platform/ui/prompt.h"
 
+using namespace zarv::engine;
+
 namespace {
 
 void Require(bool condition) {

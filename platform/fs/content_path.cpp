@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+namespace zarv::platform {
+
 namespace stdfs = std::filesystem;
 
 namespace {
@@ -487,3 +489,5 @@ std::string IncludeTrailingBackslash(std::string_view folder) {
   if (!result.empty() && !IsPathSeparator(result.back())) result += '\\';
   return result;
 }
+
+}  // namespace zarv::platform

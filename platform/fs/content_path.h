@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zarv::platform {
+
 // Windows-1252 <-> UTF-8. Bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D (undefined in 1252) map to
 // the C1 controls of the same number, so every byte string survives a round trip.
 std::string Win1252ToUtf8(std::string_view text);
@@ -70,3 +72,5 @@ bool IsPathSeparator(char c);
 bool SameTextNoCase(std::string_view a, std::string_view b);
 std::string LowerCase1252(std::string_view text);
 std::string UpperCase1252(std::string_view text);
+
+}  // namespace zarv::platform

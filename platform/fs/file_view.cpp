@@ -10,6 +10,8 @@
 #define ZARV_HAVE_MMAP 1
 #endif
 
+namespace zarv::platform {
+
 TFileView::~TFileView() {
   Close();
 }
@@ -55,3 +57,5 @@ bool TFileView::Open(std::string_view contentPath, bool wholeFile) {
   size_ = copy_.size();
   return true;
 }
+
+}  // namespace zarv::platform

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace zarv::platform {
+
 class TFileView {
  public:
   TFileView() = default;
@@ -24,3 +26,5 @@ class TFileView {
   bool mapped_ = false;
   std::string copy_;  // used where mapping is not possible (empty files, other systems)
 };
+
+}  // namespace zarv::platform

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+namespace zarv::platform {
+
 namespace {
 
 DWORD FloatBits(float value) {
@@ -486,3 +488,5 @@ HRESULT IDirect3DDevice9::DrawTriangles(const TriangleBatch& batch) {
   if (batch.IndexCount == 0) return D3D_OK;
   return DrawingBackend->DrawTriangles(Current, batch);
 }
+
+}  // namespace zarv::platform

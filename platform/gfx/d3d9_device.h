@@ -12,6 +12,8 @@
 #include "platform/gfx/d3d9_unknown.h"
 #include "platform/gfx/render_backend.h"
 
+namespace zarv::platform {
+
 class IDirect3DDevice9;
 
 class IDirect3D9 : public D3DUnknown {
@@ -116,3 +118,5 @@ class IDirect3DDevice9 : public D3DUnknown {
   bool SceneOpen = false;
   std::unordered_set<D3DResource*> Resources;
 };
+
+}  // namespace zarv::platform

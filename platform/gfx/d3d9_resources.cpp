@@ -5,6 +5,8 @@
 
 #include "platform/gfx/d3d9_device.h"
 
+namespace zarv::platform {
+
 namespace {
 
 // Buffers beyond this are refused rather than attempted.
@@ -252,3 +254,5 @@ HRESULT D3DXCreateBuffer(DWORD numBytes, ID3DXBuffer** buffer) {
   *buffer = new ID3DXBuffer(numBytes);
   return D3D_OK;
 }
+
+}  // namespace zarv::platform

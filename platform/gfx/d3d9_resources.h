@@ -20,6 +20,8 @@
 
 #include "platform/gfx/d3d9_unknown.h"
 
+namespace zarv::platform {
+
 class IDirect3DDevice9;
 
 class D3DResource : public D3DUnknown {
@@ -181,3 +183,5 @@ class ID3DXBuffer : public D3DUnknown {
 };
 
 HRESULT D3DXCreateBuffer(DWORD numBytes, ID3DXBuffer** buffer);
+
+}  // namespace zarv::platform

@@ -8,6 +8,8 @@
 #include "platform/gfx/math/d3d_result.h"
 #include "platform/gfx/math/d3dx_math.h"
 
+namespace zarv::platform {
+
 using DWORD = uint32_t;
 using UINT = uint32_t;
 using ULONG = uint32_t;
@@ -697,3 +699,5 @@ struct D3DXINTERSECTINFO {
 // Largest texture side this layer creates or decodes (what common Direct3D 9 hardware
 // offered); bounds every allocation that a file's header asks for.
 constexpr UINT D3DMaxTextureSize = 8192;
+
+}  // namespace zarv::platform

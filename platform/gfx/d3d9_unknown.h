@@ -6,6 +6,8 @@
 
 #include "platform/gfx/d3d9_types.h"
 
+namespace zarv::platform {
+
 // Objects start with one reference, held by whoever created them; Release of the last
 // reference deletes the object. AddRef and Release return the new count.
 class D3DUnknown {
@@ -80,3 +82,5 @@ class ComPtr {
  private:
   T* Ptr = nullptr;
 };
+
+}  // namespace zarv::platform

@@ -8,6 +8,8 @@
 
 #include "platform/gfx/d3dx_texture.h"
 
+namespace zarv::platform {
+
 namespace {
 
 constexpr UINT MaxVertices16 = 0xFFFF;
@@ -423,3 +425,5 @@ HRESULT MeshBoundingBox(ID3DXMesh* mesh, D3DXVECTOR3* min, D3DXVECTOR3* max) {
   const HRESULT unlock = mesh->UnlockVertexBuffer();
   return FAILED(hr) ? hr : unlock;
 }
+
+}  // namespace zarv::platform

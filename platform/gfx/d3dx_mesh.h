@@ -15,6 +15,8 @@
 
 #include "platform/gfx/d3d9_device.h"
 
+namespace zarv::platform {
+
 // Byte offsets of the parts of a flexible vertex format (-1 = absent).
 struct FvfLayout {
   UINT Size = 0;
@@ -151,3 +153,5 @@ HRESULT D3DXSaveMeshToXA(LPCSTR filename, ID3DXMesh* mesh, const DWORD* adjacenc
 // The text D3DXSaveMeshToXA writes.
 HRESULT WriteMeshAsXText(ID3DXMesh* mesh, const D3DXMATERIAL* materials, DWORD numMaterials,
                          std::string* text);
+
+}  // namespace zarv::platform

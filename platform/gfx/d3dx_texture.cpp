@@ -8,6 +8,8 @@
 #include "platform/fs/file_view.h"
 #include "platform/gfx/image_codec.h"
 
+namespace zarv::platform {
+
 namespace {
 
 std::string& LastError() {
@@ -320,3 +322,5 @@ HRESULT D3DXSaveTextureToFileA(LPCSTR destFile, D3DXIMAGE_FILEFORMAT destFormat,
     return Fail(E_FAIL, std::string(destFile) + ": file could not be written");
   return Succeed();
 }
+
+}  // namespace zarv::platform

@@ -18,6 +18,8 @@
 
 #include "platform/gfx/d3d9_device.h"
 
+namespace zarv::platform {
+
 // Why the last failing D3DX call of this layer failed. After a success it is empty,
 // unless the call left part of a file out (a mesh load that skipped a block it could
 // not use keeps its warning here).
@@ -56,3 +58,5 @@ HRESULT D3DXSaveTextureToFileA(LPCSTR destFile, D3DXIMAGE_FILEFORMAT destFormat,
                                IDirect3DBaseTexture9* srcTexture, const PALETTEENTRY* srcPalette);
 HRESULT D3DXSaveTextureToFileInMemory(ID3DXBuffer** destBuf, D3DXIMAGE_FILEFORMAT destFormat,
                                       IDirect3DBaseTexture9* srcTexture, const PALETTEENTRY* srcPalette);
+
+}  // namespace zarv::platform

@@ -29,6 +29,8 @@
 #include "platform/gfx/d3dx_texture.h"
 #include "platform/gfx/x_decl_data.h"
 
+namespace zarv::platform {
+
 namespace {
 
 constexpr unsigned ImportFlags = aiProcess_PreTransformVertices | aiProcess_ConvertToLeftHanded |
@@ -538,3 +540,5 @@ HRESULT D3DXLoadMeshFromXA(LPCSTR filename, DWORD options, IDirect3DDevice9* dev
     SetD3DXLastErrorText(std::string(filename) + ": " + D3DXLastErrorText());
   return hr;
 }
+
+}  // namespace zarv::platform

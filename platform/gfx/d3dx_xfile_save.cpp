@@ -9,6 +9,8 @@
 #include "platform/gfx/d3dx_mesh.h"
 #include "platform/gfx/d3dx_texture.h"
 
+namespace zarv::platform {
+
 namespace {
 
 constexpr DWORD DeclTypeFloat2 = 1;
@@ -165,3 +167,5 @@ HRESULT D3DXSaveMeshToXA(LPCSTR filename, ID3DXMesh* mesh, const DWORD* /*adjace
   }
   return D3D_OK;
 }
+
+}  // namespace zarv::platform

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace zarv::platform {
+
 inline uint32_t ReadU32(std::string_view bytes, size_t offset) {
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data()) + offset;
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -50,3 +52,5 @@ struct MaskChannel {
     return ((value & maxValue) * 255 + maxValue / 2) / maxValue;
   }
 };
+
+}  // namespace zarv::platform

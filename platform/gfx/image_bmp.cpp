@@ -10,6 +10,8 @@
 #include "platform/gfx/image_bits.h"
 #include "platform/gfx/image_codec.h"
 
+namespace zarv::platform {
+
 namespace {
 
 constexpr uint32_t BiRgb = 0;
@@ -325,3 +327,5 @@ std::string EncodeBmp32(const ImagePixels& image) {
   }
   return out;
 }
+
+}  // namespace zarv::platform

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace zarv::platform {
+
 namespace {
 
 UINT& MaxSide() {
@@ -40,3 +42,5 @@ HRESULT DecodeImage(std::string_view bytes, DecodedImage* image, std::string* er
   if (LooksLikeDds(bytes)) return DecodeDds(bytes, image, error, levelLimit);
   return DecodeStb(bytes, image, error);
 }
+
+}  // namespace zarv::platform

@@ -25,6 +25,8 @@
 
 #include "platform/gfx/d3d9_types.h"
 
+namespace zarv::platform {
+
 struct ImagePixels {
   UINT Width = 0;
   UINT Height = 0;
@@ -78,3 +80,5 @@ ImagePixels HalveImage(const ImagePixels& source);
 // Next mip level with a D3DX filter (BOX, TRIANGLE and D3DX_DEFAULT halve; others
 // resize with that filter).
 ImagePixels NextMipLevel(const ImagePixels& source, DWORD filter);
+
+}  // namespace zarv::platform

@@ -12,6 +12,8 @@
 #include "platform/gfx/image_bits.h"
 #include "platform/gfx/image_codec.h"
 
+namespace zarv::platform {
+
 namespace {
 
 constexpr size_t HeaderSize = 128;  // magic + 124-byte header
@@ -269,3 +271,5 @@ std::string EncodeDdsArgb(const std::vector<ImagePixels>& levels) {
   }
   return out;
 }
+
+}  // namespace zarv::platform

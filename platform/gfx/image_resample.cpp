@@ -5,6 +5,8 @@
 
 #include "platform/gfx/image_codec.h"
 
+namespace zarv::platform {
+
 namespace {
 
 constexpr int WeightBits = 14;
@@ -218,3 +220,5 @@ ImagePixels NextMipLevel(const ImagePixels& source, DWORD filter) {
     return HalveImage(source);
   return ResizeImage(source, std::max(1u, source.Width / 2), std::max(1u, source.Height / 2), filter);
 }
+
+}  // namespace zarv::platform

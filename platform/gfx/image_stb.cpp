@@ -20,6 +20,9 @@
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #include <stb/stb_image.h>
+
+namespace zarv::platform {
+
 #pragma GCC diagnostic pop
 
 namespace {
@@ -136,3 +139,5 @@ HRESULT DecodeStb(std::string_view bytes, DecodedImage* image, std::string* erro
   stbi_image_free(rgba);
   return D3D_OK;
 }
+
+}  // namespace zarv::platform

@@ -10,6 +10,8 @@
 
 #include "platform/gfx/d3d9_types.h"
 
+namespace zarv::platform {
+
 class IDirect3DBaseTexture9;
 
 constexpr UINT D3DMaxTextureStages = 8;
@@ -113,3 +115,5 @@ class NullWindow : public D3DWindow {
   UINT Width;
   UINT Height;
 };
+
+}  // namespace zarv::platform

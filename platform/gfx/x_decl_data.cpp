@@ -4,6 +4,8 @@
 #include <bit>
 #include <charconv>
 
+namespace zarv::platform {
+
 namespace {
 
 constexpr uint32_t DeclTypeFloat2 = 1;
@@ -420,3 +422,5 @@ const D3DXVECTOR2* FindSecondTexCoord(const XDeclDataScan& scan, uint32_t source
   if (within >= mesh.VertexCount || within >= mesh.Coords.size()) return nullptr;
   return &mesh.Coords[within];
 }
+
+}  // namespace zarv::platform

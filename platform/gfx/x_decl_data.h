@@ -24,6 +24,8 @@
 
 #include "platform/gfx/math/d3dx_math.h"
 
+namespace zarv::platform {
+
 struct XMeshSecondTexCoords {
   uint32_t FirstVertex = 0;  // source vertex number of the mesh's first vertex
   uint32_t VertexCount = 0;
@@ -52,3 +54,5 @@ bool SourceVertexOfTag(float r, float g, float b, float a, uint32_t* sourceVerte
 
 // The second texture coordinates of a source vertex, or null when its mesh has none.
 const D3DXVECTOR2* FindSecondTexCoord(const XDeclDataScan& scan, uint32_t sourceVertex);
+
+}  // namespace zarv::platform

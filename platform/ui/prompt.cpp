@@ -4,6 +4,8 @@
 
 #include "platform/fs/content_path.h"
 
+namespace zarv::platform {
+
 namespace {
 
 StderrPrompter& DefaultPrompter() {
@@ -128,3 +130,5 @@ ScopedPrompter::ScopedPrompter(Prompter& prompter) : previous_(installedPrompter
 ScopedPrompter::~ScopedPrompter() {
   SetPrompter(previous_);
 }
+
+}  // namespace zarv::platform

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace zarv::platform {
+
 enum class PromptIcon { None, Information, Warning, Error, Question };
 enum class PromptButtons { Ok, Cancel, OkCancel, OkIgnore, YesNo, YesNoCancel, Abort, RetryCancel };
 enum class PromptAnswer { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
@@ -96,3 +98,5 @@ class ScopedPrompter {
  private:
   Prompter* previous_;
 };
+
+}  // namespace zarv::platform

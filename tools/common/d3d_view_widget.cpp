@@ -5,6 +5,9 @@
 #include <QSurfaceFormat>
 
 #include "platform/gfx/d3d9_device.h"
+#include "tools/common/namespaces.h"
+
+namespace zarv::tools {
 
 namespace {
 
@@ -96,3 +99,5 @@ void D3DViewWidget::paintGL() {
   ++FrameCount;
   update();  // the idle loop: the next frame as soon as this one is shown
 }
+
+}  // namespace zarv::tools

@@ -10,6 +10,9 @@
 #include <functional>
 
 #include "platform/gfx/gl/gl_render_backend.h"
+#include "tools/common/namespaces.h"
+
+namespace zarv::tools {
 
 class D3DViewWidget : public QOpenGLWidget, public D3DWindow, public GlSurface {
  public:
@@ -45,3 +48,5 @@ class D3DViewWidget : public QOpenGLWidget, public D3DWindow, public GlSurface {
   bool Painting = false;
   uint64_t FrameCount = 0;
 };
+
+}  // namespace zarv::tools

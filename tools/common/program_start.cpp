@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "platform/ui/prompt.h"
+#include "tools/common/namespaces.h"
 #include "tools/common/qt_prompter.h"
+
+namespace zarv::tools {
 
 namespace {
 
@@ -58,3 +61,5 @@ int RunProgram(int argc, char** argv, const std::string& applicationTitle, const
   SetPrompter(nullptr);
   return status;
 }
+
+}  // namespace zarv::tools

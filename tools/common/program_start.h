@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "engine/foundation/command_line.h"
+#include "tools/common/namespaces.h"
 
 class QApplication;
+
+namespace zarv::tools {
 
 enum class TProgramMode { Window, NoWindow };
 
@@ -31,3 +34,5 @@ using WindowMain = std::function<int(QApplication& app, const TCommonOptions& op
 // status 1.
 int RunProgram(int argc, char** argv, const std::string& applicationTitle, const BatchMain& batch,
                const WindowMain& window);
+
+}  // namespace zarv::tools

@@ -5,6 +5,9 @@
 #include <QStringList>
 
 #include "platform/fs/content_path.h"
+#include "tools/common/namespaces.h"
+
+namespace zarv::tools {
 
 namespace {
 
@@ -171,3 +174,5 @@ void QtPrompter::RequestQuit() {
   if (QCoreApplication* app = QCoreApplication::instance())
     QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }
+
+}  // namespace zarv::tools

@@ -10,6 +10,9 @@
 #include <string_view>
 
 #include "platform/ui/prompt.h"
+#include "tools/common/namespaces.h"
+
+namespace zarv::tools {
 
 class QtPrompter : public Prompter {
  public:
@@ -35,3 +38,5 @@ QMessageBox::StandardButtons ToQtButtons(PromptButtons buttons);
 QMessageBox::Icon ToQtIcon(PromptIcon icon);
 // The answer for a pressed button; a box closed without a button gives the safe default.
 PromptAnswer ToPromptAnswer(int pressedButton, PromptButtons buttons);
+
+}  // namespace zarv::tools

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+namespace zarv::tools {
+
 // Made on first use, offscreen unless a platform was chosen. Never destroyed: tearing Qt
 // down after main returns crashes some platforms.
 inline QApplication& TestApplication(const char* programName = "zarv_tests") {
@@ -13,3 +15,5 @@ inline QApplication& TestApplication(const char* programName = "zarv_tests") {
   static QApplication* app = new QApplication(argc, argv);
   return *app;
 }
+
+}  // namespace zarv::tools

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <string>
 
+namespace zarv::tools {
+
 struct ProgramRunResult {
   int ExitCode = -1;  // -1 when the program crashed or did not finish
   std::string Out;
@@ -30,3 +32,5 @@ inline ProgramRunResult RunBuiltProgram(const std::string& program, const QStrin
   result.Err = process.readAllStandardError().toStdString();
   return result;
 }
+
+}  // namespace zarv::tools

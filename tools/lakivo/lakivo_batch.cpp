@@ -2,7 +2,10 @@
 
 #include "engine/render/d3d_init.h"
 #include "platform/fs/content_path.h"
+#include "tools/common/namespaces.h"
 #include "tools/lakivo/repaint_bake.h"
+
+namespace zarv::tools::lakivo {
 
 namespace {
 
@@ -29,3 +32,5 @@ int RunLakivoBatch(const std::vector<std::string>& args, std::FILE* out, std::FI
   std::fprintf(out, "%s\n", Win1252ToUtf8(result.OutputPath).c_str());
   return 0;
 }
+
+}  // namespace zarv::tools::lakivo

@@ -8,7 +8,10 @@
 
 #include "engine/render/d3d_init.h"
 #include "platform/fs/content_path.h"
+#include "tools/common/namespaces.h"
 #include "tools/lakivo/repaint_bake.h"
+
+namespace zarv::tools::lakivo {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setObjectName("Form1");
@@ -80,3 +83,5 @@ void TForm1::Button1Click() {
     ShowMessageBox(PromptIcon::Error, "Lakivo", result.Message, PromptButtons::Ok);
   }
 }
+
+}  // namespace zarv::tools::lakivo

@@ -8,6 +8,9 @@
 #include <QWidget>
 
 #include "platform/ui/prompt.h"
+#include "tools/common/namespaces.h"
+
+namespace zarv::tools::lakivo {
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -31,3 +34,5 @@ class TForm1 : public QWidget {
   void FormCreate();
   void ShowBitmap(const std::string& bitmapPath);
 };
+
+}  // namespace zarv::tools::lakivo

@@ -6,7 +6,10 @@
 
 #include "platform/fs/content_path.h"
 #include "platform/gfx/d3dx_texture.h"
+#include "tools/common/namespaces.h"
 #include "tools/lakivo/repaint_kernel.h"
+
+namespace zarv::tools::lakivo {
 
 namespace {
 
@@ -125,3 +128,5 @@ TBakeResult BakeRepaintFiles(IDirect3DDevice9* device, std::string_view configPa
   result.Ok = true;
   return result;
 }
+
+}  // namespace zarv::tools::lakivo

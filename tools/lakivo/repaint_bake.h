@@ -5,7 +5,13 @@
 #include <string>
 #include <string_view>
 
+namespace zarv::platform {
 class IDirect3DDevice9;
+}  // namespace zarv::platform
+
+namespace zarv::tools::lakivo {
+
+using zarv::platform::IDirect3DDevice9;
 
 // The five images a repaint configuration names, each already prefixed with the
 // configuration's folder.
@@ -30,3 +36,5 @@ struct TBakeResult {
 // optional alpha image loaded.
 TBakeResult BakeRepaintFiles(IDirect3DDevice9* device, std::string_view configPath,
                              std::string_view bitmapPath);
+
+}  // namespace zarv::tools::lakivo

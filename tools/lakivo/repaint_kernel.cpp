@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+namespace zarv::tools::lakivo {
+
 namespace {
 
 // v / 255 for every byte, computed once so the inner loop does no division.
@@ -136,3 +138,5 @@ void BakeRepaint(const TRepaintPlanes& in, uint8_t* outBits, int outPitch) {
   BakeRepaintRows(in, outBits, outPitch, 0, std::min(in.Height, rowsPerThread));
   for (auto& w : workers) w.join();
 }
+
+}  // namespace zarv::tools::lakivo

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zarv::tools::lakivo {
+
 // One 32-bit A8R8G8B8 image plane: `pitch` bytes from one row to the next.
 struct TPixelPlane {
   const uint8_t* Bits = nullptr;
@@ -36,3 +38,5 @@ void BakeRepaintRows(const TRepaintPlanes& in, uint8_t* outBits, int outPitch, i
 
 // The whole image, split over the machine's cores when it is large (rows are independent).
 void BakeRepaint(const TRepaintPlanes& in, uint8_t* outBits, int outPitch);
+
+}  // namespace zarv::tools::lakivo

@@ -5,6 +5,8 @@
 
 #include "tools/strelvo/strelvo_device.h"
 
+namespace zarv::tools::strelvo {
+
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setObjectName("Form1");
   setWindowTitle("Zarv Strelvo 1.0a");
@@ -52,3 +54,5 @@ void TForm1::Button2Click() {
     ShowMessageBox(PromptIcon::Error, "Zarv Strelvo", LastExport.Message, PromptButtons::Ok);
   }
 }
+
+}  // namespace zarv::tools::strelvo

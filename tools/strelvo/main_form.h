@@ -9,7 +9,10 @@
 
 #include "engine/splines/street_compiler.h"
 #include "platform/ui/prompt.h"
+#include "tools/common/namespaces.h"
 #include "tools/strelvo/spline_export.h"
+
+namespace zarv::tools::strelvo {
 
 class TForm1 : public QWidget {
  public:
@@ -38,3 +41,5 @@ class TForm1 : public QWidget {
 // window frame (8-pixel borders, 31-pixel caption).
 constexpr int Form1ClientWidth = 218;
 constexpr int Form1ClientHeight = 161;
+
+}  // namespace zarv::tools::strelvo

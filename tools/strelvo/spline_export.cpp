@@ -7,6 +7,9 @@
 #include "engine/render/texture_manager.h"
 #include "engine/splines/spline_segment.h"
 #include "platform/fs/content_path.h"
+#include "tools/common/namespaces.h"
+
+namespace zarv::tools::strelvo {
 
 namespace {
 
@@ -63,3 +66,5 @@ std::string SplineExportProblem(std::string_view splineFileName, const TSplineEx
   }
   return {};
 }
+
+}  // namespace zarv::tools::strelvo

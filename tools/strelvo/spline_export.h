@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace zarv::tools::strelvo {
+
 enum class TSplineExportResult {
   Written,
   NoMesh,         // empty, editor-only, or without a usable profile: nothing written
@@ -25,3 +27,5 @@ constexpr float SplineExportLength = 20.0f;
 TSplineExport ExportSplineMesh(std::string_view splineFileName);
 // A line for the user about a failed export (empty for Written).
 std::string SplineExportProblem(std::string_view splineFileName, const TSplineExport& result);
+
+}  // namespace zarv::tools::strelvo

@@ -3,8 +3,11 @@
 #include "engine/render/d3d_init.h"
 #include "engine/splines/street_compiler.h"
 #include "platform/fs/content_path.h"
+#include "tools/common/namespaces.h"
 #include "tools/strelvo/spline_export.h"
 #include "tools/strelvo/strelvo_device.h"
+
+namespace zarv::tools::strelvo {
 
 namespace {
 
@@ -56,3 +59,5 @@ int RunStrelvoBatch(const std::vector<std::string>& args, std::FILE* out, std::F
   if (!compile) StopStrelvoDevice();
   return allDone ? 0 : 1;
 }
+
+}  // namespace zarv::tools::strelvo

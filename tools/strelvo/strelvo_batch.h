@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace zarv::tools::strelvo {
+
 // 0 when every file was compiled or exported, 1 otherwise (also for a malformed command).
 int RunStrelvoBatch(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 std::string StrelvoUsage();
+
+}  // namespace zarv::tools::strelvo

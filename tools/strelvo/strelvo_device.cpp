@@ -2,6 +2,9 @@
 
 #include "engine/foundation/numbers.h"
 #include "engine/render/d3d_init.h"
+#include "tools/common/namespaces.h"
+
+namespace zarv::tools::strelvo {
 
 namespace {
 
@@ -34,3 +37,5 @@ void StopStrelvoDevice() {
     Direct3D = nullptr;
   }
 }
+
+}  // namespace zarv::tools::strelvo

@@ -3,6 +3,8 @@
 // of the main window's outer size.
 #pragma once
 
+namespace zarv::tools::strelvo {
+
 // Sets the decimal separator to '.' and creates the process-wide device (InitDirect3D)
 // unless it exists. True when a device exists afterwards.
 bool StartStrelvoDevice();
@@ -12,3 +14,5 @@ void StopStrelvoDevice();
 // The main window's outer size, which the device's back buffer takes.
 constexpr int StrelvoWindowWidth = 234;
 constexpr int StrelvoWindowHeight = 200;
+
+}  // namespace zarv::tools::strelvo

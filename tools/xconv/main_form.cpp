@@ -8,7 +8,10 @@
 #include <QTimer>
 
 #include "platform/fs/content_path.h"
+#include "tools/common/namespaces.h"
 #include "tools/common/qt_prompter.h"
+
+namespace zarv::tools::xconv {
 
 namespace {
 
@@ -202,3 +205,5 @@ void TMainForm::FlushLog() {
   pendingLines_.clear();
   memoHasLines_ = true;
 }
+
+}  // namespace zarv::tools::xconv

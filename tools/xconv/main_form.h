@@ -12,7 +12,10 @@
 
 #include "engine/meshformats/xconv_session.h"
 #include "platform/ui/prompt.h"
+#include "tools/common/namespaces.h"
 #include "tools/xconv/xconv_switches.h"
+
+namespace zarv::tools::xconv {
 
 // A filled circle, the designer's shape control.
 class TShape : public QWidget {
@@ -82,3 +85,5 @@ class TMainForm : public QWidget, public TXConvView {
   bool memoHasLines_ = true;
   bool shown_ = false;
 };
+
+}  // namespace zarv::tools::xconv

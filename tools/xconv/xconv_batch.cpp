@@ -3,6 +3,9 @@
 #include "engine/meshformats/xconv_session.h"
 #include "platform/fs/content_path.h"
 #include "platform/ui/prompt.h"
+#include "tools/common/namespaces.h"
+
+namespace zarv::tools::xconv {
 
 namespace {
 
@@ -41,3 +44,5 @@ int RunXConvBatch(const TXConvSwitches& switches, std::FILE* out) {
   }
   return allSucceeded ? 0 : 1;
 }
+
+}  // namespace zarv::tools::xconv

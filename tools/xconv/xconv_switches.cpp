@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace zarv::tools::xconv {
+
 namespace {
 
 struct SwitchEntry {
@@ -66,3 +68,5 @@ std::string XConvSwitchHelp() {
   }
   return text;
 }
+
+}  // namespace zarv::tools::xconv

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "engine/meshformats/convert_options.h"
+#include "tools/common/namespaces.h"
+
+namespace zarv::tools::xconv {
 
 struct TXConvSwitches {
   ConvertOptions Options;
@@ -20,3 +23,5 @@ bool ParseXConvSwitches(const std::vector<std::string>& args, TXConvSwitches& sw
 
 // One line per switch, for the usage text.
 std::string XConvSwitchHelp();
+
+}  // namespace zarv::tools::xconv

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace zarv::engine {
+
 namespace {
 
 TFuncClass Curve(std::vector<Vector2f> points, bool zeroBelow = false, bool zeroAbove = false) {
@@ -156,3 +158,5 @@ TEST_F(TBoolClassTest, MissingVariablesReadAsZero) {
 }
 
 }  // namespace
+
+}  // namespace zarv::engine

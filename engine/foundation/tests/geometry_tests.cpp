@@ -6,6 +6,8 @@
 #include <limits>
 #include <set>
 
+namespace zarv::engine {
+
 namespace {
 
 constexpr float kTolerance = 1e-5f;
@@ -533,3 +535,5 @@ TEST(SampleColorGrid, DegenerateGridsAndCoordinates) {
 }
 
 }  // namespace
+
+}  // namespace zarv::engine

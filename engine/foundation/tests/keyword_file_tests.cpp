@@ -7,6 +7,8 @@
 
 #include "engine/foundation/log.h"
 
+namespace zarv::engine {
+
 namespace {
 
 // A tiny loader in the shape every engine loader follows.
@@ -118,3 +120,5 @@ TEST_F(TextureLookup, PrefersTheFolderBesideTheConfiguration) {
   EXPECT_EQ(ResolveTexturePath(cfg, "gone.bmp"), "gone.bmp");
   EXPECT_NE(Log().find("Warning:       Did not find texture file \"gone.bmp\"!"), std::string::npos);
 }
+
+}  // namespace zarv::engine

@@ -6,7 +6,10 @@
 #include <fstream>
 
 #include "engine/foundation/command_line.h"
+#include "engine/foundation/namespaces.h"
 #include "platform/ui/prompt.h"
+
+namespace zarv::engine {
 
 namespace {
 
@@ -115,3 +118,5 @@ TEST(CommandLine, CommonOptions) {
   EXPECT_TRUE(o.Error.empty());
   EXPECT_FALSE(ParseCommonOptions({"--log"}).Error.empty());
 }
+
+}  // namespace zarv::engine

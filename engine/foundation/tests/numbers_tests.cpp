@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zarv::engine {
+
 TEST(StrToFloat, AcceptsTheFileSyntax) {
   struct Case {
     const char* text;
@@ -91,3 +93,5 @@ TEST(FloatFormatting, GeneralUsesFifteenDigits) {
   EXPECT_EQ(FloatToStr(123456.0), "123456");
   EXPECT_EQ(FloatToStr(0.001), "0.001");
 }
+
+}  // namespace zarv::engine

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zarv::engine {
+
 TEST(Strings, FindStringIsOneBased) {
   EXPECT_EQ(FindString("abcabc", "ca"), 3);
   EXPECT_EQ(FindString("abcabc", "x"), -1);
@@ -58,3 +60,5 @@ TEST(Strings, SanitizeCopyAndTrim) {
   CopyStringList({"a", "b"}, copy);
   EXPECT_EQ(copy, (std::vector<std::string>{"a", "b"}));
 }
+
+}  // namespace zarv::engine

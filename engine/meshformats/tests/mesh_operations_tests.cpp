@@ -8,6 +8,8 @@
 #include "engine/meshformats/mesh_operations.h"
 #include "engine/meshformats/tests/test_helpers.h"
 
+namespace zarv::engine {
+
 namespace {
 
 bool SameVertex(const TX2Z3D_Vertex& a, const TX2Z3D_Vertex& b) {
@@ -215,3 +217,5 @@ TEST(MergeMeshes, RefusesMoreThanAFileHolds) {
 }
 
 }  // namespace
+
+}  // namespace zarv::engine

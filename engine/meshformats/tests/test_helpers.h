@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/foundation/namespaces.h"
 #include "engine/meshformats/z3d_mesh.h"
 #include "platform/fs/content_path.h"
+
+namespace zarv::engine {
 
 inline std::string TestDataPath(const std::string& name) {
   return std::string(ZARV_TESTDATA_DIR) + "/" + name;
@@ -57,3 +60,5 @@ inline TX2Z3D_Triangle MakeTriangle(int a, int b, int c, int material = 0) {
   t.MaterialIndex = material;
   return t;
 }
+
+}  // namespace zarv::engine

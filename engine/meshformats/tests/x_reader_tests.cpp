@@ -5,6 +5,8 @@
 #include "engine/meshformats/x_file.h"
 #include "engine/meshformats/x_text_reader.h"
 
+namespace zarv::engine {
+
 namespace {
 
 const std::string TextHeader = "xof 0302txt 0032\r\n";
@@ -410,3 +412,5 @@ TEST(DescribeTree, SurvivesDeepNesting) {
 }
 
 }  // namespace
+
+}  // namespace zarv::engine

@@ -3,10 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/foundation/namespaces.h"
 #include "engine/meshformats/tests/test_helpers.h"
 #include "engine/meshformats/x_to_z3d.h"
 #include "engine/meshformats/z3d_file.h"
 #include "platform/ui/prompt.h"
+
+namespace zarv::engine {
 
 namespace {
 
@@ -381,3 +384,5 @@ TEST(ConvertXToZ3d, GuardsEveryIndexOfTheFile) {
 }
 
 }  // namespace
+
+}  // namespace zarv::engine

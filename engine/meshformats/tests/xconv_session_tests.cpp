@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine/foundation/namespaces.h"
 #include "engine/meshformats/tests/test_helpers.h"
 #include "engine/meshformats/xconv_session.h"
 #include "platform/ui/prompt.h"
+
+namespace zarv::engine {
 
 namespace {
 
@@ -103,3 +106,5 @@ TEST(XConvSession, AddLogTextStartsALineAtEachLineBreak) {
 }
 
 }  // namespace
+
+}  // namespace zarv::engine

@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#include "engine/foundation/namespaces.h"
 #include "engine/meshformats/tests/test_helpers.h"
 #include "engine/meshformats/z3d_file.h"
 #include "platform/ui/prompt.h"
+
+namespace zarv::engine {
 
 namespace {
 
@@ -329,3 +332,5 @@ TEST(Z3dWriter, ReportsAFileThatCannotBeCreated) {
 }
 
 }  // namespace
+
+}  // namespace zarv::engine

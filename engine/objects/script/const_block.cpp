@@ -5,6 +5,8 @@
 #include "engine/foundation/numbers.h"
 #include "engine/objects/script/script_messages.h"
 
+namespace zarv::engine {
+
 namespace {
 
 // keywordNumber counts the keywords read so far, starting at 1.
@@ -85,3 +87,5 @@ std::unique_ptr<TXPC_constBlock> LoadConstBlockFromTexts(const std::vector<TXPC_
   }
   return block;
 }
+
+}  // namespace zarv::engine

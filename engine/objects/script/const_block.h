@@ -15,6 +15,8 @@
 
 #include "engine/foundation/curves.h"
 
+namespace zarv::engine {
+
 using TArrayOfString = std::vector<std::string>;
 
 struct TXPC_constBlock {
@@ -33,3 +35,5 @@ struct TXPC_SourceFile {
 std::unique_ptr<TXPC_constBlock> LoadConstBlock(const TArrayOfString& fileNames);
 // The same from memory; every file exists.
 std::unique_ptr<TXPC_constBlock> LoadConstBlockFromTexts(const std::vector<TXPC_SourceFile>& files);
+
+}  // namespace zarv::engine

@@ -5,8 +5,11 @@
 #include <cmath>
 
 #include "engine/foundation/geometry.h"
+#include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
 #include "platform/ui/prompt.h"
+
+namespace zarv::engine {
 
 std::string ScriptMessageText;
 uint32_t ScriptMessageTime = 0;
@@ -462,3 +465,5 @@ float RunScript(const TXPC_calcblock_gen* first, TXPC_RunContext& context) {
   RunBlocks(first, context);
   return context.Values[0];
 }
+
+}  // namespace zarv::engine

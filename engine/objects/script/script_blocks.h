@@ -16,6 +16,8 @@
 
 #include "engine/foundation/curves.h"
 
+namespace zarv::engine {
+
 // A stack of exactly eight entries, entry 0 on top. Nothing ever overflows or runs dry:
 // a push drops entry 7, a pop leaves entry 7 where it was (so it then shows in 6 and 7).
 // Kept as a ring so that pushing and popping strings moves no characters.
@@ -236,3 +238,5 @@ extern std::string ScriptMessageText;
 extern uint32_t ScriptMessageTime;
 // Set by the first %stackdump% of the process; later dumps show nothing.
 extern bool ScriptStackDumpShown;
+
+}  // namespace zarv::engine

@@ -4,10 +4,13 @@
 #include <string_view>
 
 #include "engine/foundation/keyword_file.h"
+#include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
 #include "engine/foundation/strings.h"
 #include "engine/objects/script/script_messages.h"
 #include "platform/fs/content_path.h"
+
+namespace zarv::engine {
 
 namespace {
 
@@ -393,3 +396,5 @@ TXPC_createReturn CompileScripts(const TArrayOfString& scriptFiles, const TArray
   }
   return CompileScriptTexts(scripts, varNames, systemVarNames, callbackNames, stringVarNames, constants);
 }
+
+}  // namespace zarv::engine

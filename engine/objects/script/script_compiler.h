@@ -19,6 +19,8 @@
 #include "engine/objects/script/const_block.h"
 #include "engine/objects/script/script_blocks.h"
 
+namespace zarv::engine {
+
 // A structural error that ends compilation: a script file that cannot be read, or an
 // {if}, {else} or {endif} without its partner. (A number token that is not a number ends
 // it with the EConvertError of the number parser.)
@@ -54,3 +56,5 @@ TXPC_createReturn CompileScriptTexts(const std::vector<TXPC_SourceFile>& scripts
                                      const TArrayOfString& varNames, const TArrayOfString& systemVarNames,
                                      const TArrayOfString& callbackNames,
                                      const TArrayOfString& stringVarNames, const TXPC_constBlock* constants);
+
+}  // namespace zarv::engine

@@ -1,5 +1,7 @@
 #include "engine/objects/script/script_messages.h"
 
+namespace zarv::engine {
+
 bool SuppressScriptMessages = false;
 TLanguageLookup ScriptLanguageLookup = nullptr;
 
@@ -13,3 +15,5 @@ void ShowScriptError(const std::string& text) {
   if (SuppressScriptMessages) return;
   ShowMessageBox(PromptIcon::Error, ScriptErrorCaption, text, ScriptErrorButtons);
 }
+
+}  // namespace zarv::engine

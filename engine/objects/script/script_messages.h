@@ -4,7 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/foundation/namespaces.h"
 #include "platform/ui/prompt.h"
+
+namespace zarv::engine {
 
 // Hides the compiler's and the constant loader's message boxes (off in these programs).
 extern bool SuppressScriptMessages;
@@ -23,3 +26,5 @@ inline const char* const ScriptErrorCaption = "Error";
 
 // An error box with a Cancel button, unless SuppressScriptMessages is set.
 void ShowScriptError(const std::string& text);
+
+}  // namespace zarv::engine

@@ -5,9 +5,12 @@
 #include <fstream>
 
 #include "engine/foundation/log.h"
+#include "engine/foundation/namespaces.h"
 #include "engine/render/d3d_init.h"
 #include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
+
+namespace zarv::engine {
 
 namespace stdfs = std::filesystem;
 
@@ -149,3 +152,5 @@ RecordingBackend* ContentFolderTest::CreateRecordingDevice() {
 }
 
 }  // namespace rendertest
+
+}  // namespace zarv::engine

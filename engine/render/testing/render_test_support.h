@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/namespaces.h"
 #include "platform/gfx/d3d9_device.h"
 #include "platform/ui/prompt.h"
+
+namespace zarv::engine {
 
 namespace rendertest {
 
@@ -56,3 +59,5 @@ class ContentFolderTest : public ::testing::Test {
 };
 
 }  // namespace rendertest
+
+}  // namespace zarv::engine

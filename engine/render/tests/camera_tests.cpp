@@ -7,6 +7,8 @@
 #include "engine/render/d3d_init.h"
 #include "engine/render/testing/render_test_support.h"
 
+namespace zarv::engine {
+
 namespace {
 
 constexpr float Tolerance = 1e-3f;
@@ -181,3 +183,5 @@ TEST_F(CameraDeviceTest, UpdateSetsViewAndProjectionOnTheDevice) {
   EXPECT_NEAR(projection.m22, 1.0f / std::tan(DegToRad(15)), 1e-4f);
   EXPECT_NEAR(projection.m11, projection.m22 * 0.75f, 1e-4f);
 }
+
+}  // namespace zarv::engine

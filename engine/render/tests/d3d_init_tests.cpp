@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zarv::engine {
+
 namespace {
 
 // A Direct3D object that reports a chosen desktop and capabilities, records what
@@ -153,3 +155,5 @@ TEST(InitDirect3D, FailsForAWindowThatCannotDraw) {
 }
 
 }  // namespace
+
+}  // namespace zarv::engine

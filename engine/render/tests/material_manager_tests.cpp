@@ -10,6 +10,8 @@
 #include "engine/render/testing/render_test_support.h"
 #include "engine/render/texture_manager.h"
 
+namespace zarv::engine {
+
 using rendertest::SolidBmp;
 
 namespace {
@@ -461,3 +463,5 @@ TEST(TextureChange, WithoutMasterTellsTheUser) {
   ASSERT_EQ(prompter.Messages.size(), 1u);
   EXPECT_EQ(prompter.Messages[0].Text, "Texture-Master ist defekt!");
 }
+
+}  // namespace zarv::engine

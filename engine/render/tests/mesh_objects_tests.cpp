@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/namespaces.h"
 #include "engine/meshformats/z3d_file.h"
 #include "engine/render/d3d_init.h"
 #include "engine/render/testing/render_test_support.h"
 #include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
+
+namespace zarv::engine {
 
 using rendertest::SolidBmp;
 
@@ -477,3 +480,5 @@ TEST_F(MeshTest, BrokenFixturesFailCleanly) {
     EXPECT_FALSE(object.Mesh);
   }
 }
+
+}  // namespace zarv::engine

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "engine/foundation/namespaces.h"
 #include "engine/meshformats/z3d_file.h"
 #include "engine/render/camera.h"
 #include "engine/render/d3d_init.h"
@@ -12,6 +13,8 @@
 #include "engine/render/testing/render_test_support.h"
 #include "engine/render/texture_manager.h"
 #include "platform/gfx/gl/gl_offscreen.h"
+
+namespace zarv::engine {
 
 namespace {
 
@@ -148,3 +151,5 @@ TEST_F(RenderPictureTest, TurningTheCameraTurnsThePicture) {
   EXPECT_PRED2(SameColour, picture.At(24, 24), White);
   EXPECT_PRED2(SameColour, picture.At(40, 40), Red);
 }
+
+}  // namespace zarv::engine

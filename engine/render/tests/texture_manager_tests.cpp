@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/keyword_file.h"
+#include "engine/foundation/namespaces.h"
 #include "engine/render/d3d_init.h"
 #include "engine/render/testing/render_test_support.h"
 #include "platform/fs/content_path.h"
 #include "platform/gfx/image_codec.h"
+
+namespace zarv::engine {
 
 using rendertest::SolidBmp;
 
@@ -443,3 +446,5 @@ TEST_F(TextureManagerTest, BrokenConfigurationFixture) {
   EXPECT_EQ(LogMessages(),
             std::vector<std::string>{"In \"texture\\a.bmp.cfg\" there was an error in line 1!"});
 }
+
+}  // namespace zarv::engine

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace zarv::engine {
+
 namespace {
 
 TCoordSystem Shape(float radius, float halfGradeChange = 0, float grade = 0) {
@@ -102,3 +104,5 @@ TEST(CoordSystem, SegmentPointWithCantTiltsAboutTheCentreLine) {
   EXPECT_NEAR(std::hypot(outer.x - 100, outer.z), 105, 1e-3f);
   EXPECT_NEAR(std::hypot(inner.x - 100, inner.z), 98, 1e-3f);
 }
+
+}  // namespace zarv::engine

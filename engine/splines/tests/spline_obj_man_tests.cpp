@@ -4,6 +4,8 @@
 
 #include "engine/splines/tests/spline_test_support.h"
 
+namespace zarv::engine {
+
 using splinetest::SplineFolderTest;
 
 namespace {
@@ -88,3 +90,5 @@ TEST_F(SplineObjManTest, PositionsOutsideTheListGiveNothing) {
   EXPECT_EQ(list.GetSpline(-1), nullptr);
   EXPECT_FALSE(list.AnyFailed);
 }
+
+}  // namespace zarv::engine

@@ -7,6 +7,8 @@
 #include "engine/splines/street_compiler.h"
 #include "engine/splines/tests/spline_test_support.h"
 
+namespace zarv::engine {
+
 using splinetest::ReadWholeFile;
 using splinetest::SplineFolderTest;
 using splinetest::TestDataPath;
@@ -217,3 +219,5 @@ TEST_F(SplineObjectTest, CompiledStreetReadsBack) {
   // 8 points, 24 quad indices.
   EXPECT_EQ(spline.MaxSubdivisions, 161);
 }
+
+}  // namespace zarv::engine

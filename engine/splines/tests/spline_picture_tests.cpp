@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "engine/foundation/namespaces.h"
 #include "engine/render/camera.h"
 #include "engine/render/d3d_init.h"
 #include "engine/render/material_manager.h"
@@ -11,6 +12,8 @@
 #include "engine/splines/spline_segment.h"
 #include "engine/splines/tests/spline_test_support.h"
 #include "platform/gfx/gl/gl_offscreen.h"
+
+namespace zarv::engine {
 
 using splinetest::PixelsBmp;
 using splinetest::SplineFolderTest;
@@ -151,3 +154,5 @@ TEST_F(SplinePicture, MirroredSegmentSwapsTheSides) {
   EXPECT_TRUE(ColorNear(image, PixelOfMetre(-2.5f), 32, LitBlue));
   EXPECT_TRUE(ColorNear(image, PixelOfMetre(2.5f), 32, LitRed));
 }
+
+}  // namespace zarv::engine

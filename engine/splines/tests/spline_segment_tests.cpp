@@ -8,6 +8,8 @@
 #include "engine/render/d3d_init.h"
 #include "engine/splines/tests/spline_test_support.h"
 
+namespace zarv::engine {
+
 using splinetest::SplineFolderTest;
 
 namespace {
@@ -280,3 +282,5 @@ TEST_F(SplineSegmentTest, RenderUsesLightOneWithoutAmbientLight) {
   EXPECT_EQ(D3DDevice->State().Render(D3DRS_AMBIENT), 0u);
   EXPECT_TRUE(segment.Visible);
 }
+
+}  // namespace zarv::engine

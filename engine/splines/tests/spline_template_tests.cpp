@@ -4,6 +4,8 @@
 
 #include "engine/splines/spline_object.h"
 
+namespace zarv::engine {
+
 namespace {
 
 // Two textures; profiles listed with texture 1 first, so the template must regroup them.
@@ -123,3 +125,5 @@ TEST(SplineTemplate, TooManyPointsForOneStepGiveNothing) {
   Build(spline, 2);
   EXPECT_TRUE(spline.TemplateVertices.empty());
 }
+
+}  // namespace zarv::engine

@@ -5,6 +5,8 @@
 
 #include "engine/render/texture_manager.h"
 
+namespace zarv::engine {
+
 namespace splinetest {
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
@@ -23,3 +25,5 @@ void SplineFolderTest::CreateTextureManager() {
 }
 
 }  // namespace splinetest
+
+}  // namespace zarv::engine

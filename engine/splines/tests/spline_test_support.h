@@ -8,6 +8,8 @@
 
 #include "engine/render/testing/render_test_support.h"
 
+namespace zarv::engine {
+
 namespace splinetest {
 
 using rendertest::PixelsBmp;
@@ -22,3 +24,5 @@ class SplineFolderTest : public rendertest::ContentFolderTest {
 };
 
 }  // namespace splinetest
+
+}  // namespace zarv::engine

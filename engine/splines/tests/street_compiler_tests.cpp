@@ -7,7 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/foundation/namespaces.h"
 #include "platform/ui/prompt.h"
+
+namespace zarv::engine {
 
 namespace fs = std::filesystem;
 
@@ -281,3 +284,5 @@ TEST_F(StreetFiles, OutputThatCannotBeCreatedShowsTheOpenError) {
   ASSERT_EQ(prompter_.Messages.size(), 1u);
   EXPECT_EQ(prompter_.Messages[0].Text, "The file \"" + output + "\" could not be loaded!");
 }
+
+}  // namespace zarv::engine

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <thread>
 
+namespace zarv::platform {
+
 namespace stdfs = std::filesystem;
 
 namespace {
@@ -194,3 +196,5 @@ TEST_F(ContentFolder, FileViewsShowWholeFiles) {
   EXPECT_FALSE(view.Open("texture\\none.bin"));
   EXPECT_TRUE(view.Bytes().empty());
 }
+
+}  // namespace zarv::platform

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace zarv::platform {
+
 // X11 defines these as macros; nothing below needs them.
 #undef None
 #undef Bool
@@ -131,3 +133,5 @@ std::string OffscreenGlWindow::RendererName() {
   const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   return std::string(renderer ? renderer : "?") + " | " + (version ? version : "?");
 }
+
+}  // namespace zarv::platform

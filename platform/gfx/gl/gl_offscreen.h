@@ -10,6 +10,8 @@
 #include "platform/gfx/gl/gl_render_backend.h"
 #include "platform/gfx/image_codec.h"
 
+namespace zarv::platform {
+
 class OffscreenGlWindow : public D3DWindow, public GlSurface {
  public:
   // None when no display or no suitable OpenGL configuration exists; error says why.
@@ -48,3 +50,5 @@ class OffscreenGlWindow : public D3DWindow, public GlSurface {
   bool ContextLost = false;
   GlRenderBackend* Backend = nullptr;
 };
+
+}  // namespace zarv::platform

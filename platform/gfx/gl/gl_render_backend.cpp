@@ -12,6 +12,8 @@
 #include "platform/gfx/d3d9_resources.h"
 #include "platform/gfx/d3dx_mesh.h"
 
+namespace zarv::platform {
+
 namespace {
 
 #ifndef GL_MIRROR_CLAMP_TO_EDGE
@@ -1062,3 +1064,5 @@ bool GlRenderBackend::ReadBackBuffer(std::vector<uint32_t>* argb) {
   }
   return true;
 }
+
+}  // namespace zarv::platform

@@ -29,6 +29,8 @@
 #include "platform/gfx/gl/gl_state_cache.h"
 #include "platform/gfx/render_backend.h"
 
+namespace zarv::platform {
+
 struct FvfLayout;
 class IDirect3DTexture9;
 
@@ -134,3 +136,5 @@ class GlRenderBackend : public RenderBackend {
   bool StateCacheEnabled = true;
   GlStateCache Cache;
 };
+
+}  // namespace zarv::platform

@@ -14,6 +14,8 @@
 
 #include "platform/gfx/render_backend.h"
 
+namespace zarv::platform {
+
 template <typename Values>
 class CachedGlGroup {
  public:
@@ -185,3 +187,5 @@ struct GlStateCache {
     for (GlStageCache& stage : Stages) stage.BoundTexture.Invalidate();
   }
 };
+
+}  // namespace zarv::platform

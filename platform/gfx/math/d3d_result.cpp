@@ -1,5 +1,7 @@
 #include "platform/gfx/math/d3d_result.h"
 
+namespace zarv::platform {
+
 namespace {
 
 struct ResultName {
@@ -58,3 +60,5 @@ const char* DXGetErrorString9A(HRESULT hr) {
   }
   return "Unknown";
 }
+
+}  // namespace zarv::platform

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace zarv::platform {
+
 using HRESULT = int32_t;
 
 constexpr HRESULT MakeD3DError(uint32_t code) {
@@ -54,3 +56,5 @@ constexpr bool FAILED(HRESULT hr) {
 
 // The code's name ("D3DERR_INVALIDCALL", "D3D_OK"); "Unknown" for codes it does not know.
 const char* DXGetErrorString9A(HRESULT hr);
+
+}  // namespace zarv::platform

@@ -6,6 +6,8 @@
 
 #include "platform/gfx/math/d3d_result.h"
 
+namespace zarv::platform {
+
 namespace {
 
 D3DXMATRIX IdentityValue() {
@@ -554,3 +556,5 @@ bool D3DXIntersectTri(const D3DXVECTOR3* p0, const D3DXVECTOR3* p1, const D3DXVE
   if (dist != nullptr) *dist = static_cast<float>(distance);
   return true;
 }
+
+}  // namespace zarv::platform

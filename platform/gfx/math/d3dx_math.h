@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace zarv::platform {
+
 struct D3DXVECTOR2 {
   float x = 0, y = 0;
 };
@@ -126,3 +128,5 @@ int32_t D3DXComputeBoundingBox(const D3DXVECTOR3* first, uint32_t count, uint32_
 // distance along dir in units of dir's length. Both faces count.
 bool D3DXIntersectTri(const D3DXVECTOR3* p0, const D3DXVECTOR3* p1, const D3DXVECTOR3* p2,
                       const D3DXVECTOR3* rayPos, const D3DXVECTOR3* rayDir, float* u, float* v, float* dist);
+
+}  // namespace zarv::platform

@@ -5,6 +5,8 @@
 #include <bit>
 #include <string>
 
+namespace zarv::platform {
+
 namespace {
 
 ComPtr<IDirect3DDevice9> CreateDevice(HWND window = nullptr, BOOL depth = TRUE) {
@@ -257,3 +259,5 @@ TEST(DeviceResources, OutliveTheirDeviceSafely) {
 }
 
 }  // namespace
+
+}  // namespace zarv::platform

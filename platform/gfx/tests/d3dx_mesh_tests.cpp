@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace zarv::platform {
+
 namespace {
 
 // A backend that keeps what it was asked to draw.
@@ -272,3 +274,5 @@ TEST_F(MeshTest, ClonesIntoAnotherVertexFormat) {
 }
 
 }  // namespace
+
+}  // namespace zarv::platform

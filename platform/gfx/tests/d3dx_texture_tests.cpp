@@ -9,6 +9,8 @@
 #include "platform/fs/content_path.h"
 #include "platform/gfx/image_codec.h"
 
+namespace zarv::platform {
+
 namespace {
 
 class TextureTest : public ::testing::Test {
@@ -209,3 +211,5 @@ TEST_F(TextureTest, ReportsMissingAndBrokenFiles) {
 }
 
 }  // namespace
+
+}  // namespace zarv::platform

@@ -11,6 +11,8 @@
 #include "platform/gfx/d3dx_mesh.h"
 #include "platform/gfx/d3dx_texture.h"
 
+namespace zarv::platform {
+
 namespace {
 
 std::string TestFile(const char* name) {
@@ -265,3 +267,5 @@ TEST_F(XFileTest, SavingWithoutMaterialsWritesOnePerAttribute) {
 }
 
 }  // namespace
+
+}  // namespace zarv::platform

@@ -8,6 +8,8 @@
 
 #include "platform/gfx/image_bits.h"
 
+namespace zarv::platform {
+
 namespace testimages {
 
 struct BmpSpec {
@@ -105,3 +107,5 @@ inline std::string Bytes(std::initializer_list<int> values) {
 }
 
 }  // namespace testimages
+
+}  // namespace zarv::platform

@@ -14,6 +14,9 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"
 #include <stb/stb_image_write.h>
+
+namespace zarv::platform {
+
 #pragma GCC diagnostic pop
 
 using testimages::BmpSpec;
@@ -421,3 +424,5 @@ TEST(Resample, HalvingAveragesTwoByTwo) {
 }
 
 }  // namespace
+
+}  // namespace zarv::platform

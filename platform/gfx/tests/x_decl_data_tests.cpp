@@ -19,6 +19,8 @@
 #include "platform/gfx/d3dx_mesh.h"
 #include "platform/gfx/d3dx_texture.h"
 
+namespace zarv::platform {
+
 namespace {
 
 constexpr DWORD TwoSets = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2;
@@ -445,3 +447,5 @@ TEST(XDeclDataScan, ReadsOnlyWhatItCanMatch) {
 }
 
 }  // namespace
+
+}  // namespace zarv::platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zarv::platform {
+
 TEST(Prompt, SafeDefaultsChangeNothing) {
   EXPECT_EQ(SafeDefaultAnswer(PromptButtons::Ok), PromptAnswer::Ok);
   EXPECT_EQ(SafeDefaultAnswer(PromptButtons::YesNo), PromptAnswer::No);
@@ -34,3 +36,5 @@ TEST(Prompt, ScriptedPrompterRecordsAndAnswersInOrder) {
   EXPECT_NE(&CurrentPrompter(), &fake);  // the scope restored the default
   ClearQuitRequest();
 }
+
+}  // namespace zarv::platform

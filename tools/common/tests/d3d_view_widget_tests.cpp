@@ -11,7 +11,10 @@
 
 #include "platform/gfx/d3d9_device.h"
 #include "tools/common/d3d_view_widget.h"
+#include "tools/common/namespaces.h"
 #include "tools/common/test_application.h"
+
+namespace zarv::tools {
 
 namespace {
 
@@ -106,3 +109,5 @@ TEST(D3DViewWidget, DrawsFramesWhileIdleAndScalesTheBackBuffer) {
 }
 
 }  // namespace
+
+}  // namespace zarv::tools

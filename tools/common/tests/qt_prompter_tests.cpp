@@ -9,6 +9,8 @@
 #include "tools/common/qt_prompter.h"
 #include "tools/common/test_application.h"
 
+namespace zarv::tools {
+
 namespace {
 
 TEST(QtPrompter, DecodesWindows1252) {
@@ -138,3 +140,5 @@ TEST(ProgramStart, RunsTheBatchWithoutAnApplication) {
 }
 
 }  // namespace
+
+}  // namespace zarv::tools

@@ -8,6 +8,8 @@
 #include "tools/lakivo/main_form.h"
 
 int main(int argc, char** argv) {
+  using namespace zarv::tools;
+  using namespace zarv::tools::lakivo;
   return RunProgram(
       argc, argv, "Zarv Lakivo",
       [](const TCommonOptions& options) { return RunLakivoBatch(options.Rest, stdout, stderr); },

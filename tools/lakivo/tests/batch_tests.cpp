@@ -5,6 +5,8 @@
 
 #include "tools/lakivo/tests/lakivo_test_support.h"
 
+namespace zarv::tools::lakivo {
+
 namespace {
 
 ProgramRunResult RunLakivo(const QStringList& args) {
@@ -35,3 +37,5 @@ TEST_F(LakivoBatch, FailuresGiveStatusOneAndAReason) {
   EXPECT_EQ(missing.ExitCode, 1);
   EXPECT_NE(missing.Err.find("none.rpc"), std::string::npos) << missing.Err;
 }
+
+}  // namespace zarv::tools::lakivo

@@ -10,6 +10,9 @@
 
 #include "engine/render/d3d_init.h"
 #include "platform/gfx/d3dx_texture.h"
+#include "tools/common/namespaces.h"
+
+namespace zarv::tools::lakivo {
 
 inline IDirect3DDevice9* TestDevice() {
   static IDirect3D9* direct3D = nullptr;
@@ -88,3 +91,5 @@ class RepaintFolder : public ::testing::Test {
 
   std::filesystem::path root_;
 };
+
+}  // namespace zarv::tools::lakivo

@@ -5,6 +5,8 @@
 #include "tools/common/test_application.h"
 #include "tools/lakivo/tests/lakivo_test_support.h"
 
+namespace zarv::tools::lakivo {
+
 namespace {
 
 class LakivoWindow : public RepaintFolder {
@@ -74,3 +76,5 @@ TEST_F(LakivoWindow, CancellingADialogStopsAndAFailureIsShown) {
   EXPECT_NE(prompter_.Messages[1].Text.find("nothing.bmp"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(root_ / "nothing.dds"));
 }
+
+}  // namespace zarv::tools::lakivo

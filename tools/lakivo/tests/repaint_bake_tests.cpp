@@ -4,6 +4,8 @@
 
 #include "tools/lakivo/tests/lakivo_test_support.h"
 
+namespace zarv::tools::lakivo {
+
 namespace {
 
 class RepaintBake : public RepaintFolder {
@@ -101,3 +103,5 @@ TEST(RepaintConfig, LinesArePrefixedWithTheConfigurationsFolder) {
   EXPECT_EQ(RepaintOutputName("a\\skin.bmp"), "a\\skin.dds");
   EXPECT_EQ(RepaintOutputName("skin"), "skin.dds");
 }
+
+}  // namespace zarv::tools::lakivo

@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+namespace zarv::tools::lakivo {
+
 namespace {
 
 // The formula as written, evaluated the slow obvious way.
@@ -101,3 +103,5 @@ TEST(BakeRepaint, SplitsRowsWithoutChangingTheResult) {
         << i;
   }
 }
+
+}  // namespace zarv::tools::lakivo

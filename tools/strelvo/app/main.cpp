@@ -10,6 +10,8 @@
 #include "tools/strelvo/strelvo_device.h"
 
 int main(int argc, char** argv) {
+  using namespace zarv::tools;
+  using namespace zarv::tools::strelvo;
   return RunProgram(
       argc, argv, "Zarv Strelvo",
       [](const TCommonOptions& options) { return RunStrelvoBatch(options.Rest, stdout, stderr); },

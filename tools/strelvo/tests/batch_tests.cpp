@@ -4,6 +4,8 @@
 
 #include "tools/strelvo/tests/strelvo_test_support.h"
 
+namespace zarv::tools::strelvo {
+
 namespace {
 
 ProgramRunResult RunStrelvo(const QStringList& args) {
@@ -59,3 +61,5 @@ TEST_F(StrelvoBatch, FailuresGoToStderrWithExitStatusOne) {
   EXPECT_FALSE(Exists("bad.sli"));
   EXPECT_FALSE(Exists("editor_only.x"));
 }
+
+}  // namespace zarv::tools::strelvo

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/d3d_init.h"
+#include "tools/common/namespaces.h"
 #include "tools/common/test_application.h"
 #include "tools/strelvo/tests/strelvo_test_support.h"
+
+namespace zarv::tools::strelvo {
 
 namespace {
 
@@ -108,3 +111,5 @@ TEST_F(StrelvoWindow, ExportWithoutMeshIsSilentAndABrokenNumberIsShown) {
   form.Button2Click();
   EXPECT_EQ(prompter_.Messages.size(), 1u);
 }
+
+}  // namespace zarv::tools::strelvo

@@ -7,8 +7,11 @@
 #include "engine/render/d3d_init.h"
 #include "engine/render/mesh_objects.h"
 #include "engine/render/texture_manager.h"
+#include "tools/common/namespaces.h"
 #include "tools/strelvo/strelvo_device.h"
 #include "tools/strelvo/tests/strelvo_test_support.h"
+
+namespace zarv::tools::strelvo {
 
 namespace {
 
@@ -91,3 +94,5 @@ TEST_F(SplineExport, BrokenNumberIsReported) {
   EXPECT_EQ(result.Message, "'20m' ist kein g\xFCltiger Gleitkommawert");
   EXPECT_EQ(TextureManager, nullptr);
 }
+
+}  // namespace zarv::tools::strelvo

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+namespace zarv::tools::strelvo {
+
 class StrelvoFolder : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,3 +41,5 @@ class StrelvoFolder : public ::testing::Test {
 
   std::filesystem::path root_;
 };
+
+}  // namespace zarv::tools::strelvo

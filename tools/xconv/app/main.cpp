@@ -4,10 +4,12 @@
 #include <cstdio>
 
 #include "engine/meshformats/xconv_session.h"
+#include "tools/common/namespaces.h"
 #include "tools/common/program_start.h"
 #include "tools/xconv/main_form.h"
 #include "tools/xconv/xconv_batch.h"
 
+namespace zarv::tools::xconv {
 namespace {
 
 bool ParseSwitches(const TCommonOptions& options, TXConvSwitches& switches) {
@@ -18,8 +20,11 @@ bool ParseSwitches(const TCommonOptions& options, TXConvSwitches& switches) {
 }
 
 }  // namespace
+}  // namespace zarv::tools::xconv
 
 int main(int argc, char** argv) {
+  using namespace zarv::tools;
+  using namespace zarv::tools::xconv;
   return RunProgram(
       argc, argv, XConvApplicationTitle,
       [](const TCommonOptions& options) {

@@ -3,8 +3,11 @@
 #include "tools/common/test_program_run.h"
 
 #include "engine/meshformats/x_to_z3d.h"
+#include "tools/common/namespaces.h"
 #include "tools/xconv/tests/xconv_test_support.h"
 #include "tools/xconv/xconv_switches.h"
+
+namespace zarv::tools::xconv {
 
 namespace {
 
@@ -118,3 +121,5 @@ TEST(XConvSwitches, ParseTheTable) {
 }
 
 }  // namespace
+
+}  // namespace zarv::tools::xconv

@@ -7,6 +7,8 @@
 #include "tools/xconv/main_form.h"
 #include "tools/xconv/tests/xconv_test_support.h"
 
+namespace zarv::tools::xconv {
+
 namespace {
 
 QStringList MemoLines(const TMainForm& form) {
@@ -208,3 +210,5 @@ TEST(MainForm, WithoutCommandLineFilesTheWindowStaysOpen) {
 }
 
 }  // namespace
+
+}  // namespace zarv::tools::xconv

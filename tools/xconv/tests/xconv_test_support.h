@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/common/test_application.h"
 #include <filesystem>
 #include <string>
+#include "tools/common/test_application.h"
 
 #include "platform/fs/content_path.h"
+#include "tools/common/namespaces.h"
+
+namespace zarv::tools::xconv {
 
 inline std::string XConvTestData(const std::string& name) {
   return std::string(ZARV_TESTDATA_DIR) + "/" + name;
@@ -45,3 +48,5 @@ inline std::string FileBytes(const std::string& path) {
   ReadFileBytes(path, bytes);
   return bytes;
 }
+
+}  // namespace zarv::tools::xconv

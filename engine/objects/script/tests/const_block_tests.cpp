@@ -8,8 +8,11 @@
 #include <sstream>
 
 #include "engine/foundation/log.h"
+#include "engine/foundation/namespaces.h"
 #include "engine/objects/script/script_messages.h"
 #include "platform/ui/prompt.h"
+
+namespace zarv::engine {
 
 namespace {
 
@@ -135,3 +138,5 @@ TEST_F(ConstBlockTest, FromMemoryTextsFailLikeFiles) {
 }
 
 }  // namespace
+
+}  // namespace zarv::engine

@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "engine/foundation/keyword_file.h"
+#include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
 #include "engine/objects/script/script_compiler.h"
 #include "engine/objects/script/script_messages.h"
 #include "platform/ui/prompt.h"
+
+namespace zarv::engine {
 
 namespace {
 
@@ -405,3 +408,5 @@ TEST_F(ScriptCompilerTest, MissingScriptFileEndsCompilation) {
 }
 
 }  // namespace
+
+}  // namespace zarv::engine

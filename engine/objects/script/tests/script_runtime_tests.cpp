@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "engine/foundation/geometry.h"
+#include "engine/foundation/namespaces.h"
 #include "engine/objects/script/script_blocks.h"
 #include "platform/ui/prompt.h"
+
+namespace zarv::engine {
 
 namespace {
 
@@ -530,3 +533,5 @@ TEST_F(ScriptRuntimeTest, AVeryLongOwnershipListIsFreedWithoutRecursion) {
 }
 
 }  // namespace
+
+}  // namespace zarv::engine

@@ -16,6 +16,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+namespace zarv::platform {
+
 namespace {
 
 constexpr UINT Size = 64;
@@ -521,3 +523,5 @@ INSTANTIATE_TEST_SUITE_P(StateCache, GlPixelTest, ::testing::Bool(),
                          });
 
 }  // namespace
+
+}  // namespace zarv::platform

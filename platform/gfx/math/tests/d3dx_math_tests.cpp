@@ -7,6 +7,8 @@
 
 #include "platform/gfx/math/d3d_result.h"
 
+namespace zarv::platform {
+
 namespace {
 
 constexpr float kTolerance = 1e-5f;
@@ -85,7 +87,7 @@ TEST(D3DXMatrixRotation, RotationYHasThePublishedLayout) {
 TEST(D3DXMatrixRotation, AxisRotationMatchesTheAxisFunctions) {
   const float angle = 1.234f;
   const D3DXVECTOR3 axes[] = {{3, 0, 0}, {0, 2, 0}, {0, 0, 0.5f}};
-  D3DXMATRIX (*expected[3])
+  D3DXMATRIX(*expected[3])
   (float) = {
       [](float a) {
         D3DXMATRIX m;
@@ -442,3 +444,5 @@ TEST(DXGetErrorString9A, NamesEveryCode) {
 }
 
 }  // namespace
+
+}  // namespace zarv::platform
