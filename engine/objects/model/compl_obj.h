@@ -169,12 +169,13 @@ class TComplObj {
                  const TArrayOfString& stringVarNames, bool lowestLodOnly);
   // The same with the model text in memory and the other files from `files`.
   bool LoadModelFromText(std::string_view text, std::string_view fileName, std::string_view basePath,
-                         const TArrayOfString& varNames, const TArrayOfString& stringVarNames, bool lowestLodOnly,
-                         const TModelFileSource& files);
+                         const TArrayOfString& varNames, const TArrayOfString& stringVarNames,
+                         bool lowestLodOnly, const TModelFileSource& files);
 
   // Reads a texture-change master file and appends its masters.
   bool LoadTexChangeFile(std::string_view path, const TArrayOfString& varNames);
-  bool LoadTexChangeFileFrom(const TModelFileSource& files, std::string_view path, const TArrayOfString& varNames);
+  bool LoadTexChangeFileFrom(const TModelFileSource& files, std::string_view path,
+                             const TArrayOfString& varNames);
 
   // The level-of-detail stage for an apparent size: the first stage (the last excepted)
   // whose threshold the size reaches, else the last stage.
@@ -200,7 +201,8 @@ class TComplObj {
   std::vector<TCTCSet> CtcSets;
   std::vector<TOFTTex> TextTextures;
   int32_t StringVarCount = 0;
-  std::array<Vector3f, 3> BoxAxes{Vector3f{1, 0, 0}, Vector3f{0, 1, 0}, Vector3f{0, 0, 1}};  // box orientation, by rows
+  std::array<Vector3f, 3> BoxAxes{Vector3f{1, 0, 0}, Vector3f{0, 1, 0},
+                                  Vector3f{0, 0, 1}};  // box orientation, by rows
   Vector3f HalfExtents;
   Vector3f Centre;
   float Radius = 0;

@@ -33,7 +33,8 @@ std::string SpriteTexturePath(const std::string& basePath, const std::string& na
 
 D3DCOLOR ConeColour(int32_t colour, float alpha) {
   const auto alphaByte = static_cast<unsigned>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
-  return D3DCOLOR_ARGB(alphaByte, static_cast<unsigned>(colour & 0xFF), static_cast<unsigned>((colour >> 8) & 0xFF),
+  return D3DCOLOR_ARGB(alphaByte, static_cast<unsigned>(colour & 0xFF),
+                       static_cast<unsigned>((colour >> 8) & 0xFF),
                        static_cast<unsigned>((colour >> 16) & 0xFF));
 }
 
@@ -107,7 +108,8 @@ void TModelLoader::BuildCone(TLampensetting& light) {
   const float halfTurn = std::min(outer, Pi32);
   const int steps = std::clamp(static_cast<int>(std::ceil(halfTurn / ConeStep)), 1, MaxConeStepsPerSide);
   std::vector<float> angles;
-  for (int k = -steps; k <= steps; ++k) angles.push_back(halfTurn * static_cast<float>(k) / static_cast<float>(steps));
+  for (int k = -steps; k <= steps; ++k)
+    angles.push_back(halfTurn * static_cast<float>(k) / static_cast<float>(steps));
 
   auto alphaAt = [&](float angle) {
     const float a = std::fabs(angle);
@@ -131,7 +133,8 @@ void TModelLoader::BuildCone(TLampensetting& light) {
     light.ConeVertices.push_back(rimVertex(angles[i]));
     light.ConeVertices.push_back(rimVertex(angles[i + 1]));
   }
-  if (TextureManager) light.ConeTexture = TextureManager->GetTexture("texture\\light_cone.bmp", true, false, false, false);
+  if (TextureManager)
+    light.ConeTexture = TextureManager->GetTexture("texture\\light_cone.bmp", true, false, false, false);
 }
 
 bool TModelLoader::SpotLightKeyword() {

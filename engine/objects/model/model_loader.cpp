@@ -28,11 +28,13 @@ bool TModelFileSource::ReadFile(std::string_view path, std::string& bytes) const
   return ReadFileBytes(path, bytes);
 }
 
-std::vector<std::string> TModelFileSource::FindFiles(std::string_view folder, std::string_view pattern) const {
+std::vector<std::string> TModelFileSource::FindFiles(std::string_view folder,
+                                                     std::string_view pattern) const {
   return ContentFolderFiles(folder, pattern);
 }
 
-bool TModelFileSource::LoadMesh(TAnimSubMesh& mesh, std::string_view path, std::string_view textureFolder) const {
+bool TModelFileSource::LoadMesh(TAnimSubMesh& mesh, std::string_view path,
+                                std::string_view textureFolder) const {
   return mesh.Load(path, textureFolder);
 }
 
@@ -182,8 +184,9 @@ Matrix4f Product(const Matrix4f& first, const Matrix4f& second) {
 // ---------------------------------------------------------------------------------------
 // The loop
 
-TModelLoader::TModelLoader(TComplObj& model, const TArrayOfString& varNames, const TArrayOfString& stringVarNames,
-                           bool lowestLodOnly, const TModelFileSource& files)
+TModelLoader::TModelLoader(TComplObj& model, const TArrayOfString& varNames,
+                           const TArrayOfString& stringVarNames, bool lowestLodOnly,
+                           const TModelFileSource& files)
     : model_(model),
       varNames_(varNames),
       stringVarNames_(stringVarNames),
@@ -507,8 +510,9 @@ void TComplObj::Clear() {
   UsesSkinning = false;
 }
 
-bool TComplObj::LoadModel(std::string_view fileName, std::string_view basePath, const TArrayOfString& varNames,
-                          const TArrayOfString& stringVarNames, bool lowestLodOnly) {
+bool TComplObj::LoadModel(std::string_view fileName, std::string_view basePath,
+                          const TArrayOfString& varNames, const TArrayOfString& stringVarNames,
+                          bool lowestLodOnly) {
   Clear();
   FileName = std::string(fileName);
   BasePath = std::string(basePath);

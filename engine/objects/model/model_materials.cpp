@@ -165,7 +165,8 @@ bool TModelLoader::ReadItemFile(TCTCArray& ctc, const std::string& fileName, con
           set.SetNames.push_back(setName);
           setIndex = static_cast<int32_t>(set.SetNames.size()) - 1;
           TArrayOfString textures;
-          for (const std::string& name : ctc.Textures) textures.push_back(model_.BasePath + "texture\\" + name);
+          for (const std::string& name : ctc.Textures)
+            textures.push_back(model_.BasePath + "texture\\" + name);
           ctc.SetTextures.push_back(std::move(textures));
         }
         ctc.SetTextures[static_cast<size_t>(setIndex)][static_cast<size_t>(keyIndex)] =
@@ -194,7 +195,8 @@ void TModelLoader::AddCtcMasters(const TCTCArray& ctc) {
   for (size_t i = 0; i < ctc.Textures.size(); ++i) {
     auto master = std::make_unique<TTexChangeMaster>(var);
     master->TextureName = ctc.Textures[i];
-    for (const TArrayOfString& setTextures : ctc.SetTextures) master->Textures.push_back(MainTexture(setTextures[i], true));
+    for (const TArrayOfString& setTextures : ctc.SetTextures)
+      master->Textures.push_back(MainTexture(setTextures[i], true));
     model_.TexChangeMasters.push_back(std::move(master));
   }
 }
@@ -209,8 +211,8 @@ bool TModelLoader::ReadTextTexture(bool enhanced) {
   texture.StringVar = var >= 0 ? var : StrToInt(varLine);
   // Computed wide: a written index of 2147483647 must not wrap the count.
   const int64_t needed = static_cast<int64_t>(texture.StringVar) + 1;
-  model_.StringVarCount = static_cast<int32_t>(
-      std::min<int64_t>(std::max<int64_t>(model_.StringVarCount, needed), std::numeric_limits<int32_t>::max()));
+  model_.StringVarCount = static_cast<int32_t>(std::min<int64_t>(
+      std::max<int64_t>(model_.StringVarCount, needed), std::numeric_limits<int32_t>::max()));
   texture.FontName = in_.Text();
   texture.Width = in_.Int();
   texture.Height = in_.Int();
@@ -429,8 +431,9 @@ bool TModelLoader::BumpMapKeyword() {
   const float factor = in_.Float();
   currentMaterial_->BumpMapOn = true;
   currentMaterial_->BumpMapTexture =
-      BumpTextureManager ? BumpTextureManager->GetTexture(model_.BasePath + "texture\\" + name, true, false, false, false)
-                         : -1;
+      BumpTextureManager
+          ? BumpTextureManager->GetTexture(model_.BasePath + "texture\\" + name, true, false, false, false)
+          : -1;
   currentMaterial_->BumpMapFactor = factor;
   return true;
 }

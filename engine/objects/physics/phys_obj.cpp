@@ -66,7 +66,8 @@ void TMapObjInst::UpdatePlacement() {
     D3DXMatrixMultiply(&placed, &WorldMatrix, ParentMatrix);
     WorldMatrix = placed;
   }
-  if (D3DXMatrixInverse(&InverseWorldMatrix, nullptr, &WorldMatrix) == nullptr) InverseWorldMatrix = IdentityMatrix;
+  if (D3DXMatrixInverse(&InverseWorldMatrix, nullptr, &WorldMatrix) == nullptr)
+    InverseWorldMatrix = IdentityMatrix;
 }
 
 float TPhysObjInstance::TotalMass() const {
