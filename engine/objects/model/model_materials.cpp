@@ -314,11 +314,9 @@ bool TModelLoader::TexAddressClampKeyword() {
 bool TModelLoader::TexAddressBorderKeyword() {
   // Unsigned: a fourth component of 255 fills the top byte without overflowing.
   D3DCOLOR colour = 0;
-  uint32_t weight = 1;
-  for (int i = 0; i < 4; ++i) {
+  for (int shift = 0; shift < 32; shift += 8) {
     const int32_t component = std::clamp(in_.Int(), 0, 255);
-    colour += static_cast<uint32_t>(component) * weight;
-    weight *= 256;
+    colour |= static_cast<uint32_t>(component) << shift;
   }
   if (currentMaterial_ == nullptr) return true;
   currentMaterial_->TexAddressMode = 3;
