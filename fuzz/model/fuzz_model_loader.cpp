@@ -79,13 +79,15 @@ std::vector<std::string> SplitParts(const std::string& input) {
   return parts;
 }
 
-void CheckRecords(const TComplObj& model) {
+// A failed load stops before the stages are completed, so only a load that succeeded must
+// give every mesh a stage that exists.
+void CheckRecords(const TComplObj& model, bool loaded) {
   for (const auto& mesh : model.Meshes) {
     if (mesh->BoneMeshes.size() != mesh->BoneNames.size()) __builtin_trap();
     if (mesh->OriginMatrices.size() != mesh->Animations.size()) __builtin_trap();
     if (mesh->OriginInverses.size() != mesh->Animations.size()) __builtin_trap();
-    if (mesh->LodIndex < 0 || static_cast<size_t>(mesh->LodIndex) >= model.LodThresholds.size())
-      __builtin_trap();
+    if (mesh->LodIndex < 0) __builtin_trap();
+    if (loaded && static_cast<size_t>(mesh->LodIndex) >= model.LodThresholds.size()) __builtin_trap();
     for (const auto& light : mesh->Lights) {
       if (light->ConeVertices.size() > 48) __builtin_trap();
     }
@@ -124,7 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TArrayOfString vars{"A", "B", "C"};
   const TArrayOfString stringVars{"S"};
   TComplObj model;
-  model.LoadModelFromText(parts[0], "fuzz.cfg", Base, vars, stringVars, size % 2 == 1, files);
-  CheckRecords(model);
+  const bool loaded =
+      model.LoadModelFromText(parts[0], "fuzz.cfg", Base, vars, stringVars, size % 2 == 1, files);
+  CheckRecords(model, loaded);
+  if (loaded && model.SelectLod(1) < 0) __builtin_trap();
   return 0;
 }
