@@ -54,8 +54,6 @@ std::string MeshBytes(bool withBones) {
 void EnsureEnvironment() {
   if (D3DDevice) return;
   D3DDevice = CreateDeviceWithoutWindow(16, 16);
-  TextureManager = std::make_unique<TTextureMan>();
-  BumpTextureManager = std::make_unique<TTextureMan>();
   KeepModelText = true;
 }
 
@@ -114,6 +112,9 @@ void CheckRecords(const TComplObj& model, bool loaded) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zarv::engine;
   EnsureEnvironment();
+  // Fresh managers per input: names registered by earlier inputs would pile up.
+  TextureManager = std::make_unique<TTextureMan>();
+  BumpTextureManager = std::make_unique<TTextureMan>();
   static const std::string meshA = MeshBytes(true);
   static const std::string meshB = MeshBytes(false);
   const std::vector<std::string> parts = SplitParts(std::string(reinterpret_cast<const char*>(data), size));
