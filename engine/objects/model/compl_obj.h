@@ -123,6 +123,9 @@ struct TOFTTex {
   uint16_t Grid = 1;
 };
 
+// A mesh of the model. One whose file failed to load keeps its place in Meshes (so mesh
+// numbers stay right) with Loaded false and no geometry: it is not drawn and not counted in
+// the bounds.
 class TAnimSubMesh : public TD3DMeshFileObject {
  public:
   std::string MeshFile;
@@ -165,6 +168,8 @@ class TComplObj {
 
   // Reads the model configuration fileName; basePath is the object's folder with a trailing
   // backslash. Every load starts from an empty model, so a second load never mixes files.
+  // A failed load keeps what was read up to the failure. Material change masters whose
+  // material was not found have MaterialIndex -1 and no items: they change nothing.
   bool LoadModel(std::string_view fileName, std::string_view basePath, const TArrayOfString& varNames,
                  const TArrayOfString& stringVarNames, bool lowestLodOnly);
   // The same with the model text in memory and the other files from `files`.
