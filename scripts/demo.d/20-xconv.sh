@@ -6,7 +6,7 @@ demo=$2
 folder="$demo/Sceneryobjects/Zarv_Demo/model"
 echo
 echo "ZarvXConv: converting the demo scenery models (z up, welded, unused materials dropped)"
-"$build/bin/ZarvXConv" --no-window "$folder/shelter.x" "$folder/signpost.x"
+"$build/bin/ZarvXConv" --no-window "$folder/shelter.x" "$folder/signpost.x" "$folder/timetable.x"
 echo "ZarvXConv: the shelter once more, one file per part"
 "$build/bin/ZarvXConv" --no-window --separate-files "$folder/shelter.x"
 echo "  the z3d files are in $folder:"

@@ -135,6 +135,7 @@ METAL = material('Metal', (0.25, 0.27, 0.3, 1), 30, (1, 1, 1))
 WOOD = material('Wood', (1, 1, 1, 1), 0, (0, 0, 0), texture='bench_wood.bmp')
 UNUSED = material('Spare', (1, 0, 1, 1), 0, (0, 0, 0))
 SIGN = material('Sign', (1, 1, 1, 1), 5, (0.2, 0.2, 0.2), texture='busstop_sign.bmp')
+TIMETABLE = material('Timetable', (1, 1, 1, 1), 5, (0.2, 0.2, 0.2), texture='timetable.bmp')
 
 
 def shelter():
@@ -160,6 +161,20 @@ def shelter():
     return HEADER + frame('Shelter', '\n'.join(parts)) + '\n'
 
 
+def timetable():
+    # A board hinged on the front right post; the frame puts the hinge line at the frame's origin.
+    board = Mesh()
+    board.box((0.06, -0.01, 0.0), (0.66, 0.01, 0.8), 0)
+    return HEADER + frame('Timetable', board.text('TimetableMesh', [TIMETABLE]), (1.95, -0.75, 1.0)) + '\n'
+
+
+def timetable_texture(x, y):
+    # A white sheet with grey rows of departures under a green title bar.
+    if y < 6:
+        return (0, 130, 60)
+    return (90, 90, 90) if y % 4 == 0 and 3 <= x <= 28 else (250, 250, 245)
+
+
 def signpost():
     post = Mesh()
     post.prism(0, 0, 0.04, 0, 2.6, 12, 0)
@@ -175,6 +190,8 @@ if __name__ == '__main__':
     bmp('texture/shelter_roof.bmp', 32, 32, roof_texture)
     bmp('texture/bench_wood.bmp', 32, 32, wood_texture)
     bmp('texture/busstop_sign.bmp', 64, 64, sign_texture)
-    for name, text in (('model/shelter.x', shelter()), ('model/signpost.x', signpost())):
+    bmp('texture/timetable.bmp', 32, 32, timetable_texture)
+    for name, text in (('model/shelter.x', shelter()), ('model/signpost.x', signpost()),
+                       ('model/timetable.x', timetable())):
         with open(name, 'wb') as out:
             out.write(text.replace('\n', '\r\n').encode('ascii'))
