@@ -30,11 +30,12 @@ bool RestoreBackup(const std::string& fileName, const std::string& backupName) {
   return RenameFile(backupName, fileName);
 }
 
-TSaveOutcome SaveWithBackupUnguarded(const std::string& fileName, const TFileWriter& writer, const TClock& clock) {
+TSaveOutcome SaveWithBackupUnguarded(const std::string& fileName, const TFileWriter& writer,
+                                     const TClock& clock) {
   TSaveOutcome outcome;
   if (!FileExists(fileName)) {
     outcome.Result = RunWriter(writer, fileName, outcome.Error) ? TSaveResult::SavedWithoutBackup
-                                                                 : TSaveResult::WriteFailed;
+                                                                : TSaveResult::WriteFailed;
     return outcome;
   }
 
@@ -69,8 +70,13 @@ TLocalTime CurrentLocalTime() {
   localtime_r(&seconds, &local);
   const auto sinceEpoch = now.time_since_epoch();
   const int millisecond = static_cast<int>(duration_cast<milliseconds>(sinceEpoch).count() % 1000);
-  return TLocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                    local.tm_min,         local.tm_sec,     millisecond < 0 ? 0 : millisecond};
+  return TLocalTime{local.tm_year + 1900,
+                    local.tm_mon + 1,
+                    local.tm_mday,
+                    local.tm_hour,
+                    local.tm_min,
+                    local.tm_sec,
+                    millisecond < 0 ? 0 : millisecond};
 }
 
 TLocalTime AddOneMillisecond(const TLocalTime& time) {
@@ -93,8 +99,8 @@ TLocalTime AddOneMillisecond(const TLocalTime& time) {
 
 std::string BackupFileName(const std::string& fileName, const TLocalTime& time) {
   return fileName + "_backup_" + std::to_string(time.Year) + "-" + std::to_string(time.Month) + "-" +
-         std::to_string(time.Day) + "_" + std::to_string(time.Hour) + "-" + std::to_string(time.Minute) + "-" +
-         std::to_string(time.Second) + "-" + std::to_string(time.Millisecond) + ".bu";
+         std::to_string(time.Day) + "_" + std::to_string(time.Hour) + "-" + std::to_string(time.Minute) +
+         "-" + std::to_string(time.Second) + "-" + std::to_string(time.Millisecond) + ".bu";
 }
 
 std::string FreeBackupFileName(const std::string& fileName, const TLocalTime& time) {
@@ -141,7 +147,10 @@ std::string SaveOutcomeMessage(const TSaveOutcome& outcome) {
       break;
   }
   std::string text;
-  if (!outcome.Error.empty()) text = std::string(ErrorWhileSavingText) + "\n" + outcome.Error;
+  if (!outcome.Error.empty()) {
+    text = ErrorWhileSavingText;
+    if (outcome.Error != ErrorWhileSavingText) text += "\n" + outcome.Error;
+  }
   if (outcome.RestoreFailed) {
     if (!text.empty()) text += "\n";
     text += "The previous version could not be put back; it is kept as " + outcome.BackupName;

@@ -44,11 +44,13 @@ enum class TSaveResult {
 
 struct TSaveOutcome {
   TSaveResult Result = TSaveResult::WriteFailed;
-  std::string BackupName;  // the name the old version was (or would have been) renamed to
-  int ErrorNumber = 0;     // the system's error number of a failed rename
-  std::string Error;       // text of an exception the writer raised; empty otherwise
+  std::string BackupName;      // the name the old version was (or would have been) renamed to
+  int ErrorNumber = 0;         // the system's error number of a failed rename
+  std::string Error;           // text of an exception the writer raised; empty otherwise
   bool RestoreFailed = false;  // the backup could not be renamed back after a failed write
-  bool Saved() const { return Result == TSaveResult::SavedWithBackup || Result == TSaveResult::SavedWithoutBackup; }
+  bool Saved() const {
+    return Result == TSaveResult::SavedWithBackup || Result == TSaveResult::SavedWithoutBackup;
+  }
 };
 
 // How many later milliseconds are tried when the backup name of this one exists.

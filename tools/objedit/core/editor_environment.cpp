@@ -85,12 +85,14 @@ TEditorOptions ParseEditorOptions(const std::vector<std::string>& args) {
       options.Render = true;
     } else if (arg == "--size") {
       if (needValue() && !ParseSize(args[++i], options.RenderWidth, options.RenderHeight)) {
-        options.Error = "--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(MaxRenderSize) + ": " + args[i];
+        options.Error =
+            "--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(MaxRenderSize) + ": " + args[i];
       }
     } else if (arg == "--yaw" || arg == "--pitch" || arg == "--distance") {
       std::optional<float>& target =
           arg == "--yaw" ? options.Yaw : (arg == "--pitch" ? options.Pitch : options.Distance);
-      if (needValue() && !ParseFiniteFloat(args[++i], target)) options.Error = arg + " wants a number: " + args[i];
+      if (needValue() && !ParseFiniteFloat(args[++i], target))
+        options.Error = arg + " wants a number: " + args[i];
     } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
       options.Error = "unknown option " + arg;
     } else {

@@ -48,7 +48,8 @@ void TOrbitCamera::SetZoom(int sliderPosition) {
 }
 
 TFrameView TOrbitCamera::UpdateForFrame(int width, int height) {
-  const float aspect = (width > 0 && height > 0) ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+  const float aspect =
+      (width > 0 && height > 0) ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
   camera_.Update(aspect, NearPlane, FarPlane);
   BuildViewFrustum(camera_.View, camera_.Projection);
   return TFrameView{camera_.View, camera_.Projection, width, height};

@@ -25,8 +25,10 @@ std::optional<TPickRay> ComputePickRay(const TFrameView& frame, float px, float 
 
   const float nx = 2.0f * px / static_cast<float>(frame.Width) - 1.0f;
   const float ny = 1.0f - 2.0f * py / static_cast<float>(frame.Height);
-  const Vector3f nearPoint = TransformPoint(TransformPoint(Vector3f{nx, ny, 0.0f}, inverseProjection), inverseView);
-  const Vector3f farPoint = TransformPoint(TransformPoint(Vector3f{nx, ny, 1.0f}, inverseProjection), inverseView);
+  const Vector3f nearPoint =
+      TransformPoint(TransformPoint(Vector3f{nx, ny, 0.0f}, inverseProjection), inverseView);
+  const Vector3f farPoint =
+      TransformPoint(TransformPoint(Vector3f{nx, ny, 1.0f}, inverseProjection), inverseView);
   TPickRay ray{nearPoint, farPoint - nearPoint};
   if (!IsFinite(ray.Origin) || !IsFinite(ray.Direction)) return std::nullopt;
   return ray;
@@ -55,7 +57,8 @@ TScreenPosition ProjectToScreen(const TFrameView& frame, const Vector3f& positio
   return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), true};
 }
 
-std::vector<TScreenPosition> ProjectToScreen(const TFrameView& frame, const std::vector<Vector3f>& positions) {
+std::vector<TScreenPosition> ProjectMarkersToScreen(const TFrameView& frame,
+                                                    const std::vector<Vector3f>& positions) {
   std::vector<TScreenPosition> result;
   result.reserve(positions.size());
   for (const Vector3f& p : positions) result.push_back(ProjectToScreen(frame, p));

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "tools/objedit/core/namespaces.h"
 #include "engine/foundation/geometry.h"
+#include "tools/objedit/core/namespaces.h"
 
 namespace zarv::tools::objedit {
 
@@ -48,7 +48,8 @@ std::optional<Vector3f> IntersectGround(const TPickRay& ray);
 // clip-space w (and z) before the division: after it, a point behind the eye would come out
 // with a positive depth and mirrored onto the screen.
 TScreenPosition ProjectToScreen(const TFrameView& frame, const Vector3f& position);
-std::vector<TScreenPosition> ProjectToScreen(const TFrameView& frame, const std::vector<Vector3f>& positions);
+std::vector<TScreenPosition> ProjectMarkersToScreen(const TFrameView& frame,
+                                                    const std::vector<Vector3f>& positions);
 
 // The first visible marker (in list order) less than HoverTolerancePixels from the pointer
 // in x and in y, or none.
