@@ -210,7 +210,7 @@ void Tform_objedit::Edit18Click() {
   // The traffic-light window needs a loaded object.
 }
 
-bool Tform_objedit::SaveBeforeLeaving() {
+bool Tform_objedit::SaveDocument() {
   // Nothing can be saved without an object, so the user's edits stay in the window.
   return false;
 }
@@ -228,15 +228,7 @@ void Tform_objedit::Timer1Timer() {
 }
 
 bool Tform_objedit::FormCloseQuery() {
-  if (Modified()) {
-    const PromptAnswer answer = ShowMessageBox(PromptIcon::Question, EditorCaption, SaveBeforeClosingText,
-                                               PromptButtons::YesNoCancel);
-    if (answer == PromptAnswer::Cancel) return false;
-    if (answer == PromptAnswer::Yes) return SaveBeforeLeaving();
-    return answer == PromptAnswer::No;
-  }
-  return ShowMessageBox(PromptIcon::Question, EditorCaption, ReallyCloseText, PromptButtons::YesCancel) ==
-         PromptAnswer::Yes;
+  return MayCloseWindow(Modified(), [this] { return SaveDocument(); });
 }
 
 bool Tform_objedit::FormActivate() {

@@ -16,16 +16,14 @@
 
 #include "platform/ui/prompt.h"
 #include "tools/common/d3d_view_widget.h"
+#include "tools/objedit/core/document_prompts.h"
 #include "tools/objedit/core/editor_frame.h"
 #include "tools/objedit/core/editor_view.h"
 #include "tools/objedit/core/undo_stack.h"
 
 namespace zarv::tools::objedit {
 
-constexpr const char* EditorCaption = "Zarv Kreuvo";
 constexpr const char* DeviceFailedText = "Achtung: DirectX-Interface konnte nicht initialisiert werden!";
-constexpr const char* SaveBeforeClosingText = "Would you like to save before closing?";
-constexpr const char* ReallyCloseText = "Do you really want to close?";
 
 class Tform_objedit : public QMainWindow {
  public:
@@ -89,7 +87,7 @@ class Tform_objedit : public QMainWindow {
   void CreateTabs();
   void RefreshUndoActions();
   void ShowCommandError(const TCommandOutcome& outcome);
-  bool SaveBeforeLeaving();
+  bool SaveDocument();
   void PanelMouseMove(QMouseEvent& event);
   void PanelMouseDown(QMouseEvent& event);
   void PanelMouseUp(QMouseEvent& event);
