@@ -70,6 +70,8 @@ Tform_objedit::Tform_objedit(std::string mainFolder, QWidget* parent)
   Panel1 = new D3DViewWidget();
   Panel1->setObjectName("Panel1");
   Panel1->setMouseTracking(true);
+  // A frame when something changed, not one after another: an editor left alone stays idle.
+  Panel1->SetContinuousFrames(false);
   Panel1->installEventFilter(this);
   CreateMenu();
   CreateTabs();
@@ -172,6 +174,7 @@ bool Tform_objedit::ExecuteCommand(std::unique_ptr<TEditCommand> command) {
   const TCommandOutcome outcome = UndoStack.Execute(std::move(command));
   ShowCommandError(outcome);
   RefreshUndoActions();
+  Panel1->RequestFrame();
   return outcome.Done;
 }
 
@@ -190,11 +193,13 @@ void Tform_objedit::RefreshUndoActions() {
 void Tform_objedit::Undo1Click() {
   ShowCommandError(UndoStack.Undo());
   RefreshUndoActions();
+  Panel1->RequestFrame();
 }
 
 void Tform_objedit::Redo1Click() {
   ShowCommandError(UndoStack.Redo());
   RefreshUndoActions();
+  Panel1->RequestFrame();
 }
 
 void Tform_objedit::Load1Click() {
@@ -217,14 +222,17 @@ bool Tform_objedit::SaveDocument() {
 
 void Tform_objedit::view_zoomChange() {
   View.SetZoom(view_zoom->value());
+  Panel1->RequestFrame();
 }
 
 void Tform_objedit::CheckBox1Click() {
   // The path strips are rebuilt at their true width once there are paths to draw.
+  Panel1->RequestFrame();
 }
 
 void Tform_objedit::Timer1Timer() {
   Blink.TimerTick();
+  Panel1->RequestFrame();
 }
 
 bool Tform_objedit::FormCloseQuery() {
@@ -299,6 +307,7 @@ void Tform_objedit::PanelMouseMove(QMouseEvent& event) {
   const QPoint p = event.position().toPoint();
   const TViewCursor cursor = View.MouseMove(p.x(), p.y(), ToMouseButtons(event.buttons()));
   Panel1->setCursor(cursor == TViewCursor::Hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  if (View.Camera.Turning()) Panel1->RequestFrame();
 }
 
 void Tform_objedit::PanelMouseDown(QMouseEvent& event) {
@@ -307,6 +316,7 @@ void Tform_objedit::PanelMouseDown(QMouseEvent& event) {
   const QPoint p = event.position().toPoint();
   // The left button edits paths on the first tab once there are paths to edit.
   View.MouseDown(*button, p.x(), p.y(), ToKeyModifiers(event.modifiers()));
+  Panel1->RequestFrame();
 }
 
 void Tform_objedit::PanelMouseUp(QMouseEvent& event) {

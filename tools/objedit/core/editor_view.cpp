@@ -6,6 +6,10 @@ TViewCursor TEditorView::MouseMove(int x, int y, const TMouseButtons& held) {
   MouseX = x;
   MouseY = y;
   if (Camera.MouseMove(x, y, held)) return TViewCursor::Arrow;
+  // Frames are drawn only when something changed, so the ray follows the pointer here on
+  // the last frame's matrices (the next frame computes it again).
+  PickRay = ComputePickRay(LastFrame, static_cast<float>(x), static_cast<float>(y));
+  GroundPoint = PickRay ? IntersectGround(*PickRay) : std::nullopt;
   HoveredMarkers.clear();
   if (const std::optional<size_t> hovered = FindHoveredMarker(MarkerScreenPositions, x, y)) {
     HoveredMarkers.push_back(*hovered);

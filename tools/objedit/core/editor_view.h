@@ -15,8 +15,9 @@ enum class TViewCursor { Arrow, Hand };
 
 class TEditorView {
  public:
-  // Stores the pointer; turns the camera during a middle-button drag, otherwise finds the
-  // hovered marker on the last frame. The hand shows while a marker is hovered.
+  // Stores the pointer; turns the camera during a middle-button drag (Camera.Turning()),
+  // otherwise finds the pick ray, the ground point and the hovered marker on the last frame.
+  // The hand shows while a marker is hovered.
   TViewCursor MouseMove(int x, int y, const TMouseButtons& held);
   // Middle and right buttons work the camera; the left button is the caller's (path
   // editing on the first tab).

@@ -242,6 +242,10 @@ TEST(MainFormOnDisplay, DrawsTheEmptySceneAndTurnsTheCamera) {
     QTest::mouseRelease(form.Panel1, Qt::MiddleButton, Qt::NoModifier, QPoint(160, 80));
     EXPECT_FLOAT_EQ(form.View.Camera.Camera().Yaw, 30.0f);
     EXPECT_FLOAT_EQ(form.View.Camera.Camera().Pitch, -10.0f);
+    // The turn drew a frame of its own: frames come when something changes.
+    const uint64_t afterTurn = form.Panel1->FramesRendered();
+    form.Timer1Timer();
+    EXPECT_TRUE(WaitFor([&] { return form.Panel1->FramesRendered() > afterTurn; }));
     form.Panel1->SetRenderFrame(nullptr);
   }
   StopEditorDevice();

@@ -45,6 +45,16 @@ TEST_F(ViewWithMarker, RightClickAimsAtTheGroundUnderThePointer) {
   EXPECT_EQ(pixel.Y, 300);
 }
 
+TEST_F(ViewWithMarker, TheGroundPointFollowsThePointerBetweenFrames) {
+  view_.MouseMove(400, 300, {});
+  ASSERT_TRUE(view_.GroundPoint);
+  const Vector3f betweenFrames = *view_.GroundPoint;
+  view_.BeginFrame(640, 480);
+  ASSERT_TRUE(view_.GroundPoint);
+  EXPECT_EQ(view_.GroundPoint->x, betweenFrames.x);
+  EXPECT_EQ(view_.GroundPoint->z, betweenFrames.z);
+}
+
 TEST_F(ViewWithMarker, RightClickAtTheSkyKeepsTheTarget) {
   // Looking up from 33 m above the ground: no pixel sees it.
   view_.Camera.Camera().Pitch = 10.0f;
