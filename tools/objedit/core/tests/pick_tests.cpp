@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tools/objedit/core/orbit_camera.h"
 
 namespace zarv::tools::objedit {
@@ -119,6 +121,45 @@ TEST(Pick, APointFarOffTheScreenIsNotVisible) {
   // Just in front of the eye and far to the side: the pixel would not fit an int.
   const TScreenPosition pixel = ProjectToScreen(frame, Vector3f{1.0e7f, 34.2f, -93.0f});
   EXPECT_FALSE(pixel.Visible);
+}
+
+TEST(Pick, RandomCamerasPickBackWhatTheyShowAndNeverShowWhatIsBehind) {
+  std::mt19937 random(20261213);
+  std::uniform_real_distribution<float> yaw(-180.0f, 180.0f);
+  std::uniform_real_distribution<float> pitch(-89.0f, -5.0f);
+  std::uniform_real_distribution<float> distance(0.5f, 300.0f);
+  std::uniform_real_distribution<float> place(-100.0f, 100.0f);
+  std::uniform_real_distribution<float> spread(-0.4f, 0.4f);
+  int visible = 0;
+  for (int i = 0; i < 300; ++i) {
+    TOrbitCamera camera;
+    camera.Camera().Yaw = yaw(random);
+    camera.Camera().Pitch = pitch(random);
+    camera.Camera().Distance = distance(random);
+    camera.Camera().Target = Vector3f{place(random), 0.0f, place(random)};
+    const TFrameView frame = camera.UpdateForFrame(800, 600);
+    const float d = camera.Camera().Distance;
+    const Vector3f point = camera.Camera().Target + Vector3f{spread(random) * d, 0.0f, spread(random) * d};
+
+    // Mirrored through the eye, the point lies behind the camera.
+    const Vector3f eye = camera.Camera().ComputeViewPoints().Eye;
+    const Vector3f behind = eye + (eye - point);
+    EXPECT_FALSE(ProjectToScreen(frame, behind).Visible) << i;
+
+    const TScreenPosition pixel = ProjectToScreen(frame, point);
+    if (!pixel.Visible || pixel.X < 0 || pixel.X >= 800 || pixel.Y < 0 || pixel.Y >= 600) continue;
+    ++visible;
+    const std::optional<TPickRay> ray =
+        ComputePickRay(frame, static_cast<float>(pixel.X), static_cast<float>(pixel.Y));
+    ASSERT_TRUE(ray) << i;
+    const std::optional<Vector3f> ground = IntersectGround(*ray);
+    ASSERT_TRUE(ground) << i;
+    const TScreenPosition back = ProjectToScreen(frame, *ground);
+    ASSERT_TRUE(back.Visible) << i;
+    EXPECT_LE(std::abs(back.X - pixel.X), 1) << i;
+    EXPECT_LE(std::abs(back.Y - pixel.Y), 1) << i;
+  }
+  EXPECT_GT(visible, 150);
 }
 
 }  // namespace
