@@ -40,9 +40,13 @@ int RunWindow(QApplication& app, const TCommonOptions& common) {
 }
 
 }  // namespace
+
+int Main(int argc, char** argv) {
+  return RunProgram(argc, argv, EditorCaption, RunBatch, RunWindow);
+}
+
 }  // namespace zarv::tools::objedit
 
 int main(int argc, char** argv) {
-  return RunProgram(argc, argv, zarv::tools::objedit::EditorCaption, zarv::tools::objedit::RunBatch,
-                    zarv::tools::objedit::RunWindow);
+  return zarv::tools::objedit::Main(argc, argv);
 }
