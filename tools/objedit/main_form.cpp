@@ -47,14 +47,15 @@ TKeyModifiers ToKeyModifiers(Qt::KeyboardModifiers modifiers) {
                        modifiers.testFlag(Qt::AltModifier)};
 }
 
-// Runs an event handler's body; nothing it throws leaves the handler.
+// Runs an event handler's body; nothing it throws leaves the handler. The error is shown,
+// except for frames, which would show it again with every frame: they only log it.
 template <typename Body>
-void Guarded(const char* handler, Body body) noexcept {
+void Guarded(const char* handler, Body body, bool showError = true) noexcept {
   try {
     body();
   } catch (const std::exception& e) {
     WriteLog(std::string(handler) + ": " + e.what(), 1);
-    ShowMessageBox(PromptIcon::Error, EditorCaption, e.what());
+    if (showError) ShowMessageBox(PromptIcon::Error, EditorCaption, e.what());
   } catch (...) {
     WriteLog(std::string(handler) + ": unknown error", 1);
   }
@@ -187,7 +188,6 @@ void Tform_objedit::RefreshUndoActions() {
   Redo1->setEnabled(UndoStack.CanRedo());
   Undo1->setText(UndoStack.CanUndo() ? FromWin1252("Undo " + UndoStack.UndoText()) : QString("Undo"));
   Redo1->setText(UndoStack.CanRedo() ? FromWin1252("Redo " + UndoStack.RedoText()) : QString("Redo"));
-  setWindowModified(UndoStack.Modified());
 }
 
 void Tform_objedit::Undo1Click() {
@@ -258,9 +258,12 @@ bool Tform_objedit::FormActivate() {
 }
 
 void Tform_objedit::RenderFrame() {
-  Guarded("RenderFrame", [this] {
-    if (Assets) RenderFrameWithoutObject(View, *Assets, Panel1->width(), Panel1->height());
-  });
+  Guarded(
+      "RenderFrame",
+      [this] {
+        if (Assets) RenderFrameWithoutObject(View, *Assets, Panel1->width(), Panel1->height());
+      },
+      false);
 }
 
 void Tform_objedit::showEvent(QShowEvent* event) {

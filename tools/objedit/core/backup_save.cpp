@@ -34,8 +34,13 @@ TSaveOutcome SaveWithBackupUnguarded(const std::string& fileName, const TFileWri
                                      const TClock& clock) {
   TSaveOutcome outcome;
   if (!FileExists(fileName)) {
-    outcome.Result = RunWriter(writer, fileName, outcome.Error) ? TSaveResult::SavedWithoutBackup
-                                                                : TSaveResult::WriteFailed;
+    if (RunWriter(writer, fileName, outcome.Error)) {
+      outcome.Result = TSaveResult::SavedWithoutBackup;
+    } else {
+      // Whatever a failed writer left under the name is no good version of anything.
+      outcome.Result = TSaveResult::WriteFailed;
+      if (FileExists(fileName)) DeleteFile(fileName);
+    }
     return outcome;
   }
 

@@ -108,6 +108,19 @@ TEST_F(BackupFolder, AMissingFileIsWrittenWithoutABackup) {
   EXPECT_EQ(ReadAll(root_ / "object.sco"), "new");
 }
 
+TEST_F(BackupFolder, AFailedFirstWriteLeavesNoHalfFile) {
+  stdfs::remove(root_ / "object.sco");
+  const TSaveOutcome outcome = SaveWithBackup(
+      file_,
+      [](const std::string& name) {
+        WriteFileBytes(name, "ha");
+        return false;
+      },
+      FixedClock(SaveTime));
+  EXPECT_EQ(outcome.Result, TSaveResult::WriteFailed);
+  EXPECT_TRUE(FolderNames().empty());
+}
+
 TEST_F(BackupFolder, AFailedWritePutsTheOldVersionBack) {
   struct Case {
     const char* Name;
