@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -290,11 +291,25 @@ bool DirectoryExists(std::string_view contentPath) {
 }
 
 bool RenameFile(std::string_view from, std::string_view to) {
+  int errorNumber = 0;
+  return RenameFile(from, to, errorNumber);
+}
+
+bool RenameFile(std::string_view from, std::string_view to, int& errorNumber) {
   const std::string source = ResolveContentPath(from);
   const std::string target = ResolveContentPath(to);
   std::error_code ec;
-  if (!stdfs::exists(source, ec) || stdfs::exists(target, ec)) return false;  // never overwrite
+  errorNumber = 0;
+  if (!stdfs::exists(source, ec)) {
+    errorNumber = ENOENT;
+    return false;
+  }
+  if (stdfs::exists(target, ec)) {  // never overwrite
+    errorNumber = EEXIST;
+    return false;
+  }
   stdfs::rename(source, target, ec);
+  if (ec) errorNumber = ec.value() != 0 ? ec.value() : EIO;
   return !ec;
 }
 

@@ -31,6 +31,9 @@ std::string ToContentPath(std::string_view osPath);
 bool FileExists(std::string_view contentPath);
 bool DirectoryExists(std::string_view contentPath);
 bool RenameFile(std::string_view from, std::string_view to);
+// The same, with the system's error number when it fails (EEXIST when `to` exists, ENOENT
+// when `from` does not), for messages that quote it.
+bool RenameFile(std::string_view from, std::string_view to, int& errorNumber);
 bool DeleteFile(std::string_view contentPath);
 bool CreateDirectories(std::string_view contentPath);
 

@@ -42,6 +42,7 @@ PromptAnswer SafeDefaultAnswer(PromptButtons buttons) {
     case PromptButtons::Cancel:
     case PromptButtons::OkCancel:
     case PromptButtons::YesNoCancel:
+    case PromptButtons::YesCancel:
     case PromptButtons::RetryCancel:
       return PromptAnswer::Cancel;
     case PromptButtons::YesNo:

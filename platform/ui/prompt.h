@@ -11,7 +11,17 @@
 namespace zarv::platform {
 
 enum class PromptIcon { None, Information, Warning, Error, Question };
-enum class PromptButtons { Ok, Cancel, OkCancel, OkIgnore, YesNo, YesNoCancel, Abort, RetryCancel };
+enum class PromptButtons {
+  Ok,
+  Cancel,
+  OkCancel,
+  OkIgnore,
+  YesNo,
+  YesNoCancel,
+  Abort,
+  RetryCancel,
+  YesCancel
+};
 enum class PromptAnswer { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
 
 // Texts are single-byte Windows-1252, as everywhere in the engine.

@@ -53,6 +53,11 @@ void D3DViewWidget::SetRenderFrame(std::function<void()> renderFrame) {
   if (RenderFrame) update();
 }
 
+void D3DViewWidget::SetContinuousFrames(bool continuous) {
+  Continuous = continuous;
+  if (Continuous) update();
+}
+
 std::unique_ptr<RenderBackend> D3DViewWidget::CreateRenderBackend(const D3DPRESENT_PARAMETERS& params) {
   if (Backend) return nullptr;  // one device per panel
   if (context() && !context()->isValid()) return nullptr;
@@ -97,7 +102,7 @@ void D3DViewWidget::paintGL() {
   RenderFrame();
   Painting = false;
   ++FrameCount;
-  update();  // the idle loop: the next frame as soon as this one is shown
+  if (Continuous) update();  // the idle loop: the next frame as soon as this one is shown
 }
 
 }  // namespace zarv::tools

@@ -23,6 +23,10 @@ class D3DViewWidget : public QOpenGLWidget, public D3DWindow, public GlSurface {
   HWND Handle() { return this; }
   // The program's frame (begin, clear, draw, end, present); none stops the idle loop.
   void SetRenderFrame(std::function<void()> renderFrame);
+  // Off: frames are drawn only when RequestFrame asks (or the window system needs one), so
+  // a program left alone does not keep a core busy. On (the start): one frame after another.
+  void SetContinuousFrames(bool continuous);
+  void RequestFrame() { update(); }
   // Frames run so far (for tests and diagnostics).
   uint64_t FramesRendered() const { return FrameCount; }
 
@@ -46,6 +50,7 @@ class D3DViewWidget : public QOpenGLWidget, public D3DWindow, public GlSurface {
   std::function<void()> RenderFrame;
   GlRenderBackend* Backend = nullptr;
   bool Painting = false;
+  bool Continuous = true;
   uint64_t FrameCount = 0;
 };
 

@@ -106,6 +106,8 @@ QMessageBox::StandardButtons ToQtButtons(PromptButtons buttons) {
       return QMessageBox::Yes | QMessageBox::No;
     case PromptButtons::YesNoCancel:
       return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case PromptButtons::YesCancel:
+      return QMessageBox::Yes | QMessageBox::Cancel;
     case PromptButtons::Abort:
       return QMessageBox::Abort;
     case PromptButtons::RetryCancel:

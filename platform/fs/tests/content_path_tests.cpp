@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -157,6 +158,18 @@ TEST_F(ContentFolder, RenameNeverOverwritesAndFindListsMatches) {
   EXPECT_TRUE(FileExists("texture\\c.cfg"));
   EXPECT_FALSE(FileExists("texture\\a.cfg"));
   EXPECT_TRUE(DeleteFile("texture\\C.CFG"));
+}
+
+TEST_F(ContentFolder, RenameReportsTheErrorNumber) {
+  Write(root_ / "a.txt", "a");
+  Write(root_ / "b.txt", "b");
+  int errorNumber = 0;
+  EXPECT_FALSE(RenameFile("a.txt", "b.txt", errorNumber));
+  EXPECT_EQ(errorNumber, EEXIST);
+  EXPECT_FALSE(RenameFile("missing.txt", "c.txt", errorNumber));
+  EXPECT_EQ(errorNumber, ENOENT);
+  EXPECT_TRUE(RenameFile("a.txt", "c.txt", errorNumber));
+  EXPECT_EQ(errorNumber, 0);
 }
 
 TEST_F(ContentFolder, FailedWriteKeepsTheOldFile) {

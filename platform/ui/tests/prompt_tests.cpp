@@ -9,6 +9,7 @@ TEST(Prompt, SafeDefaultsChangeNothing) {
   EXPECT_EQ(SafeDefaultAnswer(PromptButtons::YesNo), PromptAnswer::No);
   EXPECT_EQ(SafeDefaultAnswer(PromptButtons::YesNoCancel), PromptAnswer::Cancel);
   EXPECT_EQ(SafeDefaultAnswer(PromptButtons::OkCancel), PromptAnswer::Cancel);
+  EXPECT_EQ(SafeDefaultAnswer(PromptButtons::YesCancel), PromptAnswer::Cancel);
   EXPECT_EQ(SafeDefaultAnswer(PromptButtons::Abort), PromptAnswer::Abort);
   EXPECT_EQ(SafeDefaultAnswer(PromptButtons::Cancel), PromptAnswer::Cancel);
   EXPECT_EQ(SafeDefaultAnswer(PromptButtons::OkIgnore), PromptAnswer::Ok);

@@ -108,6 +108,27 @@ TEST(D3DViewWidget, DrawsFramesWhileIdleAndScalesTheBackBuffer) {
   direct3D->Release();
 }
 
+TEST(D3DViewWidget, WithoutContinuousFramesDrawsOnlyWhenAsked) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display";
+  if (!RunHereOrInChild("WithoutContinuousFramesDrawsOnlyWhenAsked")) return;
+
+  auto* widget = new D3DViewWidget();
+  widget->resize(32, 32);
+  widget->SetContinuousFrames(false);
+  widget->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+  widget->SetRenderFrame([] {});
+  ASSERT_TRUE(WaitFor([&] { return widget->FramesRendered() >= 1; }));
+  for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+  const uint64_t settled = widget->FramesRendered();
+  for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(widget->FramesRendered(), settled);
+  widget->RequestFrame();
+  EXPECT_TRUE(WaitFor([&] { return widget->FramesRendered() > settled; }));
+  widget->SetRenderFrame(nullptr);
+  delete widget;
+}
+
 }  // namespace
 
 }  // namespace zarv::tools

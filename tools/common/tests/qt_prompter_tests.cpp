@@ -45,6 +45,8 @@ TEST(QtPrompter, ConvertsDesignerFilters) {
 TEST(QtPrompter, MapsButtonsIconsAndAnswers) {
   EXPECT_EQ(ToQtButtons(PromptButtons::YesNoCancel),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  EXPECT_EQ(ToQtButtons(PromptButtons::YesCancel), QMessageBox::Yes | QMessageBox::Cancel);
+  EXPECT_EQ(ToPromptAnswer(QMessageBox::NoButton, PromptButtons::YesCancel), PromptAnswer::Cancel);
   EXPECT_EQ(ToQtIcon(PromptIcon::Error), QMessageBox::Critical);
   EXPECT_EQ(ToQtIcon(PromptIcon::None), QMessageBox::NoIcon);
   EXPECT_EQ(ToPromptAnswer(QMessageBox::Retry, PromptButtons::RetryCancel), PromptAnswer::Retry);

@@ -1,0 +1,53 @@
+#include "tools/objedit/core/document_prompts.h"
+
+#include <cerrno>
+
+#include "platform/fs/content_path.h"
+#include "platform/ui/prompt.h"
+
+namespace zarv::tools::objedit {
+
+namespace {
+
+PromptIcon IconFor(const TSaveOutcome& outcome) {
+  return outcome.Saved() ? PromptIcon::Information : PromptIcon::Error;
+}
+
+// True when the user may go on: "No", or "Yes" with a successful save.
+bool AskToSave(const TSaveDocument& save) {
+  const PromptAnswer answer =
+      ShowMessageBox(PromptIcon::Question, EditorCaption, SaveBeforeClosingText, PromptButtons::YesNoCancel);
+  if (answer == PromptAnswer::No) return true;
+  if (answer == PromptAnswer::Yes) return save && save();
+  return false;
+}
+
+}  // namespace
+
+bool SaveDocumentAndReport(const std::string& fileName, const TFileWriter& writer, const TClock& clock,
+                           TUndoStack& undoStack) {
+  const TSaveOutcome outcome = SaveWithBackup(fileName, writer, clock);
+  if (outcome.Saved()) undoStack.SetClean();
+  const std::string message = SaveOutcomeMessage(outcome);
+  if (!message.empty()) ShowMessageBox(IconFor(outcome), EditorCaption, message);
+  return outcome.Saved();
+}
+
+bool MayReplaceDocument(bool modified, const TSaveDocument& save) {
+  return !modified || AskToSave(save);
+}
+
+bool MayCloseWindow(bool modified, const TSaveDocument& save) {
+  if (modified) return AskToSave(save);
+  return ShowMessageBox(PromptIcon::Question, EditorCaption, ReallyCloseText, PromptButtons::YesCancel) ==
+         PromptAnswer::Yes;
+}
+
+bool CheckSceneryObjectsFolder(const std::string& mainFolder) {
+  const std::string folder = IncludeTrailingBackslash(mainFolder) + SceneryObjectsFolder;
+  if (DirectoryExists(folder)) return true;
+  ShowMessageBox(PromptIcon::Error, EditorCaption, std::to_string(ENOENT) + " - " + folder);
+  return false;
+}
+
+}  // namespace zarv::tools::objedit

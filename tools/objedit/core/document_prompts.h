@@ -1,0 +1,38 @@
+// The questions and messages around saving, loading and closing, through the prompt seam:
+// what the window asks before it drops unsaved edits, and how a save is reported.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "tools/objedit/core/backup_save.h"
+#include "tools/objedit/core/undo_stack.h"
+
+namespace zarv::tools::objedit {
+
+constexpr const char* EditorCaption = "Zarv Kreuvo";
+constexpr const char* SaveBeforeClosingText = "Would you like to save before closing?";
+constexpr const char* ReallyCloseText = "Do you really want to close?";
+constexpr const char* SceneryObjectsFolder = "Sceneryobjects";
+
+// Saves the document with a backup and tells the user how it went; on success the undo
+// stack's current position becomes the saved one. True when the file was written.
+bool SaveDocumentAndReport(const std::string& fileName, const TFileWriter& writer, const TClock& clock,
+                           TUndoStack& undoStack);
+
+// Saving the document as "Save" does; true when it was saved.
+using TSaveDocument = std::function<bool()>;
+
+// Before another object replaces the document: with unsaved edits, asks whether to save
+// them. True when the command may go on: "No", or "Yes" and the save succeeded (a failed
+// save keeps the edits in the window).
+bool MayReplaceDocument(bool modified, const TSaveDocument& save);
+// Before the window closes: with unsaved edits the same question, otherwise whether the
+// user really wants to close. True when the window may close.
+bool MayCloseWindow(bool modified, const TSaveDocument& save);
+
+// The folder the open dialog starts in must hold the scenery objects; false (after telling
+// the user) when the main folder has no such sub-folder.
+bool CheckSceneryObjectsFolder(const std::string& mainFolder);
+
+}  // namespace zarv::tools::objedit

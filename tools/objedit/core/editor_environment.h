@@ -1,0 +1,73 @@
+// What the editor sets up on its first activation that does not depend on a loaded object:
+// the main folder, the helper files it draws paths and markers with, the blink state of
+// the selection, and the command line.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/objedit/core/namespaces.h"
+
+namespace zarv::tools::objedit {
+
+// Path textures, index = path type * 2 + (direction div 2): the first of each pair for
+// forward and reverse paths, the second for both ways.
+constexpr int PathTextureCount = 8;
+constexpr std::array<const char*, PathTextureCount> PathTextureNames = {
+    "texture\\helper_path_cars_1.bmp", "texture\\helper_path_cars_2.bmp", "texture\\helper_path_hum_1.bmp",
+    "texture\\helper_path_hum_2.bmp",  "texture\\helper_path_rail_1.bmp", "texture\\helper_path_rail_2.bmp",
+    "texture\\helper_path_air_1.bmp",  "texture\\helper_path_air_2.bmp"};
+// The texture of a path type and direction; none for values a file may hold but no
+// texture exists for (such a path is drawn untextured).
+std::optional<int> PathTextureIndex(int pathType, int direction);
+
+// Relative to the main folder.
+constexpr const char* StripSplineFile = "helper\\path.sli";
+constexpr const char* MarkerMeshFile = "helper\\ks.x";
+std::string StripSplinePath(const std::string& mainFolder);
+std::string MarkerMeshPath(const std::string& mainFolder);
+// mainFolder + "\\" + a name relative to it.
+std::string InMainFolder(const std::string& mainFolder, const std::string& relativeName);
+
+// The program lives in a sub-folder of the main folder: the main folder is the parent of
+// the program's folder (content paths, without a trailing separator).
+std::string MainFolderForProgramFolder(const std::string& programFolder);
+// The folder of the running program's file, as a content path; empty when unknown.
+std::string RunningProgramFolder();
+
+// The selected path or template is drawn as wireframe while BlinkOn is set; the timer
+// toggles it and a new selection shows at once.
+struct TBlinkState {
+  static constexpr int IntervalMilliseconds = 500;
+  bool BlinkOn = false;
+  void TimerTick() { BlinkOn = !BlinkOn; }
+  void SelectionChanged() { BlinkOn = true; }
+};
+
+// ZarvObjEdit [--main-folder DIR] [FILE.sco]
+// ZarvObjEdit --no-window [--main-folder DIR] --render FILE.sco OUT.png [--size WxH]
+//             [--yaw DEG --pitch DEG --distance M]
+// (--no-window and --log are taken off by the common start-up before these are parsed.)
+struct TEditorOptions {
+  std::string MainFolder;  // empty: the parent of the program's folder
+  std::string ObjectFile;  // the object to open (window) or to draw (--render)
+  std::string RenderOutput;
+  bool Render = false;
+  int RenderWidth = 800;
+  int RenderHeight = 600;
+  std::optional<float> Yaw;
+  std::optional<float> Pitch;
+  std::optional<float> Distance;
+  std::string Error;  // non-empty when the command line is malformed
+};
+
+// The largest picture --render draws in either direction.
+constexpr int MaxRenderSize = 8192;
+
+TEditorOptions ParseEditorOptions(const std::vector<std::string>& args);
+// The main folder the options ask for, else the one of the program's folder.
+std::string ChooseMainFolder(const TEditorOptions& options, const std::string& programFolder);
+
+}  // namespace zarv::tools::objedit

@@ -1,0 +1,120 @@
+#include "tools/objedit/core/editor_frame.h"
+
+#include <exception>
+
+#include "engine/foundation/log.h"
+#include "engine/render/d3d_init.h"
+#include "engine/render/material_manager.h"
+#include "engine/render/texture_manager.h"
+#include "platform/fs/content_path.h"
+
+namespace zarv::tools::objedit {
+
+namespace {
+
+constexpr DWORD DeviceLightCount = 8;
+
+int32_t RegisterPathTexture(const char* name, std::vector<std::string>& problems) {
+  if (!FileExists(name)) {
+    problems.push_back(std::string("Path texture \"") + name + "\" is missing");
+    return -1;
+  }
+  return TextureManager->GetTexture(name, false, false, false, false);
+}
+
+std::unique_ptr<TSplineObject> LoadStripSpline(const std::string& fileName,
+                                               std::vector<std::string>& problems) {
+  if (!FileExists(fileName)) {
+    problems.push_back("Strip spline \"" + fileName + "\" is missing");
+    return nullptr;
+  }
+  try {
+    return std::make_unique<TSplineObject>(fileName);
+  } catch (const std::exception& e) {
+    problems.push_back("Strip spline \"" + fileName + "\": " + e.what());
+    return nullptr;
+  }
+}
+
+std::unique_ptr<TD3DMeshFileObject> LoadMarkerMesh(const std::string& fileName,
+                                                   std::vector<std::string>& problems) {
+  auto mesh = std::make_unique<TD3DMeshFileObject>();
+  bool loaded = false;
+  try {
+    loaded = FileExists(fileName) && mesh->Load(fileName, ExtractFilePath(fileName) + "texture\\");
+  } catch (const std::exception& e) {
+    problems.push_back("Marker mesh \"" + fileName + "\": " + e.what());
+    return nullptr;
+  }
+  if (!loaded || !mesh->Mesh) {
+    problems.push_back("Marker mesh \"" + fileName + "\" could not be loaded");
+    return nullptr;
+  }
+  return mesh;
+}
+
+}  // namespace
+
+void PrepareEditorDevice() {
+  if (D3DDevice) {
+    D3DDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+    for (DWORD light = 0; light < DeviceLightCount; ++light) D3DDevice->LightEnable(light, FALSE);
+  }
+  if (!TextureManager) TextureManager = std::make_unique<TTextureMan>();
+  if (!BumpTextureManager) BumpTextureManager = std::make_unique<TTextureMan>();
+  if (!MaterialManager) MaterialManager = std::make_unique<TMaterialMan>();
+}
+
+std::unique_ptr<TEditorAssets> LoadEditorAssets(const std::string& mainFolder) {
+  auto assets = std::make_unique<TEditorAssets>();
+  if (TextureManager) {
+    for (int i = 0; i < PathTextureCount; ++i) {
+      assets->PathTextures[static_cast<size_t>(i)] =
+          RegisterPathTexture(PathTextureNames[static_cast<size_t>(i)], assets->Problems);
+    }
+  }
+  assets->StripSpline = LoadStripSpline(StripSplinePath(mainFolder), assets->Problems);
+  assets->MarkerMesh = LoadMarkerMesh(MarkerMeshPath(mainFolder), assets->Problems);
+  for (const std::string& problem : assets->Problems) WriteLog(problem, 1);
+  return assets;
+}
+
+int32_t PathTextureFor(const TEditorAssets& assets, int pathType, int direction) {
+  const std::optional<int> index = PathTextureIndex(pathType, direction);
+  return index ? assets.PathTextures[static_cast<size_t>(*index)] : -1;
+}
+
+void DrawMarker(TD3DMeshFileObject& marker, const Vector3f& position, float headingDegrees, bool textured) {
+  if (!D3DDevice || !marker.Mesh) return;
+  Matrix4f rotation;
+  Matrix4f translation;
+  Matrix4f world;
+  D3DXMatrixRotationY(&rotation, DegToRad(headingDegrees));
+  D3DXMatrixTranslation(&translation, position.x, position.y, position.z);
+  D3DXMatrixMultiply(&world, &rotation, &translation);
+  // One mesh serves every marker: each draw moves it to its place first.
+  marker.SetWorld(world);
+  if (textured) {
+    marker.Render(true);
+  } else {
+    D3DDevice->SetTexture(0, nullptr);
+    marker.Render(false);
+  }
+}
+
+bool RenderFrameWithoutObject(TEditorView& view, TEditorAssets& assets, int width, int height) {
+  if (!D3DDevice) return false;
+  D3DDevice->BeginScene();
+  D3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BackgroundColor, 1.0f, 0);
+  if (MaterialManager) MaterialManager->ResetRenderStates();
+  D3DDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  view.BeginFrame(width, height);
+  if (assets.MarkerMesh) DrawMarker(*assets.MarkerMesh, Vector3f{0, 0, 0}, 0.0f, true);
+  D3DDevice->EndScene();
+  const HRESULT presented = D3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
+  if (presented == D3DERR_DEVICELOST) return false;
+  view.EndFrame({});
+  return true;
+}
+
+}  // namespace zarv::tools::objedit

@@ -1,0 +1,58 @@
+// The editor's drawing set-up that needs no object: the managers and device states of the
+// first activation, the helper files (path textures, strip spline, marker mesh, template
+// list), and the frame as it is drawn before an object is loaded.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/mesh_objects.h"
+#include "engine/splines/spline_obj_man.h"
+#include "engine/splines/spline_object.h"
+#include "tools/objedit/core/editor_environment.h"
+#include "tools/objedit/core/editor_view.h"
+
+namespace zarv::tools::objedit {
+
+// What the view draws paths and markers with; a missing or broken file leaves its item
+// empty (drawn untextured or not at all).
+struct TEditorAssets {
+  std::array<int32_t, PathTextureCount> PathTextures;  // in the main texture manager; -1 none
+  std::unique_ptr<TSplineObject> StripSpline;
+  std::unique_ptr<TD3DMeshFileObject> MarkerMesh;
+  TSplineObjMan TemplateList;
+  // One line per helper file that could not be used, for the log.
+  std::vector<std::string> Problems;
+
+  TEditorAssets() { PathTextures.fill(-1); }
+};
+
+// Lighting off with the eight device lights disabled; the texture managers and the
+// material manager are created when they do not exist yet.
+void PrepareEditorDevice();
+// Registers the path textures (names relative to the working folder, which is the main
+// folder) and loads the strip spline and the marker mesh from the main folder. Needs the
+// managers of PrepareEditorDevice.
+std::unique_ptr<TEditorAssets> LoadEditorAssets(const std::string& mainFolder);
+
+// Grey, as the editor's background.
+constexpr D3DCOLOR BackgroundColor = D3DCOLOR_XRGB(128, 128, 128);
+
+// The texture of a path strip (type and direction as a path stores them); none for values
+// without a helper texture, which draw untextured.
+int32_t PathTextureFor(const TEditorAssets& assets, int pathType, int direction);
+
+// Draws the marker mesh turned by headingDegrees about the vertical axis at position;
+// untextured when asked.
+void DrawMarker(TD3DMeshFileObject& marker, const Vector3f& position, float headingDegrees, bool textured);
+
+// One frame without an object: grey background and the axis marker at the origin, so the
+// camera can be turned and aimed before anything is loaded. Sets the view up (camera, pick
+// ray, ground point) and the markers' screen positions as a frame with an object does.
+// False when the device could not draw (no device, or lost).
+bool RenderFrameWithoutObject(TEditorView& view, TEditorAssets& assets, int width, int height);
+
+}  // namespace zarv::tools::objedit

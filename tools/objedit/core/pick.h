@@ -1,0 +1,58 @@
+// Picking in the editor's view as pure functions of the last drawn frame: the ray under the
+// pointer, where it meets the ground, where each marker appears on the screen and which
+// marker the pointer hovers.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "engine/foundation/geometry.h"
+#include "tools/objedit/core/namespaces.h"
+
+namespace zarv::tools::objedit {
+
+// What a frame was drawn with; kept until the next frame.
+struct TFrameView {
+  Matrix4f View;
+  Matrix4f Projection;
+  int Width = 0;  // pixels of the drawing panel
+  int Height = 0;
+};
+
+struct TPickRay {
+  Vector3f Origin;     // on the near plane
+  Vector3f Direction;  // towards the far plane, not normalised
+};
+
+// A marker's pixel; markers behind the camera (or outside any reachable pixel range) are
+// not visible and sit at (-1000, -1000), which no pointer reaches.
+struct TScreenPosition {
+  int X = -1000;
+  int Y = -1000;
+  bool Visible = false;
+};
+
+// Pixels (in x and in y) within which the pointer hovers a marker.
+constexpr int HoverTolerancePixels = 3;
+// The plane the view's ground point lies on.
+constexpr float GroundLevel = 0.0f;
+
+// The ray through pixel (px, py): the pixel's point on the near and on the far plane taken
+// back through the projection and the view. None for an empty panel or a singular matrix.
+std::optional<TPickRay> ComputePickRay(const TFrameView& frame, float px, float py);
+// Where the ray meets the ground plane ahead of its origin; none for a ray parallel to it
+// or pointing away from it.
+std::optional<Vector3f> IntersectGround(const TPickRay& ray);
+
+// The point's pixel on the frame. The test for "in front of the camera" is made on the
+// clip-space w (and z) before the division: after it, a point behind the eye would come out
+// with a positive depth and mirrored onto the screen.
+TScreenPosition ProjectToScreen(const TFrameView& frame, const Vector3f& position);
+std::vector<TScreenPosition> ProjectMarkersToScreen(const TFrameView& frame,
+                                                    const std::vector<Vector3f>& positions);
+
+// The first visible marker (in list order) less than HoverTolerancePixels from the pointer
+// in x and in y, or none.
+std::optional<size_t> FindHoveredMarker(const std::vector<TScreenPosition>& markers, int px, int py);
+
+}  // namespace zarv::tools::objedit

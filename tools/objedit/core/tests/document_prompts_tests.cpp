@@ -1,0 +1,124 @@
+#include "tools/objedit/core/document_prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/fs/content_path.h"
+#include "platform/ui/prompt.h"
+
+namespace zarv::tools::objedit {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+class DocumentPrompts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = stdfs::temp_directory_path() /
+            ("zarv_objedit_prompts_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    stdfs::remove_all(root_);
+    stdfs::create_directories(root_);
+  }
+  void TearDown() override { stdfs::remove_all(root_); }
+
+  std::string Path(const std::string& name) const { return ToContentPath((root_ / name).string()); }
+
+  stdfs::path root_;
+  ScriptedPrompter prompter_;
+  ScopedPrompter scoped_{prompter_};
+};
+
+TEST_F(DocumentPrompts, ASuccessfulSaveIsReportedAndMarksTheStackClean) {
+  std::ofstream(root_ / "a.sco") << "old";
+  TUndoStack stack;
+  stack.MarkModified();
+  const TClock clock = [] { return TLocalTime{2024, 3, 7, 9, 5, 12, 48}; };
+  EXPECT_TRUE(SaveDocumentAndReport(
+      Path("a.sco"), [](const std::string& name) { return WriteFileBytes(name, "new"); }, clock, stack));
+  EXPECT_FALSE(stack.Modified());
+  ASSERT_EQ(prompter_.Messages.size(), 1u);
+  EXPECT_EQ(prompter_.Messages[0].Text, "Backup created and successfully saved!");
+  EXPECT_EQ(prompter_.Messages[0].Caption, "Zarv Kreuvo");
+  EXPECT_TRUE(stdfs::exists(root_ / "a.sco_backup_2024-3-7_9-5-12-48.bu"));
+}
+
+TEST_F(DocumentPrompts, AFailedSaveKeepsTheDocumentModified) {
+  std::ofstream(root_ / "a.sco") << "old";
+  TUndoStack stack;
+  stack.MarkModified();
+  // A writer that fails has told the user itself: no second message.
+  EXPECT_FALSE(SaveDocumentAndReport(
+      Path("a.sco"), [](const std::string&) { return false; }, nullptr, stack));
+  EXPECT_TRUE(stack.Modified());
+  EXPECT_TRUE(prompter_.Messages.empty());
+  // One that throws gets the general message.
+  EXPECT_FALSE(SaveDocumentAndReport(
+      Path("a.sco"), [](const std::string&) -> bool { throw std::runtime_error("x"); }, nullptr, stack));
+  ASSERT_EQ(prompter_.Messages.size(), 1u);
+  EXPECT_EQ(prompter_.Messages[0].Text, "Error while saving!\nx");
+  EXPECT_EQ(prompter_.Messages[0].Icon, PromptIcon::Error);
+}
+
+TEST_F(DocumentPrompts, TheQuestionsBeforeReplacingOrClosing) {
+  struct Case {
+    const char* Name;
+    bool Modified;
+    bool Closing;
+    PromptAnswer Answer;
+    bool SaveSucceeds;
+    bool MayGoOn;
+    int Saves;
+    const char* Question;
+  };
+  const Case cases[] = {
+      {"load, unmodified", false, false, PromptAnswer::Cancel, true, true, 0, nullptr},
+      {"load, cancel", true, false, PromptAnswer::Cancel, true, false, 0, SaveBeforeClosingText},
+      {"load, no", true, false, PromptAnswer::No, true, true, 0, SaveBeforeClosingText},
+      {"load, yes", true, false, PromptAnswer::Yes, true, true, 1, SaveBeforeClosingText},
+      {"load, yes but the save fails", true, false, PromptAnswer::Yes, false, false, 1,
+       SaveBeforeClosingText},
+      {"close, unmodified, yes", false, true, PromptAnswer::Yes, true, true, 0, ReallyCloseText},
+      {"close, unmodified, cancel", false, true, PromptAnswer::Cancel, true, false, 0, ReallyCloseText},
+      {"close, cancel", true, true, PromptAnswer::Cancel, true, false, 0, SaveBeforeClosingText},
+      {"close, no", true, true, PromptAnswer::No, true, true, 0, SaveBeforeClosingText},
+      {"close, yes", true, true, PromptAnswer::Yes, true, true, 1, SaveBeforeClosingText},
+      {"close, yes but the save fails", true, true, PromptAnswer::Yes, false, false, 1,
+       SaveBeforeClosingText},
+  };
+  for (const Case& c : cases) {
+    prompter_.Messages.clear();
+    prompter_.Answers = {c.Answer};
+    int saves = 0;
+    const TSaveDocument save = [&] {
+      ++saves;
+      return c.SaveSucceeds;
+    };
+    const bool mayGoOn = c.Closing ? MayCloseWindow(c.Modified, save) : MayReplaceDocument(c.Modified, save);
+    EXPECT_EQ(mayGoOn, c.MayGoOn) << c.Name;
+    EXPECT_EQ(saves, c.Saves) << c.Name;
+    if (!c.Question) {
+      EXPECT_TRUE(prompter_.Messages.empty()) << c.Name;
+      continue;
+    }
+    ASSERT_EQ(prompter_.Messages.size(), 1u) << c.Name;
+    EXPECT_EQ(prompter_.Messages[0].Text, c.Question) << c.Name;
+    EXPECT_EQ(prompter_.Messages[0].Buttons,
+              c.Modified ? PromptButtons::YesNoCancel : PromptButtons::YesCancel)
+        << c.Name;
+  }
+}
+
+TEST_F(DocumentPrompts, AMainFolderWithoutSceneryObjectsIsReported) {
+  EXPECT_FALSE(CheckSceneryObjectsFolder(Path("")));
+  ASSERT_EQ(prompter_.Messages.size(), 1u);
+  EXPECT_EQ(prompter_.Messages[0].Text, std::to_string(ENOENT) + " - " + Path("Sceneryobjects"));
+  stdfs::create_directories(root_ / "SceneryObjects");
+  EXPECT_TRUE(CheckSceneryObjectsFolder(Path("")));
+}
+
+}  // namespace
+}  // namespace zarv::tools::objedit

@@ -1,0 +1,168 @@
+#include "tools/objedit/core/editor_frame.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/render/d3d_init.h"
+#include "engine/render/material_manager.h"
+#include "engine/render/testing/render_test_support.h"
+#include "engine/render/texture_manager.h"
+#include "platform/fs/content_path.h"
+
+namespace zarv::tools::objedit {
+namespace {
+
+const std::string DemoFolder = ToContentPath(std::string(ZARV_SOURCE_DIR) + "/demo/");
+
+// Keeps the clear colours beside the draws.
+class FrameRecorder : public rendertest::RecordingBackend {
+ public:
+  HRESULT Clear(const DeviceState&, DWORD, const D3DRECT*, DWORD flags, D3DCOLOR colour, float z,
+                DWORD) override {
+    Clears.push_back({flags, colour, z});
+    return D3D_OK;
+  }
+  struct ClearCall {
+    DWORD Flags;
+    D3DCOLOR Colour;
+    float Z;
+  };
+  std::vector<ClearCall> Clears;
+};
+
+// A main folder in the working folder, with the demo's helper files copied in as asked.
+class EditorFrame : public rendertest::ContentFolderTest {
+ protected:
+  void SetUp() override {
+    ContentFolderTest::SetUp();
+    auto backend = std::make_unique<FrameRecorder>();
+    recorder_ = backend.get();
+    D3DPRESENT_PARAMETERS parameters;
+    parameters.BackBufferWidth = 64;
+    parameters.BackBufferHeight = 48;
+    parameters.Windowed = TRUE;
+    parameters.EnableAutoDepthStencil = TRUE;
+    parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
+    D3DDevice =
+        new IDirect3DDevice9(nullptr, parameters, D3DCREATE_HARDWARE_VERTEXPROCESSING, std::move(backend));
+    PrepareEditorDevice();
+  }
+  void TearDown() override {
+    for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
+    MaterialManager.reset();
+    TextureManager.reset();
+    BumpTextureManager.reset();
+    ContentFolderTest::TearDown();
+  }
+  void CopyFromDemo(const std::string& relativeName) {
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(DemoFolder + relativeName, bytes)) << relativeName;
+    WriteFile(relativeName, bytes);
+  }
+  void CopyAllHelpers() {
+    for (const char* name : PathTextureNames) CopyFromDemo(name);
+    CopyFromDemo("helper\\path.sli");
+    CopyFromDemo("texture\\path_strip.bmp");
+    CopyFromDemo("helper\\ks.x");
+    CopyFromDemo("texture\\helper_ks.bmp");
+  }
+  std::string MainFolder() const { return ToContentPath(root_.string()); }
+
+  FrameRecorder* recorder_ = nullptr;
+};
+
+TEST_F(EditorFrame, TheDeviceDrawsUnlit) {
+  D3DDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
+  D3DDevice->LightEnable(3, TRUE);
+  PrepareEditorDevice();
+  DWORD lighting = TRUE;
+  D3DDevice->GetRenderState(D3DRS_LIGHTING, &lighting);
+  EXPECT_EQ(lighting, static_cast<DWORD>(FALSE));
+  BOOL enabled = TRUE;
+  D3DDevice->GetLightEnable(3, &enabled);
+  EXPECT_FALSE(enabled);
+  EXPECT_TRUE(TextureManager);
+  EXPECT_TRUE(BumpTextureManager);
+  EXPECT_TRUE(MaterialManager);
+}
+
+TEST_F(EditorFrame, EveryHelperFileOfTheDemoLoads) {
+  CopyAllHelpers();
+  const std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(MainFolder());
+  EXPECT_TRUE(assets->Problems.empty()) << ::testing::PrintToString(assets->Problems);
+  for (int i = 0; i < PathTextureCount; ++i) {
+    const int32_t texture = assets->PathTextures[static_cast<size_t>(i)];
+    ASSERT_GE(texture, 0);
+    EXPECT_EQ(TextureManager->Item(texture).Name, PathTextureNames[static_cast<size_t>(i)]);
+  }
+  ASSERT_TRUE(assets->StripSpline);
+  EXPECT_EQ(assets->StripSpline->Profiles.size(), 1u);
+  ASSERT_TRUE(assets->MarkerMesh);
+  EXPECT_EQ(PathTextureFor(*assets, 1, 2), assets->PathTextures[3]);
+  EXPECT_EQ(PathTextureFor(*assets, 7, 0), -1);
+  EXPECT_EQ(PathTextureFor(*assets, 0, 200), -1);
+}
+
+TEST_F(EditorFrame, MissingOrBrokenHelpersLeaveTheirItemEmpty) {
+  CopyFromDemo("texture\\helper_path_cars_1.bmp");
+  WriteFile("helper\\path.sli", "[profilepnt]\nabc\n0\n0\n1\n");
+  WriteFile("helper\\ks.x", "xof 0302txt 0032\nMesh {");
+  const std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(MainFolder());
+  EXPECT_GE(assets->PathTextures[0], 0);
+  for (size_t i = 1; i < assets->PathTextures.size(); ++i) EXPECT_EQ(assets->PathTextures[i], -1);
+  EXPECT_FALSE(assets->StripSpline);
+  EXPECT_FALSE(assets->MarkerMesh);
+  EXPECT_EQ(assets->Problems.size(), 7u + 2u);
+}
+
+TEST_F(EditorFrame, AFrameWithoutObjectIsGreyWithTheMarkerAtTheOrigin) {
+  CopyAllHelpers();
+  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(MainFolder());
+  TEditorView view;
+  ASSERT_TRUE(RenderFrameWithoutObject(view, *assets, 64, 48));
+  ASSERT_EQ(recorder_->Clears.size(), 1u);
+  EXPECT_EQ(recorder_->Clears[0].Colour, D3DCOLOR_XRGB(128, 128, 128));
+  EXPECT_EQ(recorder_->Clears[0].Z, 1.0f);
+  EXPECT_EQ(recorder_->Clears[0].Flags, static_cast<DWORD>(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER));
+
+  ASSERT_FALSE(recorder_->Draws.empty());
+  const DeviceState& state = recorder_->Draws[0].State;
+  EXPECT_EQ(state.Render(D3DRS_LIGHTING), static_cast<DWORD>(FALSE));
+  EXPECT_EQ(state.World.m41, 0.0f);
+  EXPECT_EQ(state.World.m11, 1.0f);
+  EXPECT_NE(state.Textures[0], nullptr);
+  // The camera's matrices were handed to the device and kept for picking.
+  EXPECT_EQ(state.View.m11, view.LastFrame.View.m11);
+  EXPECT_EQ(state.Projection.m22, view.LastFrame.Projection.m22);
+  EXPECT_EQ(view.LastFrame.Width, 64);
+}
+
+TEST_F(EditorFrame, AMarkerIsTurnedAndMovedAndCanBeDrawnUntextured) {
+  CopyAllHelpers();
+  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(MainFolder());
+  ASSERT_TRUE(assets->MarkerMesh);
+  TEditorView view;
+  view.BeginFrame(64, 48);
+  D3DDevice->BeginScene();
+  DrawMarker(*assets->MarkerMesh, Vector3f{5, 0, -2}, 90.0f, false);
+  D3DDevice->EndScene();
+  ASSERT_FALSE(recorder_->Draws.empty());
+  const DeviceState& state = recorder_->Draws.back().State;
+  EXPECT_EQ(state.Textures[0], nullptr);
+  EXPECT_FLOAT_EQ(state.World.m41, 5.0f);
+  EXPECT_FLOAT_EQ(state.World.m43, -2.0f);
+  // Turned by 90 degrees about y: the marker's +z (its heading) points along +x.
+  EXPECT_NEAR(state.World.m31, 1.0f, 1e-6f);
+  EXPECT_NEAR(state.World.m33, 0.0f, 1e-6f);
+}
+
+TEST_F(EditorFrame, ALostDeviceEndsTheFrameBeforeTheScreenPositions) {
+  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(MainFolder());
+  recorder_->SetDeviceLost(true);
+  TEditorView view;
+  view.MarkerScreenPositions = {{1, 2, true}};
+  EXPECT_FALSE(RenderFrameWithoutObject(view, *assets, 64, 48));
+  EXPECT_EQ(view.MarkerScreenPositions.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zarv::tools::objedit

@@ -1,0 +1,99 @@
+// The junction editor's main window: the 3D view on the left, the tabs on the right, the
+// object menu and the undo entries. The window only forwards events to the editor core and
+// shows its state; every edit runs as a command on the core's undo stack.
+#pragma once
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "platform/ui/prompt.h"
+#include "tools/common/d3d_view_widget.h"
+#include "tools/objedit/core/document_prompts.h"
+#include "tools/objedit/core/editor_frame.h"
+#include "tools/objedit/core/editor_view.h"
+#include "tools/objedit/core/undo_stack.h"
+
+namespace zarv::tools::objedit {
+
+constexpr const char* DeviceFailedText = "Achtung: DirectX-Interface konnte nicht initialisiert werden!";
+
+class Tform_objedit : public QMainWindow {
+ public:
+  // mainFolder: the content path the editor works in (see ChooseMainFolder).
+  explicit Tform_objedit(std::string mainFolder, QWidget* parent = nullptr);
+  ~Tform_objedit() override;
+
+  QMenuBar* MainMenu1;
+  QMenu* Object1;
+  QAction* Load1;
+  QAction* Save1;
+  QMenu* EditMenu;
+  QAction* Undo1;
+  QAction* Redo1;
+  QMenu* TrafficLights1;
+  QAction* Edit18;
+  D3DViewWidget* Panel1;
+  QTabWidget* PageControl1;
+  QWidget* TabSheet1;  // "Path Edit"
+  QWidget* TabSheet2;  // "View"
+  QWidget* TabSheet3;  // "Spline Templates"
+  QSlider* view_zoom;
+  QCheckBox* CheckBox1;
+  FileDialogRequest OpenDialog1;
+  FileDialogRequest OpenDialog2;
+  QTimer* Timer1;
+
+  std::string MainFolder;
+  TUndoStack UndoStack;
+  TEditorView View;
+  TBlinkState Blink;
+  std::unique_ptr<TEditorAssets> Assets;  // after the first activation
+  bool Activated = false;
+
+  bool Modified() const { return UndoStack.Modified(); }
+  // Runs an edit on the undo stack; its error, if any, is shown. True when it was done.
+  bool ExecuteCommand(std::unique_ptr<TEditCommand> command);
+
+  void Load1Click();
+  void Save1Click();
+  void Edit18Click();
+  void Undo1Click();
+  void Redo1Click();
+  void view_zoomChange();
+  void CheckBox1Click();
+  void Timer1Timer();
+  // The once-only start-up of the first activation; false when the device could not be
+  // made (the window then closes).
+  bool FormActivate();
+  // Asks what the close rules ask; true when the window may close.
+  bool FormCloseQuery();
+  void RenderFrame();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateMenu();
+  void CreateTabs();
+  void RefreshUndoActions();
+  void ShowCommandError(const TCommandOutcome& outcome);
+  bool SaveDocument();
+  void PanelMouseMove(QMouseEvent& event);
+  void PanelMouseDown(QMouseEvent& event);
+  void PanelMouseUp(QMouseEvent& event);
+};
+
+// Ends the process-wide device of the editor (after the window is gone).
+void StopEditorDevice();
+
+}  // namespace zarv::tools::objedit
