@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fs/content_path.h"
-#include "platform/ui/prompt.h"
+#include "platform/ui/testing/scripted_prompter.h"
 #include "tools/xconv/tests/xconv_test_support.h"
 #include "tools/xconv/xconv_session.h"
 
