@@ -43,7 +43,9 @@ function(zarv_add_gtest name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock project_warnings)
+  # Every test may answer prompts through the scripted prompter (platform/ui/testing).
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} zarv_ui_testing GTest::gtest GTest::gtest_main GTest::gmock
+    project_warnings)
   target_compile_definitions(${name} PRIVATE
     ZARV_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata"
     ZARV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

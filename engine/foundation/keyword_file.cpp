@@ -72,7 +72,7 @@ std::string ResolveTexturePath(std::string_view configPath, std::string_view nam
   if (TextureFileExists(besideConfig)) return besideConfig;
   std::string inMainFolder = "texture\\" + std::string(name);
   if (TextureFileExists(inMainFolder)) return inMainFolder;
-  WriteLog("Did not find texture file \"" + std::string(name) + "\"!", 1);
+  WriteLog("Did not find texture file \"" + std::string(name) + "\"!", LogLevel::Warning);
   return std::string(name);
 }
 

@@ -4,14 +4,14 @@
 //
 // A loader looks like:
 //   TKeywordReader r;
-//   if (!r.Open(path)) { WriteLog(FileNotLoadedText(path), 2); return false; }
+//   if (!r.Open(path)) { WriteLog(FileNotLoadedText(path), LogLevel::Error); return false; }
 //   std::string line;
 //   try {
 //     while (r.NextLine(line)) {
 //       if (line == "[texture]") Texture = r.ReadText();
 //       else if (line == "[size]") Size = r.ReadFloat();
 //     }
-//   } catch (const EConvertError&) { WriteLog(LineErrorText(path, r.LineNumber()), 2); }
+//   } catch (const EConvertError&) { WriteLog(LineErrorText(path, r.LineNumber()), LogLevel::Error); }
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 #include "engine/foundation/log.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -24,11 +25,11 @@ int64_t (*PerformanceCounterOverride)() = nullptr;
 namespace {
 
 constexpr std::string_view kPrefixes[] = {
-    " -                    ",  // -1
-    " -       Information: ",  // 0
-    " -     Warning:       ",  // 1
-    " -   Error:           ",  // 2
-    " - Fatal Error:       ",  // 3
+    " -                    ",  // Silent
+    " -       Information: ",  // Information
+    " -     Warning:       ",  // Warning
+    " -   Error:           ",  // Error
+    " - Fatal Error:       ",  // Fatal
 };
 
 std::string TimeOfDayText() {
@@ -40,7 +41,7 @@ std::string TimeOfDayText() {
   return buffer;
 }
 
-void AppendLogLine(std::string_view message, int level) {
+void AppendLogLine(std::string_view message, LogLevel level) {
   std::ofstream out(LogFileName, std::ios::binary | std::ios::app);
   if (!out) return;
   std::string line = std::to_string(LogLineCounter) + " " + TimeOfDayText() + " - ";
@@ -62,18 +63,18 @@ void ReportFatal(std::string_view message) {
 
 }  // namespace
 
-std::string_view LogLevelPrefix(int level) {
-  if (level < -1 || level > 3) return {};
-  return kPrefixes[level + 1];
+std::string_view LogLevelPrefix(LogLevel level) {
+  if (level < LogLevel::Silent || level > LogLevel::Fatal) return {};
+  return kPrefixes[static_cast<int>(level) + 1];
 }
 
-void WriteLog(std::string_view message, int level) {
-  if (level < 1) return;
-  if (LogEnabled && !LogFileName.empty()) AppendLogLine(message, level > 3 ? 3 : level);
-  if (level == 3) ReportFatal(message);
+void WriteLog(std::string_view message, LogLevel level) {
+  if (level < LogLevel::Warning) return;
+  if (LogEnabled && !LogFileName.empty()) AppendLogLine(message, std::min(level, LogLevel::Fatal));
+  if (level == LogLevel::Fatal) ReportFatal(message);
 }
 
-void LogD3DError(int32_t result, std::string_view message, int level) {
+void LogD3DError(int32_t result, std::string_view message, LogLevel level) {
   if (result == 0) return;
   WriteLog(std::string(message) + " - Direct9 Error: " + DXGetErrorString9A(result), level);
 }

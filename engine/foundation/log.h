@@ -16,14 +16,30 @@ extern bool FatalErrorOccurred;
 extern bool BenchmarkEnabled;
 extern int BenchmarkLevel;
 
-// Level prefixes, 22 characters each, indexed by level + 1 (levels -1 to 3).
-std::string_view LogLevelPrefix(int level);
+// How serious a log line is. The numbers are the log's own: they index the prefix table
+// and content-facing code may still pass them.
+enum class LogLevel : int {
+  Silent = -1,
+  Information = 0,
+  Warning = 1,
+  Error = 2,
+  Fatal = 3,  // message box, then the program is asked to quit
+};
 
-// Levels: 1 warning, 2 error, 3 fatal (message box, then the program is asked to quit).
-// Levels below 1 write nothing.
-void WriteLog(std::string_view message, int level);
+// Level prefixes, 22 characters each; empty for a number outside Silent..Fatal.
+std::string_view LogLevelPrefix(LogLevel level);
+
+// Warning and above are written; Silent and Information write nothing.
+void WriteLog(std::string_view message, LogLevel level);
 // Writes message + " - Direct9 Error: " + the result's name when result is not 0.
-void LogD3DError(int32_t result, std::string_view message, int level);
+void LogD3DError(int32_t result, std::string_view message, LogLevel level);
+// Bare numbers, for code written before the levels had names; new code names the level.
+inline void WriteLog(std::string_view message, int level) {
+  WriteLog(message, static_cast<LogLevel>(level));
+}
+inline void LogD3DError(int32_t result, std::string_view message, int level) {
+  LogD3DError(result, message, static_cast<LogLevel>(level));
+}
 
 class TBenchEntry {
  public:

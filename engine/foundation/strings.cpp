@@ -102,4 +102,18 @@ void CopyStringList(const std::vector<std::string>& source, std::vector<std::str
   destination = source;
 }
 
+std::vector<std::string> SplitAtCrLf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (true) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      return lines;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+}
+
 }  // namespace zarv::engine

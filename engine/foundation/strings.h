@@ -30,5 +30,8 @@ void ReadTextFiles(std::vector<std::string>& lines, const std::vector<std::strin
 void CopyStringList(const std::vector<std::string>& source, std::vector<std::string>& destination);
 // Blanks and control characters off both ends.
 std::string Trim(std::string_view text);
+// The lines of a text whose lines end in CR LF; the part after the last CR LF is the
+// last line (empty when the text ends in CR LF).
+std::vector<std::string> SplitAtCrLf(const std::string& text);
 
 }  // namespace zarv::engine

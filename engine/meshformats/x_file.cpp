@@ -361,14 +361,14 @@ bool LoadXFile(std::string_view path, std::unique_ptr<TXFileData>& root) {
   root = std::make_unique<TXFileData>();
   std::string text;
   if (!ReadFileBytes(path, text)) {
-    WriteLog("The file \"" + std::string(path) + "\" could not be loaded!", 2);
+    WriteLog("The file \"" + std::string(path) + "\" could not be loaded!", LogLevel::Error);
     return false;
   }
   ParseXText(text, *root);
   if (!root->StopReason.empty())
     WriteLog("In \"" + std::string(path) + "\" the reading stopped at character " +
                  IntToStr(static_cast<long long>(root->StopOffset)) + ": " + root->StopReason,
-             1);
+             LogLevel::Warning);
   return true;
 }
 

@@ -79,7 +79,7 @@ void ReportFallbacks(const CornerFallbacks& fallbacks, const TX2Z3D_Mesh& mesh,
   auto note = [&](size_t count, const std::string& what) {
     if (count == 0) return;
     std::string text = "In " + MeshLabel(mesh) + " " + Int(static_cast<long long>(count)) + " " + what;
-    WriteLog(text, 1);
+    WriteLog(text, LogLevel::Warning);
     if (warnings) warnings->push_back(text);
   };
   note(fallbacks.MissingNormals, "corners have no valid normal index and get the normal (0, 0, 1).");
@@ -250,7 +250,7 @@ bool ConvertXToZ3d(const TXFileData* root, std::string_view xPath, const Convert
   TConvertReport& result = report ? *report : local;
   std::vector<TZ3dOutput> outputs;
   if (!PrepareZ3dOutputs(root, xPath, options, outputs, result)) {
-    WriteLog("\"" + std::string(xPath) + "\" was not converted: " + result.Error, 2);
+    WriteLog("\"" + std::string(xPath) + "\" was not converted: " + result.Error, LogLevel::Error);
     return false;
   }
   for (const TZ3dOutput& output : outputs) {

@@ -355,7 +355,7 @@ bool LoadZ3dFile(std::string_view path, std::unique_ptr<TX2Z3D_Mesh>& mesh) {
     int error = errno;
     std::string message = FileExists(path) ? "E/A-Fehler " + IntToStr(error != 0 ? error : EIO)
                                            : std::string(Z3dErrorFileNotFound);
-    WriteLog("The file \"" + std::string(path) + "\" could not be loaded!", 2);
+    WriteLog("The file \"" + std::string(path) + "\" could not be loaded!", LogLevel::Error);
     ShowReadError(message);
     return false;
   }
@@ -376,12 +376,12 @@ bool SaveZ3dFile(const TX2Z3D_Mesh& mesh, std::string_view path, const ConvertOp
   std::string bytes;
   std::string reason;
   if (!WriteZ3dBytes(mesh, options.XFileZUp, bytes, reason)) {
-    WriteLog("The z3d file \"" + std::string(path) + "\" was not written: " + reason, 2);
+    WriteLog("The z3d file \"" + std::string(path) + "\" was not written: " + reason, LogLevel::Error);
     ShowWriteError(reason);
     return false;
   }
   if (!WriteFileBytes(path, bytes)) {
-    WriteLog("The z3d file \"" + std::string(path) + "\" could not be written!", 2);
+    WriteLog("The z3d file \"" + std::string(path) + "\" could not be written!", LogLevel::Error);
     ShowWriteError("");
     return false;
   }

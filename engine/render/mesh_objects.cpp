@@ -103,7 +103,7 @@ void TD3DMeshObject::AssignTexture(std::string_view textureFolder, std::string_v
   } else if (FileExists("texture\\" + std::string(textureName))) {
     folder = "texture\\";
   } else {
-    WriteLog("Did not find texture file \"" + std::string(textureName) + "\"!", 1);
+    WriteLog("Did not find texture file \"" + std::string(textureName) + "\"!", LogLevel::Warning);
   }
   if (!TextureManager) return;
   Materials[static_cast<size_t>(material)].TextureIndex =
@@ -191,7 +191,7 @@ bool TD3DMeshFileObject::BuildFromZ3d(const TX2Z3D_Mesh& source, std::string_vie
   // Indices are checked here, before anything reaches a device buffer: the reader does not.
   const std::string defect = Z3dMeshDefect(source);
   if (!defect.empty()) {
-    WriteLog("The z3d file \"" + FileName + "\" is broken: " + defect + "!", 2);
+    WriteLog("The z3d file \"" + FileName + "\" is broken: " + defect + "!", LogLevel::Error);
     return false;
   }
 
@@ -199,7 +199,7 @@ bool TD3DMeshFileObject::BuildFromZ3d(const TX2Z3D_Mesh& source, std::string_vie
   const HRESULT createResult =
       D3DXCreateMeshFVF(static_cast<DWORD>(source.TriangleCount()), static_cast<DWORD>(source.VertexCount()),
                         D3DXMESH_MANAGED, MeshVertexFvf, D3DDevice, &created);
-  LogD3DError(createResult, "Z3D Mesh: Create", 2);
+  LogD3DError(createResult, "Z3D Mesh: Create", LogLevel::Error);
   Mesh = ComPtr<ID3DXMesh>(created);
   if (FAILED(createResult) || !Mesh) {
     Mesh.Reset();
@@ -208,7 +208,7 @@ bool TD3DMeshFileObject::BuildFromZ3d(const TX2Z3D_Mesh& source, std::string_vie
 
   void* vertexData = nullptr;
   HRESULT result = Mesh->LockVertexBuffer(0, &vertexData);
-  LogD3DError(result, "Z3D Mesh: Get Vertex Buffer", 1);
+  LogD3DError(result, "Z3D Mesh: Get Vertex Buffer", LogLevel::Warning);
   if (FAILED(result)) return false;
   auto* vertices = static_cast<TMeshVertex*>(vertexData);
   for (size_t v = 0; v < source.Vertices.size(); ++v) {
@@ -222,7 +222,7 @@ bool TD3DMeshFileObject::BuildFromZ3d(const TX2Z3D_Mesh& source, std::string_vie
 
   void* indexData = nullptr;
   result = Mesh->LockIndexBuffer(0, &indexData);
-  LogD3DError(result, "Z3D Mesh: Get Index Buffer", 1);
+  LogD3DError(result, "Z3D Mesh: Get Index Buffer", LogLevel::Warning);
   if (FAILED(result)) return false;
   auto* indices = static_cast<uint16_t*>(indexData);
   for (size_t t = 0; t < source.Triangles.size(); ++t) {
@@ -314,13 +314,13 @@ bool TD3DMeshFileObject::LoadXFile(std::string_view fileName, std::string_view t
     return false;
   }
   // The file loaded but something in it was left out.
-  if (!D3DXLastErrorText().empty()) WriteLog(D3DXLastErrorText(), 1);
+  if (!D3DXLastErrorText().empty()) WriteLog(D3DXLastErrorText(), LogLevel::Warning);
   // Every mesh object carries the same 40-byte vertices, whatever the file held; a second
   // coordinate set the file lacks stays zero.
   if (Mesh->GetFVF() != MeshVertexFvf) {
     ID3DXMesh* converted = nullptr;
     const HRESULT cloned = Mesh->CloneMeshFVF(D3DXMESH_MANAGED, MeshVertexFvf, D3DDevice, &converted);
-    LogD3DError(cloned, "X Mesh: Clone", 2);
+    LogD3DError(cloned, "X Mesh: Clone", LogLevel::Error);
     if (FAILED(cloned) || !converted) {
       ReleaseMesh();
       return false;

@@ -151,7 +151,7 @@ void ReadTextureConfigFrom(TKeywordReader& reader, std::string_view fileName, TT
       }
     }
   } catch (const EConvertError&) {
-    WriteLog(LineErrorText(fileName, lineCounter), 2);
+    WriteLog(LineErrorText(fileName, lineCounter), LogLevel::Error);
   }
 }
 
@@ -159,7 +159,7 @@ void TTextureMan::ReadTextureConfig(int32_t index, std::string_view fileName) {
   if (!IsValidIndex(index)) return;
   TKeywordReader reader;
   if (!reader.Open(fileName)) {
-    WriteLog(FileNotLoadedText(fileName), 2);
+    WriteLog(FileNotLoadedText(fileName), LogLevel::Error);
     return;
   }
   ReadTextureConfigFrom(reader, fileName, Item(index));
@@ -200,7 +200,7 @@ void TTextureMan::LoadTexture(TTextureItem& item) {
     item.State = 2;
   } else {
     item.Failed = true;
-    WriteLog("Texture \"" + item.File + "\" failed!", 1);
+    WriteLog("Texture \"" + item.File + "\" failed!", LogLevel::Warning);
   }
   TextureLoadedThisRound = true;
 }

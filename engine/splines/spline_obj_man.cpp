@@ -36,7 +36,7 @@ TSplineObject* TSplineObjMan::GetSpline(int32_t position) {
       try {
         item.Spline = std::make_unique<TSplineObject>(item.FileName);
       } catch (const EConvertError& error) {
-        WriteLog(error.what(), 2);
+        WriteLog(error.what(), LogLevel::Error);
         item.Spline.reset();
       }
     }
@@ -45,7 +45,7 @@ TSplineObject* TSplineObjMan::GetSpline(int32_t position) {
     } else {
       item.Failed = true;
       AnyFailed = true;
-      WriteLog("Spline type \"" + item.FileName + "\" could not be loaded!", 1);
+      WriteLog("Spline type \"" + item.FileName + "\" could not be loaded!", LogLevel::Warning);
     }
   }
   return item.Spline.get();

@@ -18,7 +18,7 @@ std::string SplineTextureFolder(std::string_view splineFileName, std::string_vie
   const std::string besideSpline = ExtractFilePath(splineFileName) + "texture\\";
   if (FileExists(besideSpline + std::string(name))) return besideSpline;
   if (FileExists("texture\\" + std::string(name))) return "texture\\";
-  WriteLog("Did not find texture file \"" + std::string(name) + "\"!", 1);
+  WriteLog("Did not find texture file \"" + std::string(name) + "\"!", LogLevel::Warning);
   return {};
 }
 

@@ -57,7 +57,7 @@ HRESULT TSplineSegment::Generate(std::unique_ptr<TCoordSystem> coordSystem, bool
                                             static_cast<DWORD>(Spline->TemplateVertices.size()),
                                             D3DXMESH_MANAGED, MeshVertexFvf, D3DDevice, &mesh);
   if (FAILED(created) || !mesh) {
-    LogD3DError(FAILED(created) ? created : D3DERR_INVALIDCALL, "Spline Mesh: Create", 2);
+    LogD3DError(FAILED(created) ? created : D3DERR_INVALIDCALL, "Spline Mesh: Create", LogLevel::Error);
     return FAILED(created) ? created : D3DERR_INVALIDCALL;
   }
   Mesh = ComPtr<ID3DXMesh>(mesh);
@@ -70,7 +70,7 @@ HRESULT TSplineSegment::Generate(std::unique_ptr<TCoordSystem> coordSystem, bool
   Materials = Spline->Textures;
   std::vector<int32_t> indexStarts(Spline->TextureIndexStart.begin(), Spline->TextureIndexStart.end());
   SetAttributeRanges(indexStarts);
-  LogD3DError(D3DXComputeNormals(Mesh.Get(), nullptr), "Spline Mesh: Compute Normals", 1);
+  LogD3DError(D3DXComputeNormals(Mesh.Get(), nullptr), "Spline Mesh: Compute Normals", LogLevel::Warning);
 
   if (SUCCEEDED(indexResult)) {
     SetBounds();
@@ -99,31 +99,31 @@ void TSplineSegment::FillVertexBuffer(bool swapYZ) {
 
   ComPtr<IDirect3DVertexBuffer9> buffer;
   const HRESULT got = Mesh->GetVertexBuffer(buffer.ReleaseAndGetAddressOf());
-  LogD3DError(got, "Spline Mesh: Get Vertex Buffer", 1);
+  LogD3DError(got, "Spline Mesh: Get Vertex Buffer", LogLevel::Warning);
   if (FAILED(got) || !buffer) return;
   void* data = nullptr;
   const HRESULT locked = buffer->Lock(0, static_cast<UINT>(vertices.size() * sizeof(TMeshVertex)), &data, 0);
-  LogD3DError(locked, "Spline Mesh: Lock VB", 1);
+  LogD3DError(locked, "Spline Mesh: Lock VB", LogLevel::Warning);
   if (FAILED(locked)) return;
   if (!vertices.empty()) std::memcpy(data, vertices.data(), vertices.size() * sizeof(TMeshVertex));
-  LogD3DError(buffer->Unlock(), "Spline Mesh: Unlock VB", 1);
+  LogD3DError(buffer->Unlock(), "Spline Mesh: Unlock VB", LogLevel::Warning);
 }
 
 HRESULT TSplineSegment::FillIndexBuffer() {
   ComPtr<IDirect3DIndexBuffer9> buffer;
   const HRESULT got = Mesh->GetIndexBuffer(buffer.ReleaseAndGetAddressOf());
-  LogD3DError(got, "Spline Mesh: Get Index Buffer", 1);
+  LogD3DError(got, "Spline Mesh: Get Index Buffer", LogLevel::Warning);
   if (FAILED(got) || !buffer) return FAILED(got) ? got : D3DERR_INVALIDCALL;
 
   const std::vector<uint16_t>& indices = Spline->TemplateIndices;
   IndexCount = static_cast<int32_t>(indices.size());
   void* data = nullptr;
   const HRESULT locked = buffer->Lock(0, static_cast<UINT>(indices.size() * sizeof(uint16_t)), &data, 0);
-  LogD3DError(locked, "Spline Mesh: Lock IB", 1);
+  LogD3DError(locked, "Spline Mesh: Lock IB", LogLevel::Warning);
   if (FAILED(locked)) return locked;
   if (!indices.empty()) std::memcpy(data, indices.data(), indices.size() * sizeof(uint16_t));
   const HRESULT unlocked = buffer->Unlock();
-  LogD3DError(unlocked, "Spline Mesh: Unlock IB", 1);
+  LogD3DError(unlocked, "Spline Mesh: Unlock IB", LogLevel::Warning);
   return unlocked;
 }
 

@@ -8,7 +8,7 @@
 #include "engine/foundation/numbers.h"
 #include "engine/splines/spline_object.h"
 #include "engine/splines/street_compiler.h"
-#include "platform/ui/prompt.h"
+#include "platform/ui/testing/scripted_prompter.h"
 
 using namespace zarv::engine;
 

@@ -2,42 +2,43 @@
 // normals, winding and v coordinates when asked to pre-transform the vertices and to
 // convert to left-handed space; it splits each file mesh into one mesh per material,
 // which are merged back here with the material number as face attribute. The import
-// itself runs in a child process, because the importer can crash or hang on malformed
-// files; only checked, flattened data comes back.
+// itself runs in a helper program of ours (zarv_ximport, started with posix_spawn for each
+// file), because the importer can crash, hang or ask for all memory on malformed files;
+// only checked, flattened data comes back (x_import_scene.h). A plain fork of this
+// process would not do: the programs run threads (Qt, the GL driver), and a forked copy
+// of a threaded process may only make async-signal-safe calls.
 //
 // Assimp passes over the DeclData blocks that carry our second texture coordinates;
 // x_decl_data.h reads them from the text and tags the vertices so that the importer's
 // vertices can be traced back to the file's.
-#include <assimp/material.h>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
-#include <assimp/Importer.hpp>
-
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/fs/content_path.h"
 #include "platform/gfx/d3dx_mesh.h"
 #include "platform/gfx/d3dx_texture.h"
 #include "platform/gfx/x_decl_data.h"
+#include "platform/gfx/x_import_scene.h"
+
+extern char** environ;
 
 namespace zarv::platform {
 
 namespace {
 
-constexpr unsigned ImportFlags = aiProcess_PreTransformVertices | aiProcess_ConvertToLeftHanded |
-                                 aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
-                                 aiProcess_ValidateDataStructure;
-// Files beyond this size are refused before parsing.
-constexpr size_t MaxFileBytes = 256u << 20;
 // What the importing process may send back (65535 vertices and their faces fit easily).
 constexpr size_t MaxImportBytes = 512u << 20;
 constexpr int ImportSeconds = 60;
@@ -47,242 +48,55 @@ HRESULT Fail(HRESULT hr, std::string text) {
   return hr;
 }
 
-struct MergedMaterial {
-  D3DMATERIAL9 Material;
-  std::string TextureFile;
-};
-
-// What the importer found, flattened so that it can cross from the importing process.
-struct FlatMesh {
-  uint32_t MaterialIndex = 0;
-  uint8_t Parts = 0;                // PartNormals | PartTex0 | PartTex1
-  std::vector<float> Vertices;      // per vertex: position, normal, tex0, tex1 (10 floats)
-  std::vector<uint32_t> Triangles;  // three indices per face
-  // Per vertex, the file vertex it was made from, when the import read tagged vertices
-  // (x_decl_data.h); empty otherwise.
-  std::vector<uint32_t> SourceVertices;
-};
-constexpr uint8_t PartNormals = 1;
-constexpr uint8_t PartTex0 = 2;
-constexpr uint8_t PartTex1 = 4;
-constexpr size_t FloatsPerVertex = 10;
-
-struct FlatScene {
-  std::vector<MergedMaterial> Materials;
-  std::vector<FlatMesh> Meshes;
-};
-
-D3DCOLORVALUE ColorOf(const aiMaterial& material, const char* key, unsigned type, unsigned index,
-                      D3DCOLORVALUE fallback) {
-  aiColor4D color;
-  if (material.Get(key, type, index, color) != AI_SUCCESS) return fallback;
-  return {color.r, color.g, color.b, color.a};
+// The helper program: ZARV_XIMPORT when set, else zarv_ximport next to the running program.
+std::string ImportHelperPath() {
+  if (const char* named = std::getenv(XImportHelperVariable); named && *named) return named;
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return XImportHelperName;
+  return (self.parent_path() / XImportHelperName).string();
 }
 
-std::string TextureFileOf(const aiMaterial& material) {
-  const aiTextureType types[] = {aiTextureType_DIFFUSE,  aiTextureType_NORMALS, aiTextureType_HEIGHT,
-                                 aiTextureType_SPECULAR, aiTextureType_AMBIENT, aiTextureType_EMISSIVE};
-  for (aiTextureType type : types) {
-    aiString path;
-    if (material.GetTexture(type, 0, &path) == AI_SUCCESS && path.length > 0) return path.C_Str();
-  }
-  return {};
-}
-
-MergedMaterial ConvertMaterial(const aiMaterial& source) {
-  MergedMaterial out;
-  D3DMATERIAL9& m = out.Material;
-  m.Diffuse = ColorOf(source, AI_MATKEY_COLOR_DIFFUSE, {0.5f, 0.5f, 0.5f, 1});
-  D3DCOLORVALUE specular = ColorOf(source, AI_MATKEY_COLOR_SPECULAR, {0, 0, 0, 1});
-  D3DCOLORVALUE emissive = ColorOf(source, AI_MATKEY_COLOR_EMISSIVE, {0, 0, 0, 1});
-  specular.a = 1;
-  emissive.a = 1;
-  m.Specular = specular;
-  m.Emissive = emissive;
-  m.Ambient = {0, 0, 0, 1};
-  float power = 0;
-  if (source.Get(AI_MATKEY_SHININESS, power) == AI_SUCCESS) m.Power = power;
-  out.TextureFile = TextureFileOf(source);
-  return out;
-}
-
-// The source vertex of every vertex, or nothing when one of them carries no tag.
-std::vector<uint32_t> SourceVerticesOf(const aiMesh& mesh) {
-  std::vector<uint32_t> sources;
-  if (!mesh.HasVertexColors(0)) return sources;
-  sources.resize(mesh.mNumVertices);
-  for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
-    const aiColor4D& tag = mesh.mColors[0][v];
-    if (!SourceVertexOfTag(tag.r, tag.g, tag.b, tag.a, &sources[v])) return {};
-  }
-  return sources;
-}
-
-FlatMesh FlattenMesh(const aiMesh& mesh, bool readTags) {
-  FlatMesh flat;
-  flat.MaterialIndex = mesh.mMaterialIndex;
-  flat.Parts =
-      static_cast<uint8_t>((mesh.HasNormals() ? PartNormals : 0) | (mesh.HasTextureCoords(0) ? PartTex0 : 0) |
-                           (mesh.HasTextureCoords(1) ? PartTex1 : 0));
-  flat.Vertices.reserve(mesh.mNumVertices * FloatsPerVertex);
-  for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
-    const aiVector3D p = mesh.mVertices[v];
-    const aiVector3D n = mesh.HasNormals() ? mesh.mNormals[v] : aiVector3D(0, 0, 0);
-    const aiVector3D t0 = mesh.HasTextureCoords(0) ? mesh.mTextureCoords[0][v] : aiVector3D(0, 0, 0);
-    const aiVector3D t1 = mesh.HasTextureCoords(1) ? mesh.mTextureCoords[1][v] : aiVector3D(0, 0, 0);
-    const float values[FloatsPerVertex] = {p.x, p.y, p.z, n.x, n.y, n.z, t0.x, t0.y, t1.x, t1.y};
-    flat.Vertices.insert(flat.Vertices.end(), values, values + FloatsPerVertex);
-  }
-  for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
-    const aiFace& face = mesh.mFaces[f];
-    if (face.mNumIndices != 3) continue;  // points and lines are not drawn
-    flat.Triangles.insert(flat.Triangles.end(), face.mIndices, face.mIndices + 3);
-  }
-  if (readTags) flat.SourceVertices = SourceVerticesOf(mesh);
-  return flat;
-}
-
-// Runs in the importing process.
-bool ImportFlatScene(const void* memory, size_t size, bool readTags, FlatScene& scene, std::string& error) {
-  Assimp::Importer importer;
-  const aiScene* imported = importer.ReadFileFromMemory(memory, size, ImportFlags, "x");
-  if (!imported || !imported->mRootNode) {
-    error = std::string("X file could not be read: ") + importer.GetErrorString();
-    return false;
-  }
-  size_t vertexTotal = 0;
-  for (unsigned m = 0; m < imported->mNumMeshes; ++m) vertexTotal += imported->mMeshes[m]->mNumVertices;
-  if (vertexTotal > 0xFFFF) {
-    error = "X file has more than 65535 vertices";
-    return false;
-  }
-  for (unsigned i = 0; i < imported->mNumMaterials; ++i)
-    scene.Materials.push_back(ConvertMaterial(*imported->mMaterials[i]));
-  for (unsigned m = 0; m < imported->mNumMeshes; ++m)
-    scene.Meshes.push_back(FlattenMesh(*imported->mMeshes[m], readTags));
-  return true;
-}
-
-// The flat scene as bytes: counts followed by their arrays, in this process's own
-// number layout (both ends are this program).
-template <typename T>
-void Put(std::string& out, const T& value) {
-  out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-template <typename T>
-void PutArray(std::string& out, const std::vector<T>& values) {
-  Put(out, static_cast<uint32_t>(values.size()));
-  if (!values.empty()) out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
-}
-
-std::string SerializeScene(const FlatScene& scene) {
-  std::string out = "ZXF1";
-  Put(out, static_cast<uint32_t>(scene.Materials.size()));
-  for (const MergedMaterial& m : scene.Materials) {
-    Put(out, m.Material);
-    PutArray(out, std::vector<char>(m.TextureFile.begin(), m.TextureFile.end()));
-  }
-  Put(out, static_cast<uint32_t>(scene.Meshes.size()));
-  for (const FlatMesh& mesh : scene.Meshes) {
-    Put(out, mesh.MaterialIndex);
-    Put(out, mesh.Parts);
-    PutArray(out, mesh.Vertices);
-    PutArray(out, mesh.Triangles);
-    PutArray(out, mesh.SourceVertices);
-  }
-  return out;
-}
-
-struct ByteReader {
-  std::string_view Bytes;
-  size_t Offset = 0;
-
-  template <typename T>
-  bool Get(T& value) {
-    if (Bytes.size() - Offset < sizeof value) return false;
-    std::memcpy(&value, Bytes.data() + Offset, sizeof value);
-    Offset += sizeof value;
-    return true;
-  }
-  template <typename T>
-  bool GetArray(std::vector<T>& values) {
-    uint32_t count = 0;
-    if (!Get(count) || (Bytes.size() - Offset) / sizeof(T) < count) return false;
-    values.resize(count);
-    if (count > 0) std::memcpy(values.data(), Bytes.data() + Offset, count * sizeof(T));
-    Offset += count * sizeof(T);
-    return true;
-  }
-};
-
-bool DeserializeScene(std::string_view bytes, FlatScene& scene) {
-  if (bytes.substr(0, 4) != "ZXF1") return false;
-  ByteReader reader{bytes, 4};
-  uint32_t materialCount = 0;
-  if (!reader.Get(materialCount)) return false;
-  for (uint32_t i = 0; i < materialCount; ++i) {
-    MergedMaterial material;
-    std::vector<char> name;
-    if (!reader.Get(material.Material) || !reader.GetArray(name)) return false;
-    material.TextureFile.assign(name.begin(), std::find(name.begin(), name.end(), '\0'));
-    scene.Materials.push_back(std::move(material));
-  }
-  uint32_t meshCount = 0;
-  if (!reader.Get(meshCount)) return false;
-  for (uint32_t i = 0; i < meshCount; ++i) {
-    FlatMesh mesh;
-    if (!reader.Get(mesh.MaterialIndex) || !reader.Get(mesh.Parts) || !reader.GetArray(mesh.Vertices) ||
-        !reader.GetArray(mesh.Triangles) || !reader.GetArray(mesh.SourceVertices)) {
-      return false;
-    }
-    if (mesh.Vertices.size() % FloatsPerVertex != 0 || mesh.Triangles.size() % 3 != 0) return false;
-    if (!mesh.SourceVertices.empty() && mesh.SourceVertices.size() != mesh.Vertices.size() / FloatsPerVertex)
-      return false;
-    scene.Meshes.push_back(std::move(mesh));
-  }
-  return reader.Offset == bytes.size();
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
+// The file's bytes in an anonymous memory file, to become the helper's standard input.
+int MemoryFileWith(const void* memory, size_t size) {
+  const int fd = memfd_create("zarv-ximport-input", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  const char* bytes = static_cast<const char*>(memory);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t written = write(fd, bytes + done, size - done);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
+    if (written <= 0) {
+      close(fd);
+      return -1;
+    }
+    done += static_cast<size_t>(written);
   }
-  return true;
+  if (lseek(fd, 0, SEEK_SET) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
-// The importer has faults of its own on some malformed files (crashes, endless loops),
-// so it runs in a child process: whatever happens there, the program gets a result.
-bool ImportIsolated(const void* memory, size_t size, bool readTags, FlatScene& scene, std::string& error) {
-  int fds[2];
-  if (pipe(fds) != 0) {
-    error = "X file could not be read: no pipe";
-    return false;
-  }
-  const pid_t child = fork();
-  if (child < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    error = "X file could not be read: no process";
-    return false;
-  }
-  if (child == 0) {
-    close(fds[0]);
-    // A fault in the importer ends this process quietly; the parent reports it.
-    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(fault, SIG_DFL);
-    FlatScene imported;
-    std::string childError;
-    const bool ok = ImportFlatScene(memory, size, readTags, imported, childError);
-    const bool sent = WriteAll(fds[1], ok ? SerializeScene(imported) : "ZXFE" + childError);
-    _exit(sent ? 0 : 1);
-  }
-  close(fds[1]);
+// Starts the helper with `input` as its standard input and `output` as its standard output.
+pid_t SpawnImportHelper(const std::string& helper, bool readTags, int input, int output) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+  std::string program = helper;
+  std::string tags = XImportTagsSwitch;
+  char* argv[] = {program.data(), readTags ? tags.data() : nullptr, nullptr};
+  pid_t child = -1;
+  const int failed = posix_spawn(&child, helper.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return failed ? -1 : child;
+}
+
+// Everything the helper writes, until it closes its output or the deadline passes.
+std::string ReceiveUntil(int fd, std::chrono::steady_clock::time_point deadline, bool& timedOut) {
   std::string received;
-  bool timedOut = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(ImportSeconds);
   char buffer[65536];
   for (;;) {
     const auto left =
@@ -291,19 +105,47 @@ bool ImportIsolated(const void* memory, size_t size, bool readTags, FlatScene& s
       timedOut = true;
       break;
     }
-    pollfd waitFor{fds[0], POLLIN, 0};
+    pollfd waitFor{fd, POLLIN, 0};
     const int ready = poll(&waitFor, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) {
       timedOut = ready == 0;
       break;
     }
-    const ssize_t got = read(fds[0], buffer, sizeof buffer);
+    const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     if (received.size() + static_cast<size_t>(got) > MaxImportBytes) break;
     received.append(buffer, static_cast<size_t>(got));
   }
+  return received;
+}
+
+// The importer runs in the helper process: whatever happens there, the program gets a result.
+bool ImportIsolated(const void* memory, size_t size, bool readTags, FlatScene& scene, std::string& error) {
+  const std::string helper = ImportHelperPath();
+  const int input = MemoryFileWith(memory, size);
+  if (input < 0) {
+    error = "X file could not be read: no memory for the importer's input";
+    return false;
+  }
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    close(input);
+    error = "X file could not be read: no pipe";
+    return false;
+  }
+  const pid_t child = SpawnImportHelper(helper, readTags, input, fds[1]);
+  close(input);
+  close(fds[1]);
+  if (child < 0) {
+    close(fds[0]);
+    error = "X file could not be read: the importer program " + helper + " could not be started";
+    return false;
+  }
+  bool timedOut = false;
+  const std::string received =
+      ReceiveUntil(fds[0], std::chrono::steady_clock::now() + std::chrono::seconds(ImportSeconds), timedOut);
   close(fds[0]);
   if (timedOut) kill(child, SIGKILL);
   int status = 0;
@@ -496,7 +338,7 @@ HRESULT D3DXLoadMeshFromXInMemory(const void* memory, DWORD sizeOfMemory, DWORD 
                                   ID3DXBuffer** effectInstances, DWORD* numMaterials, ID3DXMesh** mesh) {
   if (mesh) *mesh = nullptr;
   if (!memory || !device || !mesh) return Fail(D3DERR_INVALIDCALL, "D3DXLoadMeshFromX: missing argument");
-  if (sizeOfMemory > MaxFileBytes) return Fail(D3DXERR_INVALIDDATA, "X file too large");
+  if (sizeOfMemory > MaxXFileBytes) return Fail(D3DXERR_INVALIDDATA, "X file too large");
   FlatScene scene;
   std::vector<std::string> warnings;
   std::string error;

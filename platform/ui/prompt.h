@@ -1,9 +1,8 @@
 // The one way engine code and programs ask the user something: message boxes,
 // file dialogs and the request to quit. Programs install a window implementation,
-// batch runs the stderr one, tests the scripted one; no engine call can block a test.
+// batch runs the stderr one, tests the scripted one (platform/ui/testing); no engine call can block a test.
 #pragma once
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,24 +72,6 @@ PromptAnswer ShowMessageBox(PromptIcon icon, const std::string& caption, const s
 // dialogs are cancelled.
 class StderrPrompter : public Prompter {
  public:
-  PromptAnswer ShowMessage(const PromptMessage& message) override;
-  std::optional<std::string> OpenFile(const FileDialogRequest& request) override;
-  std::optional<std::string> SaveFile(const FileDialogRequest& request) override;
-  void RequestQuit() override;
-};
-
-// For tests: records every prompt and answers from queues; an empty queue gives the
-// safe default answer, or a cancelled dialog.
-class ScriptedPrompter : public Prompter {
- public:
-  std::vector<PromptMessage> Messages;
-  std::vector<FileDialogRequest> OpenRequests;
-  std::vector<FileDialogRequest> SaveRequests;
-  int QuitRequests = 0;
-  std::deque<PromptAnswer> Answers;
-  std::deque<std::optional<std::string>> OpenAnswers;
-  std::deque<std::optional<std::string>> SaveAnswers;
-
   PromptAnswer ShowMessage(const PromptMessage& message) override;
   std::optional<std::string> OpenFile(const FileDialogRequest& request) override;
   std::optional<std::string> SaveFile(const FileDialogRequest& request) override;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/meshformats/xconv_session.h"
 #include "platform/ui/prompt.h"
 #include "tools/common/namespaces.h"
+#include "tools/xconv/xconv_session.h"
 #include "tools/xconv/xconv_switches.h"
 
 namespace zarv::tools::xconv {

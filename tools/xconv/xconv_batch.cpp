@@ -1,9 +1,9 @@
 #include "tools/xconv/xconv_batch.h"
 
-#include "engine/meshformats/xconv_session.h"
 #include "platform/fs/content_path.h"
 #include "platform/ui/prompt.h"
 #include "tools/common/namespaces.h"
+#include "tools/xconv/xconv_session.h"
 
 namespace zarv::tools::xconv {
 

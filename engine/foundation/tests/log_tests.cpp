@@ -7,7 +7,7 @@
 
 #include "engine/foundation/command_line.h"
 #include "engine/foundation/namespaces.h"
-#include "platform/ui/prompt.h"
+#include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::engine {
 
@@ -39,20 +39,21 @@ class LogTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(LogTest, PrefixesAreTwentyTwoCharacters) {
-  for (int level = -1; level <= 3; ++level) EXPECT_EQ(LogLevelPrefix(level).size(), 22u);
-  EXPECT_EQ(LogLevelPrefix(2), " -   Error:           ");
+  for (int level = -1; level <= 3; ++level)
+    EXPECT_EQ(LogLevelPrefix(static_cast<LogLevel>(level)).size(), 22u);
+  EXPECT_EQ(LogLevelPrefix(LogLevel::Error), " -   Error:           ");
 }
 
 TEST_F(LogTest, NumberedLinesOnlyWhenEnabled) {
-  WriteLog("before", 2);
+  WriteLog("before", LogLevel::Error);
   EXPECT_FALSE(std::filesystem::exists(path_));
   ApplyCommonOptions(ParseCommonOptions({"--log", path_.string()}));
   ASSERT_TRUE(LogEnabled);
-  WriteLog("one", 1);
-  WriteLog("two", 2);
-  WriteLog("quiet", 0);
-  WriteLog("silent", -1);
-  WriteLog("three", 1);
+  WriteLog("one", LogLevel::Warning);
+  WriteLog("two", LogLevel::Error);
+  WriteLog("quiet", LogLevel::Information);
+  WriteLog("silent", LogLevel::Silent);
+  WriteLog("three", LogLevel::Warning);
   const auto lines = Lines();
   ASSERT_EQ(lines.size(), 3u);
   // "<n> hh:mm:ss - <prefix><message>\r"
@@ -66,9 +67,9 @@ TEST_F(LogTest, NumberedLinesOnlyWhenEnabled) {
 
 TEST_F(LogTest, FatalAlwaysAsksAndRequestsQuit) {
   ScopedPrompter scope(prompter_);
-  WriteLog("not fatal", 2);
+  WriteLog("not fatal", LogLevel::Error);
   EXPECT_TRUE(prompter_.Messages.empty());
-  WriteLog("disk gone", 3);
+  WriteLog("disk gone", LogLevel::Fatal);
   ASSERT_EQ(prompter_.Messages.size(), 1u);
   EXPECT_EQ(prompter_.Messages[0].Text, "Fatal Error occoured! ZARV will be closed.\r\ndisk gone");
   EXPECT_EQ(prompter_.Messages[0].Icon, PromptIcon::Error);
@@ -81,8 +82,8 @@ TEST_F(LogTest, FatalAlwaysAsksAndRequestsQuit) {
 TEST_F(LogTest, D3DErrorsNameTheCode) {
   LogFileName = path_.string();
   LogEnabled = true;
-  LogD3DError(0, "fine", 2);
-  LogD3DError(static_cast<int32_t>(0x8876086Cu), "CreateTexture", 2);
+  LogD3DError(0, "fine", LogLevel::Error);
+  LogD3DError(static_cast<int32_t>(0x8876086Cu), "CreateTexture", LogLevel::Error);
   const auto lines = Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("CreateTexture - Direct9 Error: D3DERR_INVALIDCALL"), std::string::npos);

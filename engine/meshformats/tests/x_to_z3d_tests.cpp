@@ -7,7 +7,7 @@
 #include "engine/meshformats/tests/test_helpers.h"
 #include "engine/meshformats/x_to_z3d.h"
 #include "engine/meshformats/z3d_file.h"
-#include "platform/ui/prompt.h"
+#include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::engine {
 

@@ -57,7 +57,7 @@ bool ReadConstFile(TKeywordReader& reader, const std::string& fileName, TXPC_con
       ++keywordNumber;
     }
   } catch (const EConvertError&) {
-    WriteLog(ConstFileErrorText(fileName, keywordNumber), 2);
+    WriteLog(ConstFileErrorText(fileName, keywordNumber), LogLevel::Error);
     return false;
   }
   return true;
@@ -70,7 +70,7 @@ std::unique_ptr<TXPC_constBlock> LoadConstBlock(const TArrayOfString& fileNames)
   for (const std::string& fileName : fileNames) {
     TKeywordReader reader;
     if (!reader.Open(fileName)) {
-      WriteLog(ConstFileErrorText(fileName, 1), 2);
+      WriteLog(ConstFileErrorText(fileName, 1), LogLevel::Error);
       break;
     }
     if (!ReadConstFile(reader, fileName, *block)) break;

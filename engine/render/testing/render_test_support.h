@@ -13,7 +13,7 @@
 
 #include "engine/foundation/namespaces.h"
 #include "platform/gfx/d3d9_device.h"
-#include "platform/ui/prompt.h"
+#include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::engine {
 

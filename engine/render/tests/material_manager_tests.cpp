@@ -9,6 +9,7 @@
 #include "engine/render/d3d_init.h"
 #include "engine/render/testing/render_test_support.h"
 #include "engine/render/texture_manager.h"
+#include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::engine {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "engine/foundation/namespaces.h"
-#include "platform/ui/prompt.h"
+#include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::engine {
 

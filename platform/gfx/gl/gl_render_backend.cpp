@@ -11,246 +11,11 @@
 
 #include "platform/gfx/d3d9_resources.h"
 #include "platform/gfx/d3dx_mesh.h"
+#include "platform/gfx/gl/gl_state_translation.h"
 
 namespace zarv::platform {
 
 namespace {
-
-#ifndef GL_MIRROR_CLAMP_TO_EDGE
-#define GL_MIRROR_CLAMP_TO_EDGE 0x8743
-#endif
-
-void ColorToFloats(D3DCOLOR color, float out[4]) {
-  out[0] = ((color >> 16) & 0xFF) / 255.0f;
-  out[1] = ((color >> 8) & 0xFF) / 255.0f;
-  out[2] = (color & 0xFF) / 255.0f;
-  out[3] = ((color >> 24) & 0xFF) / 255.0f;
-}
-
-void ColorValueToFloats(const D3DCOLORVALUE& color, float out[4]) {
-  out[0] = color.r;
-  out[1] = color.g;
-  out[2] = color.b;
-  out[3] = color.a;
-}
-
-GLenum CompareFunction(DWORD func) {
-  switch (func) {
-    case D3DCMP_NEVER:
-      return GL_NEVER;
-    case D3DCMP_LESS:
-      return GL_LESS;
-    case D3DCMP_EQUAL:
-      return GL_EQUAL;
-    case D3DCMP_LESSEQUAL:
-      return GL_LEQUAL;
-    case D3DCMP_GREATER:
-      return GL_GREATER;
-    case D3DCMP_NOTEQUAL:
-      return GL_NOTEQUAL;
-    case D3DCMP_GREATEREQUAL:
-      return GL_GEQUAL;
-    default:
-      return GL_ALWAYS;
-  }
-}
-
-GLenum BlendFactor(DWORD blend) {
-  switch (blend) {
-    case D3DBLEND_ZERO:
-      return GL_ZERO;
-    case D3DBLEND_SRCCOLOR:
-      return GL_SRC_COLOR;
-    case D3DBLEND_INVSRCCOLOR:
-      return GL_ONE_MINUS_SRC_COLOR;
-    case D3DBLEND_SRCALPHA:
-      return GL_SRC_ALPHA;
-    case D3DBLEND_INVSRCALPHA:
-      return GL_ONE_MINUS_SRC_ALPHA;
-    case D3DBLEND_DESTALPHA:
-      return GL_DST_ALPHA;
-    case D3DBLEND_INVDESTALPHA:
-      return GL_ONE_MINUS_DST_ALPHA;
-    case D3DBLEND_DESTCOLOR:
-      return GL_DST_COLOR;
-    case D3DBLEND_INVDESTCOLOR:
-      return GL_ONE_MINUS_DST_COLOR;
-    case D3DBLEND_SRCALPHASAT:
-      return GL_SRC_ALPHA_SATURATE;
-    case D3DBLEND_BLENDFACTOR:
-      return GL_CONSTANT_COLOR;
-    case D3DBLEND_INVBLENDFACTOR:
-      return GL_ONE_MINUS_CONSTANT_COLOR;
-    default:
-      return GL_ONE;
-  }
-}
-
-GLenum BlendEquation(DWORD op) {
-  switch (op) {
-    case D3DBLENDOP_SUBTRACT:
-      return GL_FUNC_SUBTRACT;
-    case D3DBLENDOP_REVSUBTRACT:
-      return GL_FUNC_REVERSE_SUBTRACT;
-    case D3DBLENDOP_MIN:
-      return GL_MIN;
-    case D3DBLENDOP_MAX:
-      return GL_MAX;
-    default:
-      return GL_FUNC_ADD;
-  }
-}
-
-// BOTHSRCALPHA and BOTHINVSRCALPHA set both factors from the source one.
-void BlendFactors(DWORD source, DWORD dest, GLenum& glSource, GLenum& glDest) {
-  if (source == D3DBLEND_BOTHSRCALPHA) {
-    glSource = GL_SRC_ALPHA;
-    glDest = GL_ONE_MINUS_SRC_ALPHA;
-  } else if (source == D3DBLEND_BOTHINVSRCALPHA) {
-    glSource = GL_ONE_MINUS_SRC_ALPHA;
-    glDest = GL_SRC_ALPHA;
-  } else {
-    glSource = BlendFactor(source);
-    glDest = BlendFactor(dest);
-  }
-}
-
-GLenum StencilOperation(DWORD op) {
-  switch (op) {
-    case D3DSTENCILOP_ZERO:
-      return GL_ZERO;
-    case D3DSTENCILOP_REPLACE:
-      return GL_REPLACE;
-    case D3DSTENCILOP_INCRSAT:
-      return GL_INCR;
-    case D3DSTENCILOP_DECRSAT:
-      return GL_DECR;
-    case D3DSTENCILOP_INVERT:
-      return GL_INVERT;
-    case D3DSTENCILOP_INCR:
-      return GL_INCR_WRAP;
-    case D3DSTENCILOP_DECR:
-      return GL_DECR_WRAP;
-    default:
-      return GL_KEEP;
-  }
-}
-
-GLint AddressMode(DWORD mode) {
-  switch (mode) {
-    case D3DTADDRESS_MIRROR:
-      return GL_MIRRORED_REPEAT;
-    case D3DTADDRESS_CLAMP:
-      return GL_CLAMP_TO_EDGE;
-    case D3DTADDRESS_BORDER:
-      return GL_CLAMP_TO_BORDER;
-    case D3DTADDRESS_MIRRORONCE:
-      return GL_MIRROR_CLAMP_TO_EDGE;
-    default:
-      return GL_REPEAT;
-  }
-}
-
-GLint MinFilter(DWORD minFilter, DWORD mipFilter, UINT levels) {
-  const bool linear = minFilter >= D3DTEXF_LINEAR;
-  if (mipFilter == D3DTEXF_NONE || levels <= 1) return linear ? GL_LINEAR : GL_NEAREST;
-  if (mipFilter == D3DTEXF_POINT) return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-  return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-}
-
-// A texture stage argument as a GL_COMBINE source and operand.
-void CombineArgument(DWORD argument, bool alpha, GLenum& source, GLenum& operand) {
-  switch (argument & D3DTA_SELECTMASK) {
-    case D3DTA_DIFFUSE:
-    case D3DTA_SPECULAR:
-      source = GL_PRIMARY_COLOR;
-      break;
-    case D3DTA_TEXTURE:
-      source = GL_TEXTURE;
-      break;
-    case D3DTA_TFACTOR:
-    case D3DTA_CONSTANT:
-      source = GL_CONSTANT;
-      break;
-    default:  // CURRENT, TEMP
-      source = GL_PREVIOUS;
-      break;
-  }
-  const bool complement = (argument & D3DTA_COMPLEMENT) != 0;
-  const bool useAlpha = alpha || (argument & D3DTA_ALPHAREPLICATE) != 0;
-  if (useAlpha) {
-    operand = complement ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
-  } else {
-    operand = complement ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR;
-  }
-}
-
-GlCombineValues CombineFor(DWORD op, DWORD arg1, DWORD arg2, bool alpha) {
-  GlCombineValues setup{};
-  setup.Mode = GL_MODULATE;
-  setup.Sources[2] = GL_PRIMARY_COLOR;
-  setup.Scale = 1.0f;
-  GLenum source1, operand1, source2, operand2;
-  CombineArgument(arg1, alpha, source1, operand1);
-  CombineArgument(arg2, alpha, source2, operand2);
-  setup.Sources[0] = source1;
-  setup.Operands[0] = operand1;
-  setup.Sources[1] = source2;
-  setup.Operands[1] = operand2;
-  setup.Operands[2] = GL_SRC_ALPHA;
-  switch (op) {
-    case D3DTOP_SELECTARG1:
-      setup.Mode = GL_REPLACE;
-      break;
-    case D3DTOP_SELECTARG2:
-      setup.Mode = GL_REPLACE;
-      setup.Sources[0] = source2;
-      setup.Operands[0] = operand2;
-      break;
-    case D3DTOP_MODULATE2X:
-      setup.Scale = 2.0f;
-      break;
-    case D3DTOP_MODULATE4X:
-      setup.Scale = 4.0f;
-      break;
-    case D3DTOP_ADD:
-      setup.Mode = GL_ADD;
-      break;
-    case D3DTOP_ADDSIGNED:
-      setup.Mode = GL_ADD_SIGNED;
-      break;
-    case D3DTOP_ADDSIGNED2X:
-      setup.Mode = GL_ADD_SIGNED;
-      setup.Scale = 2.0f;
-      break;
-    case D3DTOP_SUBTRACT:
-      setup.Mode = GL_SUBTRACT;
-      break;
-    case D3DTOP_BLENDDIFFUSEALPHA:
-      setup.Mode = GL_INTERPOLATE;
-      setup.Sources[2] = GL_PRIMARY_COLOR;
-      break;
-    case D3DTOP_BLENDTEXTUREALPHA:
-      setup.Mode = GL_INTERPOLATE;
-      setup.Sources[2] = GL_TEXTURE;
-      break;
-    case D3DTOP_BLENDFACTORALPHA:
-      setup.Mode = GL_INTERPOLATE;
-      setup.Sources[2] = GL_CONSTANT;
-      break;
-    case D3DTOP_BLENDCURRENTALPHA:
-      setup.Mode = GL_INTERPOLATE;
-      setup.Sources[2] = GL_PREVIOUS;
-      break;
-    case D3DTOP_DOTPRODUCT3:
-      setup.Mode = alpha ? GL_MODULATE : GL_DOT3_RGBA;
-      break;
-    default:  // MODULATE and the operations fixed function OpenGL lacks
-      setup.Mode = GL_MODULATE;
-      break;
-  }
-  return setup;
-}
 
 void ApplyCombine(const GlCombineValues& color, const GlCombineValues& alpha) {
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
@@ -271,12 +36,8 @@ void ApplyCombine(const GlCombineValues& color, const GlCombineValues& alpha) {
   glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, alpha.Scale);
 }
 
-// Direct3D extends two-element texture coordinates to (u, v, 1, 0), so a translation
-// sits in the third row; OpenGL feeds (s, t, 0, 1). This moves the rows accordingly
-// and keeps q at 1 (COUNT2 results are not divided).
 void LoadTextureMatrix(const D3DMATRIX& m) {
-  const float gl[16] = {m.m11, m.m12, 0, 0, m.m21, m.m22, 0, 0, 0, 0, 1, 0, m.m31, m.m32, 0, 1};
-  glLoadMatrixf(gl);
+  glLoadMatrixf(GlTextureMatrix(m).data());
 }
 
 const float* MatrixFloats(const D3DMATRIX& m) {
@@ -423,7 +184,7 @@ HRESULT GlRenderBackend::Clear(const DeviceState& state, DWORD rectCount, const 
   GLbitfield mask = 0;
   if (flags & D3DCLEAR_TARGET) {
     float rgba[4];
-    ColorToFloats(color, rgba);
+    GlColorFloats(color, rgba);
     glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     mask |= GL_COLOR_BUFFER_BIT;
@@ -527,11 +288,11 @@ void GlRenderBackend::SendLight(UINT index, const GlLightValues& values) {
   const D3DLIGHT9& light = values.Light;
   glEnable(id);
   float color[4];
-  ColorValueToFloats(light.Diffuse, color);
+  GlColorValueFloats(light.Diffuse, color);
   glLightfv(id, GL_DIFFUSE, color);
-  ColorValueToFloats(light.Ambient, color);
+  GlColorValueFloats(light.Ambient, color);
   glLightfv(id, GL_AMBIENT, color);
-  ColorValueToFloats(light.Specular, color);
+  GlColorValueFloats(light.Specular, color);
   glLightfv(id, GL_SPECULAR, color);
   if (light.Type == D3DLIGHT_DIRECTIONAL) {
     const float direction[4] = {-light.Direction.x, -light.Direction.y, -light.Direction.z, 0};
@@ -611,7 +372,7 @@ void GlRenderBackend::ApplyLightModel(const DeviceState& state, bool lighting) {
   }
   glEnable(GL_LIGHTING);
   float ambient[4];
-  ColorToFloats(values.Ambient, ambient);
+  GlColorFloats(values.Ambient, ambient);
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
   glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, values.LocalViewer ? GL_TRUE : GL_FALSE);
   glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL,
@@ -636,13 +397,13 @@ void GlRenderBackend::ApplyMaterial(const DeviceState& state, const FvfLayout& l
   glDisable(GL_COLOR_MATERIAL);
   const D3DMATERIAL9& material = values.Material;
   float value[4];
-  ColorValueToFloats(material.Diffuse, value);
+  GlColorValueFloats(material.Diffuse, value);
   glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, value);
-  ColorValueToFloats(material.Ambient, value);
+  GlColorValueFloats(material.Ambient, value);
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, value);
-  ColorValueToFloats(material.Emissive, value);
+  GlColorValueFloats(material.Emissive, value);
   glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, value);
-  ColorValueToFloats(material.Specular, value);
+  GlColorValueFloats(material.Specular, value);
   glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, value);
   glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, material.Power);
   if (values.ColorMaterial) {
@@ -685,7 +446,7 @@ void GlRenderBackend::ApplyFaceState(const DeviceState& state) {
 void GlRenderBackend::ApplyDepthState(const DeviceState& state) {
   GlDepthValues values{};
   values.Test = HasDepthStencil && state.Render(D3DRS_ZENABLE) != D3DZB_FALSE;
-  values.Function = values.Test ? CompareFunction(state.Render(D3DRS_ZFUNC)) : 0;
+  values.Function = values.Test ? GlCompareFunction(state.Render(D3DRS_ZFUNC)) : 0;
   values.Write = values.Test && state.Render(D3DRS_ZWRITEENABLE);
   if (Cache.Depth.Update(values)) {
     if (values.Test) {
@@ -721,7 +482,7 @@ void GlRenderBackend::ApplyAlphaTest(const DeviceState& state) {
   GlAlphaTestValues values{};
   values.Enabled = state.Render(D3DRS_ALPHATESTENABLE) != FALSE;
   if (values.Enabled) {
-    values.Function = CompareFunction(state.Render(D3DRS_ALPHAFUNC));
+    values.Function = GlCompareFunction(state.Render(D3DRS_ALPHAFUNC));
     values.Reference = (state.Render(D3DRS_ALPHAREF) & 0xFF) / 255.0f;
   }
   if (!Cache.AlphaTest.Update(values)) return;
@@ -738,16 +499,16 @@ void GlRenderBackend::ApplyBlend(const DeviceState& state) {
   values.Enabled = state.Render(D3DRS_ALPHABLENDENABLE) != FALSE;
   if (values.Enabled) {
     GLenum source, dest;
-    BlendFactors(state.Render(D3DRS_SRCBLEND), state.Render(D3DRS_DESTBLEND), source, dest);
+    GlBlendFactors(state.Render(D3DRS_SRCBLEND), state.Render(D3DRS_DESTBLEND), source, dest);
     values.Source = source;
     values.Dest = dest;
-    values.Equation = BlendEquation(state.Render(D3DRS_BLENDOP));
+    values.Equation = GlBlendEquation(state.Render(D3DRS_BLENDOP));
     values.Separate = state.Render(D3DRS_SEPARATEALPHABLENDENABLE) != FALSE;
     if (values.Separate) {
-      BlendFactors(state.Render(D3DRS_SRCBLENDALPHA), state.Render(D3DRS_DESTBLENDALPHA), source, dest);
+      GlBlendFactors(state.Render(D3DRS_SRCBLENDALPHA), state.Render(D3DRS_DESTBLENDALPHA), source, dest);
       values.AlphaSource = source;
       values.AlphaDest = dest;
-      values.AlphaEquation = BlendEquation(state.Render(D3DRS_BLENDOPALPHA));
+      values.AlphaEquation = GlBlendEquation(state.Render(D3DRS_BLENDOPALPHA));
     }
     values.Factor = state.Render(D3DRS_BLENDFACTOR);
   }
@@ -765,7 +526,7 @@ void GlRenderBackend::ApplyBlend(const DeviceState& state) {
     glBlendEquation(values.Equation);
   }
   float factor[4];
-  ColorToFloats(values.Factor, factor);
+  GlColorFloats(values.Factor, factor);
   glBlendColor(factor[0], factor[1], factor[2], factor[3]);
 }
 
@@ -780,12 +541,12 @@ void GlRenderBackend::ApplyStencil(const DeviceState& state) {
   GlStencilValues values{};
   values.Enabled = HasDepthStencil && state.Render(D3DRS_STENCILENABLE);
   if (values.Enabled) {
-    values.Function = CompareFunction(state.Render(D3DRS_STENCILFUNC));
+    values.Function = GlCompareFunction(state.Render(D3DRS_STENCILFUNC));
     values.Reference = state.Render(D3DRS_STENCILREF);
     values.ReadMask = state.Render(D3DRS_STENCILMASK);
-    values.Fail = StencilOperation(state.Render(D3DRS_STENCILFAIL));
-    values.DepthFail = StencilOperation(state.Render(D3DRS_STENCILZFAIL));
-    values.Pass = StencilOperation(state.Render(D3DRS_STENCILPASS));
+    values.Fail = GlStencilOperation(state.Render(D3DRS_STENCILFAIL));
+    values.DepthFail = GlStencilOperation(state.Render(D3DRS_STENCILZFAIL));
+    values.Pass = GlStencilOperation(state.Render(D3DRS_STENCILPASS));
     values.WriteMask = state.Render(D3DRS_STENCILWRITEMASK);
   }
   if (!Cache.Stencil.Update(values)) return;
@@ -822,7 +583,7 @@ void GlRenderBackend::ApplyFog(const DeviceState& state) {
   glFogf(GL_FOG_END, values.End);
   glFogf(GL_FOG_DENSITY, values.Density);
   float color[4];
-  ColorToFloats(values.Color, color);
+  GlColorFloats(values.Color, color);
   glFogfv(GL_FOG_COLOR, color);
 }
 
@@ -842,13 +603,13 @@ void GlRenderBackend::ApplySampler(const DeviceState& state, UINT stage, GlTextu
                         state.Sampler(stage, D3DSAMP_MINFILTER),   state.Sampler(stage, D3DSAMP_MIPFILTER)};
   if (StateCacheEnabled && texture.SamplerValid && std::equal(key, key + 6, texture.SamplerKey)) return;
   SelectTextureUnit(stage);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, AddressMode(key[0]));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, AddressMode(key[1]));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GlAddressMode(key[0]));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GlAddressMode(key[1]));
   float border[4];
-  ColorToFloats(key[2], border);
+  GlColorFloats(key[2], border);
   glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, key[3] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter(key[4], key[5], texture.Levels));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GlMinFilter(key[4], key[5], texture.Levels));
   std::copy(key, key + 6, texture.SamplerKey);
   texture.SamplerValid = true;
 }
@@ -909,19 +670,19 @@ void GlRenderBackend::BindStageTexture(const DeviceState& state, UINT stage) {
 void GlRenderBackend::ApplyStageEnvironment(const DeviceState& state, UINT stage) {
   GlStageEnvValues values{};
   values.Factor = state.Render(D3DRS_TEXTUREFACTOR);
-  values.Color = CombineFor(state.Stage(stage, D3DTSS_COLOROP), state.Stage(stage, D3DTSS_COLORARG1),
-                            state.Stage(stage, D3DTSS_COLORARG2), false);
+  values.Color = GlCombineFor(state.Stage(stage, D3DTSS_COLOROP), state.Stage(stage, D3DTSS_COLORARG1),
+                              state.Stage(stage, D3DTSS_COLORARG2), false);
   DWORD alphaOp = state.Stage(stage, D3DTSS_ALPHAOP);
   DWORD alphaArg1 = state.Stage(stage, D3DTSS_ALPHAARG1);
   if (alphaOp == D3DTOP_DISABLE) {
     alphaOp = D3DTOP_SELECTARG1;
     alphaArg1 = D3DTA_CURRENT;
   }
-  values.Alpha = CombineFor(alphaOp, alphaArg1, state.Stage(stage, D3DTSS_ALPHAARG2), true);
+  values.Alpha = GlCombineFor(alphaOp, alphaArg1, state.Stage(stage, D3DTSS_ALPHAARG2), true);
   if (!Cache.Stages[stage].Env.Update(values)) return;
   SelectTextureUnit(stage);
   float factor[4];
-  ColorToFloats(values.Factor, factor);
+  GlColorFloats(values.Factor, factor);
   glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
   ApplyCombine(values.Color, values.Alpha);
 }

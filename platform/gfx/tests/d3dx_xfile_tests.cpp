@@ -10,6 +10,7 @@
 #include "platform/fs/content_path.h"
 #include "platform/gfx/d3dx_mesh.h"
 #include "platform/gfx/d3dx_texture.h"
+#include "platform/gfx/x_import_scene.h"
 
 namespace zarv::platform {
 
@@ -154,8 +155,8 @@ TEST_F(XFileTest, FileWithoutMaterialsGetsOneDefault) {
 }
 
 TEST_F(XFileTest, BrokenFilesFailCleanly) {
-  for (const char* name :
-       {"truncated.x", "bad_index.x", "integer_floats.x", "not_x.x", "missing.x", "importer_crash.x"}) {
+  for (const char* name : {"truncated.x", "bad_index.x", "integer_floats.x", "not_x.x", "missing.x",
+                           "importer_crash.x", "importer_asks_24gb.x"}) {
     SCOPED_TRACE(name);
     Loaded x = Load(TestFile(name));
     EXPECT_TRUE(FAILED(x.Result));
@@ -166,6 +167,33 @@ TEST_F(XFileTest, BrokenFilesFailCleanly) {
   EXPECT_TRUE(FAILED(D3DXLoadMeshFromXInMemory("", 0, D3DXMESH_MANAGED, Device.Get(), nullptr, nullptr,
                                                nullptr, nullptr, &mesh)));
   EXPECT_EQ(mesh, nullptr);
+}
+
+// The importer's address-space limit turns the file's 24 GB request into an error of the
+// import, not the end of the importer.
+TEST_F(XFileTest, AFileAskingForHugeMemoryFailsWithTheImportersError) {
+  Loaded x = Load(TestFile("importer_asks_24gb.x"));
+  EXPECT_EQ(x.Result, D3DXERR_INVALIDDATA);
+  EXPECT_NE(D3DXLastErrorText().find("X file could not be read: std::bad_alloc"), std::string::npos)
+      << D3DXLastErrorText();
+}
+
+TEST_F(XFileTest, AMissingImporterProgramIsReported) {
+  const std::string bytes = [] {
+    std::string text;
+    ReadFileBytes(TestFile("nested_frames.x"), text);
+    return text;
+  }();
+  setenv(XImportHelperVariable, "/nonexistent/zarv_ximport", 1);
+  ID3DXMesh* mesh = nullptr;
+  const HRESULT hr =
+      D3DXLoadMeshFromXInMemory(bytes.data(), static_cast<DWORD>(bytes.size()), D3DXMESH_MANAGED,
+                                Device.Get(), nullptr, nullptr, nullptr, nullptr, &mesh);
+  unsetenv(XImportHelperVariable);
+  EXPECT_EQ(hr, D3DXERR_INVALIDDATA);
+  EXPECT_EQ(mesh, nullptr);
+  EXPECT_EQ(D3DXLastErrorText(),
+            "X file could not be read: the importer program /nonexistent/zarv_ximport could not be started");
 }
 
 TEST_F(XFileTest, SavedTextLoadsBackWithMaterials) {

@@ -1,4 +1,4 @@
-#include "platform/ui/prompt.h"
+#include "platform/ui/testing/scripted_prompter.h"
 
 #include <gtest/gtest.h>
 

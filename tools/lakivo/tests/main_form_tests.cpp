@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/testing/scripted_prompter.h"
 #include "tools/common/test_application.h"
 #include "tools/lakivo/tests/lakivo_test_support.h"
 

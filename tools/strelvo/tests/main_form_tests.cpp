@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/d3d_init.h"
+#include "platform/ui/testing/scripted_prompter.h"
 #include "tools/common/namespaces.h"
 #include "tools/common/test_application.h"
 #include "tools/strelvo/tests/strelvo_test_support.h"

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "engine/meshformats/xconv_session.h"
+#include "tools/xconv/xconv_session.h"
 #include "tools/common/namespaces.h"
 #include "tools/common/program_start.h"
 #include "tools/xconv/main_form.h"

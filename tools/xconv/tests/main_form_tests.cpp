@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QTest>
 
+#include "platform/ui/testing/scripted_prompter.h"
 #include "tools/xconv/main_form.h"
 #include "tools/xconv/tests/xconv_test_support.h"
 

@@ -10,7 +10,7 @@
 #include "engine/foundation/log.h"
 #include "engine/foundation/namespaces.h"
 #include "engine/objects/script/script_messages.h"
-#include "platform/ui/prompt.h"
+#include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::engine {
 
@@ -46,7 +46,7 @@ class ConstBlockTest : public ::testing::Test {
   std::vector<std::string> LoggedErrors() const {
     std::ifstream in(logPath_, std::ios::binary);
     std::vector<std::string> messages;
-    const std::string prefix(LogLevelPrefix(2));
+    const std::string prefix(LogLevelPrefix(LogLevel::Error));
     for (std::string line; std::getline(in, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       const size_t at = line.find(prefix);

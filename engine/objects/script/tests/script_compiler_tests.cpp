@@ -8,7 +8,7 @@
 #include "engine/foundation/numbers.h"
 #include "engine/objects/script/script_compiler.h"
 #include "engine/objects/script/script_messages.h"
-#include "platform/ui/prompt.h"
+#include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::engine {
 

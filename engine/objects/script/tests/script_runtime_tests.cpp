@@ -8,7 +8,7 @@
 #include "engine/foundation/geometry.h"
 #include "engine/foundation/namespaces.h"
 #include "engine/objects/script/script_blocks.h"
-#include "platform/ui/prompt.h"
+#include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::engine {
 

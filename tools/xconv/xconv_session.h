@@ -5,13 +5,13 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/meshformats/convert_options.h"
 #include "engine/meshformats/x_file.h"
 #include "engine/meshformats/x_to_z3d.h"
+#include "tools/common/namespaces.h"
 
-namespace zarv::engine {
+namespace zarv::tools::xconv {
 
 // What the converter shows while it works. Texts are Windows-1252.
 class TXConvView {
@@ -49,7 +49,4 @@ class TXConvSession {
                                   TXConvView& view);
 };
 
-// The log lines of "Show Details of X" for a loaded tree.
-std::vector<std::string> DetailLines(const std::string& path, const TXFileData& root);
-
-}  // namespace zarv::engine
+}  // namespace zarv::tools::xconv

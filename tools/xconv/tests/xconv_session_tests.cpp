@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/foundation/namespaces.h"
-#include "engine/meshformats/tests/test_helpers.h"
-#include "engine/meshformats/xconv_session.h"
-#include "platform/ui/prompt.h"
+#include "platform/fs/content_path.h"
+#include "platform/ui/testing/scripted_prompter.h"
+#include "tools/xconv/tests/xconv_test_support.h"
+#include "tools/xconv/xconv_session.h"
 
-namespace zarv::engine {
+namespace zarv::tools::xconv {
 
 namespace {
 
@@ -45,9 +45,8 @@ TEST(XConvSession, AMissingFileGivesOneLogLineAndTheLightGoesOff) {
 }
 
 TEST(XConvSession, ASuccessfulConversionLeavesTheLogEmptyWithoutDetails) {
-  TempFolder folder;
-  std::string path = folder.Path("cube.x");
-  ASSERT_TRUE(WriteFileBytes(path, ReadTestFile(TestDataPath("cube.x"))));
+  XConvTempFolder folder;
+  std::string path = folder.Copy("sign.x");
   TXConvSession session;
   RecordingView view;
   view.Lines = {"Memo1"};
@@ -55,13 +54,13 @@ TEST(XConvSession, ASuccessfulConversionLeavesTheLogEmptyWithoutDetails) {
   EXPECT_TRUE(outcome.Succeeded());
   EXPECT_TRUE(view.Lines.empty());
   EXPECT_EQ(view.Events, (std::vector<std::string>{"light on", "clear", "repaint", "light off"}));
-  EXPECT_TRUE(FileExists(folder.Path("cube.z3d")));
+  EXPECT_TRUE(FileExists(folder.Path("sign.z3d")));
   ASSERT_NE(session.Root, nullptr);
   EXPECT_FALSE(session.Root->AllObjects.empty());
 }
 
 TEST(XConvSession, DetailsShowTheFileNameAndTheTree) {
-  TempFolder folder;
+  XConvTempFolder folder;
   std::string path = folder.Path("frame.x");
   ASSERT_TRUE(WriteFileBytes(path, "xof 0302txt 0032\r\nFrame Door {\r\n}\r\n"));
   TXConvSession session;
@@ -82,7 +81,7 @@ TEST(XConvSession, DetailsShowTheFileNameAndTheTree) {
 }
 
 TEST(XConvSession, AFailedConversionShowsExportFailed) {
-  TempFolder folder;
+  XConvTempFolder folder;
   std::string path = folder.Path("empty.x");
   ASSERT_TRUE(WriteFileBytes(path, "xof 0302txt 0032\r\n"));
   TXConvSession session;
@@ -107,4 +106,4 @@ TEST(XConvSession, AddLogTextStartsALineAtEachLineBreak) {
 
 }  // namespace
 
-}  // namespace zarv::engine
+}  // namespace zarv::tools::xconv
