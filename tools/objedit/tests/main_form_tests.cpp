@@ -1,4 +1,5 @@
 #include "tools/objedit/main_form.h"
+#include "platform/ui/testing/scripted_prompter.h"
 
 #include <gtest/gtest.h>
 

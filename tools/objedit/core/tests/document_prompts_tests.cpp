@@ -1,4 +1,5 @@
 #include "tools/objedit/core/document_prompts.h"
+#include "platform/ui/testing/scripted_prompter.h"
 
 #include <gtest/gtest.h>
 
