@@ -563,6 +563,10 @@ void TComplObjInst::Skin() {
 }
 
 void TComplObjInst::SkinMesh(const TAnimSubMesh& mesh, TAnimSubMeshInst& inst) {
+  // Skinning reads and writes whole mesh vertices; another layout is left as it is.
+  if (mesh.Mesh->GetNumBytesPerVertex() != sizeof(TMeshVertex) ||
+      inst.SkinnedMesh->GetNumBytesPerVertex() != sizeof(TMeshVertex))
+    return;
   std::vector<Matrix4f> bones(mesh.BoneMeshes.size(), IdentityMatrix);
   for (size_t b = 0; b < bones.size(); ++b) {
     const int32_t value = mesh.BoneMeshes[b];

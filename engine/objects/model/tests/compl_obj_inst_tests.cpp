@@ -549,3 +549,45 @@ TEST_F(InstanceTest, DestroyFreesThePerInstanceState) {
 
 }  // namespace
 }  // namespace zarv::engine
+
+namespace zarv::engine {
+namespace {
+
+// Every keyword group of the full test model driven by hostile values: no crash, and the
+// matrices the meshes are drawn with stay finite.
+TEST_F(InstanceTest, HostileVariableValuesKeepTheInstanceSound) {
+  varNames_ = Vars;
+  stringVarNames_ = StringVars;
+  ASSERT_TRUE(
+      model_->LoadModel(std::string(TestBase) + "full.cfg", TestBase, varNames_, stringVarNames_, false));
+  values_.assign(varNames_.size(), 0.0f);
+  slots_.clear();
+  for (float& value : values_) slots_.push_back(&value);
+  instance_ = std::make_unique<TComplObjInst>();
+  instance_->Create(model_.get());
+  instance_->VarSlots = &slots_;
+  instance_->Prepare();
+  instance_->StringValues = {"a/b?.bmp"};
+  SmokeDisplayEnabled = true;
+  const float pool[] = {0, 1, -1, 0.5f, 2.5f, 1e30f, -1e30f, 3e9f, NaN, Inf, -Inf, 1e-40f, 7};
+  uint32_t state = 12345;
+  for (int frame = 0; frame < 200; ++frame) {
+    for (float& value : values_) {
+      state = state * 1664525u + 1013904223u;
+      value = pool[(state >> 16) % std::size(pool)];
+    }
+    ModelFrameTimeMs = frame % 7 == 0 ? -5.0f : (frame % 11 == 0 ? Inf : 16.0f);
+    instance_->TextRefreshRequest = static_cast<float>(frame % 2);
+    instance_->ForceFreeTexRefresh = frame % 3 == 0;
+    instance_->ViewMask = static_cast<uint8_t>(frame);
+    Frame();
+    for (const TAnimSubMeshInst& mesh : instance_->MeshInsts) {
+      for (int k = 0; k < 16; ++k) ASSERT_TRUE(std::isfinite(mesh.World.At(k / 4, k % 4))) << frame;
+    }
+    for (const auto& smoke : instance_->SmokeInsts) ASSERT_LE(smoke->Emitter.Particles.size(), 1000u);
+  }
+  SmokeDisplayEnabled = false;
+}
+
+}  // namespace
+}  // namespace zarv::engine
