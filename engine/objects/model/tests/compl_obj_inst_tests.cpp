@@ -591,3 +591,17 @@ TEST_F(InstanceTest, HostileVariableValuesKeepTheInstanceSound) {
 
 }  // namespace
 }  // namespace zarv::engine
+
+namespace zarv::engine {
+namespace {
+
+TEST_F(InstanceTest, InteriorLightWithoutDistanceKeepsFullStrength) {
+  ASSERT_TRUE(LoadInstance(
+      "[mesh]\r\nhouse.z3d\r\n[interiorlight]\r\n\r\n0\r\n255\r\n255\r\n255\r\n0\r\n0\r\n1\r\n", {}));
+  ASSERT_EQ(instance_->InteriorLightRefs.size(), 1u);
+  EXPECT_EQ(instance_->InteriorLightRefs[0]->Light.Attenuation2, 0.0f);
+  EXPECT_TRUE(std::isfinite(instance_->InteriorLightRefs[0]->Light.Attenuation2));
+}
+
+}  // namespace
+}  // namespace zarv::engine
