@@ -175,12 +175,13 @@ void TComplObjInst::PrepareMesh(const TAnimSubMesh& mesh, TAnimSubMeshInst& inst
     record.Light.Specular = record.Light.Diffuse;
     record.Light.Ambient = D3DCOLORVALUE{0, 0, 0, 0};
     record.Light.Range = 100;
-    record.Light.Attenuation0 = 0;
     record.Light.Attenuation1 = 0;
-    // A distance of 0 would divide by zero: such a light keeps full strength.
+    // A distance of 0 would divide by zero (and all three factors 0 is no valid light):
+    // such a light shines at full strength at any distance.
     const float distanceSquared = light.Distance * light.Distance;
-    record.Light.Attenuation2 =
-        std::isfinite(distanceSquared) && distanceSquared > 0 ? 1.0f / distanceSquared : 0.0f;
+    const bool fades = std::isfinite(distanceSquared) && distanceSquared > 0;
+    record.Light.Attenuation0 = fades ? 0.0f : 1.0f;
+    record.Light.Attenuation2 = fades ? 1.0f / distanceSquared : 0.0f;
     inst.InteriorLightRecords.push_back(record);
   }
   for (const auto& smoke : mesh.Smokes) {

@@ -600,7 +600,7 @@ TEST_F(InstanceTest, InteriorLightWithoutDistanceKeepsFullStrength) {
       "[mesh]\r\nhouse.z3d\r\n[interiorlight]\r\n\r\n0\r\n255\r\n255\r\n255\r\n0\r\n0\r\n1\r\n", {}));
   ASSERT_EQ(instance_->InteriorLightRefs.size(), 1u);
   EXPECT_EQ(instance_->InteriorLightRefs[0]->Light.Attenuation2, 0.0f);
-  EXPECT_TRUE(std::isfinite(instance_->InteriorLightRefs[0]->Light.Attenuation2));
+  EXPECT_EQ(instance_->InteriorLightRefs[0]->Light.Attenuation0, 1.0f);
 }
 
 }  // namespace
