@@ -89,6 +89,9 @@ class TComplObjInst {
   TComplObjInst() = default;
   TComplObjInst(const TComplObjInst&) = delete;
   TComplObjInst& operator=(const TComplObjInst&) = delete;
+  // A move keeps the references into the lists valid (they point into heap storage).
+  TComplObjInst(TComplObjInst&&) = default;
+  TComplObjInst& operator=(TComplObjInst&&) = default;
   ~TComplObjInst() { Destroy(); }
 
   // Binds the model (not owned; it outlives the instance). The owner then sets VarSlots.

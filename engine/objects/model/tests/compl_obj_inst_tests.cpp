@@ -605,3 +605,21 @@ TEST_F(InstanceTest, InteriorLightWithoutDistanceKeepsFullStrength) {
 
 }  // namespace
 }  // namespace zarv::engine
+
+namespace zarv::engine {
+namespace {
+
+TEST_F(InstanceTest, AMovedInstanceKeepsWorking) {
+  ASSERT_TRUE(LoadInstance(LightModel, {"Light", "Smoke"}));
+  std::vector<TComplObjInst> owners;
+  owners.push_back(std::move(*instance_));
+  owners.emplace_back();
+  TComplObjInst& moved = owners[0];
+  Var("Light") = 1;
+  moved.Update(IdentityMatrix, 1);
+  EXPECT_TRUE(moved.InteriorLightRefs[0]->On);
+  EXPECT_EQ(moved.InteriorLightRefs[0], &moved.MeshInsts[0].InteriorLightRecords[0]);
+}
+
+}  // namespace
+}  // namespace zarv::engine
