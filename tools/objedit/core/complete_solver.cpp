@@ -51,6 +51,9 @@ TCompletePiece Piece(double length, double radius) {
 }
 
 TCompleteSolution SolveStraight(const TPlanePoint& a) {
+  if (std::fabs(a.X) < CompleteTolerance && std::fabs(a.Z) <= CompleteSkipLength) {
+    return Failed(TCompleteFailure::TargetAtStart);
+  }
   if (a.Z <= 0) return Failed(TCompleteFailure::TargetBehindStart);
   if (std::fabs(a.X) >= CompleteTolerance) return Failed(TCompleteFailure::OffsetWithoutTurn);
   if (a.Z <= CompleteSkipLength) return Failed(TCompleteFailure::TargetAtStart);
