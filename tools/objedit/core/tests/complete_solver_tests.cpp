@@ -37,7 +37,8 @@ void ExpectReaches(const PathPose& start, const TCompleteSolution& solution, con
     EXPECT_LE(HeadingError(path.Heading, at.Heading), 1e-3);
     at = EvaluatePath(path, path.Length);
   }
-  EXPECT_LE(std::hypot(at.Position.x - target.Position.x, at.Position.z - target.Position.z), CompleteReachDistance);
+  EXPECT_LE(std::hypot(at.Position.x - target.Position.x, at.Position.z - target.Position.z),
+            CompleteReachDistance);
   EXPECT_LE(HeadingError(at.Heading, target.Heading), CompleteReachHeadingDeg);
 }
 
@@ -112,7 +113,8 @@ TEST(CompleteSolverTest, UnreachableTargetsFailWithTheirReason) {
       {"beside without turn", Pose(0, 0, 0), Pose(3, 30, 0), TCompleteFailure::OffsetWithoutTurn},
       {"at the start", Pose(4, 4, 10), Pose(4, 4.005f, 10), TCompleteFailure::TargetAtStart},
       // The last straight would have to run backwards; taking its size would end 40 m off.
-      {"right turn to a target on the left", Pose(0, 0, 0), Pose(-20, 20, 90), TCompleteFailure::TurnOvershoots},
+      {"right turn to a target on the left", Pose(0, 0, 0), Pose(-20, 20, 90),
+       TCompleteFailure::TurnOvershoots},
       // Radius 0: the heading must change on the spot.
       {"target on the start's line", Pose(0, 0, 0), Pose(0, 10, 90), TCompleteFailure::NoRoomToTurn},
       {"turn behind the start", Pose(0, 0, 0), Pose(20, -5, 90), TCompleteFailure::TargetBehindStart},

@@ -215,7 +215,8 @@ TEST_F(PathEditsTest, CompleteWithThreePiecesIsOneUndoStep) {
   EXPECT_EQ(paths[0].TrafficLight, 3);
   EXPECT_EQ(paths[1].TrafficLight, -1);
   const PathPose end = EvaluatePath(paths[2], paths[2].Length);
-  EXPECT_LE(std::hypot(end.Position.x - at.Position.x, end.Position.z - at.Position.z), CompleteReachDistance);
+  EXPECT_LE(std::hypot(end.Position.x - at.Position.x, end.Position.z - at.Position.z),
+            CompleteReachDistance);
   EXPECT_EQ(stack.Count(), 1u);
   ASSERT_TRUE(stack.Undo().Done);
   ASSERT_EQ(paths.size(), 1u);
