@@ -49,10 +49,7 @@ std::string EndText(const TPathEndRef& ref) {
   return "path " + IntToStr(static_cast<long long>(ref.Path)) + " " + EndName(ref.End);
 }
 
-}  // namespace
-
-std::vector<TPathNearMiss> FindPathNearMisses(std::span<const TObjectPathInfo> paths) {
-  const std::vector<TPathEnd> ends = AllPathEnds(paths);
+std::vector<bool> JoinedEnds(const std::vector<TPathEnd>& ends) {
   std::vector<bool> joined(ends.size(), false);
   for (size_t i = 0; i < ends.size(); ++i) {
     for (size_t j = i + 1; j < ends.size(); ++j) {
@@ -61,6 +58,24 @@ std::vector<TPathNearMiss> FindPathNearMisses(std::span<const TObjectPathInfo> p
       }
     }
   }
+  return joined;
+}
+
+}  // namespace
+
+std::vector<TPathEndRef> FindOpenPathEnds(std::span<const TObjectPathInfo> paths) {
+  const std::vector<TPathEnd> ends = AllPathEnds(paths);
+  const std::vector<bool> joined = JoinedEnds(ends);
+  std::vector<TPathEndRef> open;
+  for (size_t i = 0; i < ends.size(); ++i) {
+    if (!joined[i]) open.push_back(ends[i].Ref);
+  }
+  return open;
+}
+
+std::vector<TPathNearMiss> FindPathNearMisses(std::span<const TObjectPathInfo> paths) {
+  const std::vector<TPathEnd> ends = AllPathEnds(paths);
+  const std::vector<bool> joined = JoinedEnds(ends);
   std::vector<TPathNearMiss> nearMisses;
   for (size_t i = 0; i < ends.size(); ++i) {
     if (joined[i]) continue;

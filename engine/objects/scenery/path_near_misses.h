@@ -35,6 +35,10 @@ struct TPathNearMiss {
   TNearMissKind Kind = TNearMissKind::Apart;
 };
 
+// The ends that join no other end, start before end and in path order: the same ends
+// ComputePathEnds keeps, named by path and end (for drawing them apart from joined ones).
+std::vector<TPathEndRef> FindOpenPathEnds(std::span<const TObjectPathInfo> paths);
+
 // Every pair of open ends (ends that join no other end) that lies more than
 // PathJoinDistance but at most NearMissDistance apart, or within PathJoinDistance but
 // PathJoinAngleLimitDeg or more off head-on; the two ends of one path are never a pair. In the order of the

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace zarv::engine {
@@ -92,6 +93,36 @@ TEST(PathNearMissesTest, BrokenPathsGiveNoNearMisses) {
   const std::vector<TObjectPathInfo> paths = {Straight({nan, 0, 0}, 0, 10), Straight({0, 0, 0}, nan, nan)};
   for (const TPathNearMiss& miss : FindPathNearMisses(paths)) EXPECT_TRUE(std::isfinite(miss.Distance));
   EXPECT_TRUE(FindPathNearMisses(std::vector<TObjectPathInfo>{}).empty());
+}
+
+// Open ends are exactly the ends the object keeps as its path ends.
+TEST(PathNearMissesTest, OpenEndsAreThoseComputePathEndsKeeps) {
+  std::mt19937 random(22);
+  std::uniform_int_distribution<int> grid(-3, 3);
+  std::uniform_int_distribution<int> quarter(0, 7);
+  int roundsWithJoins = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::vector<TObjectPathInfo> paths;
+    // Whole-metre points and eighth turns make many ends meet.
+    for (int i = 0; i < 8; ++i) {
+      TObjectPathInfo path = Straight({static_cast<float>(grid(random)), 0, static_cast<float>(grid(random))},
+                                      45.0f * quarter(random), 1);
+      if (random() % 3 == 0) path.Radius = 2;
+      paths.push_back(path);
+    }
+    const std::vector<TPathEndRef> open = FindOpenPathEnds(paths);
+    const std::vector<PathEndPoint> kept = ComputePathEnds(paths);
+    ASSERT_EQ(open.size(), kept.size());
+    if (open.size() < 2 * paths.size()) ++roundsWithJoins;
+    for (size_t k = 0; k < open.size(); ++k) {
+      const TObjectPathInfo& path = paths[open[k].Path];
+      const Vector3f expected =
+          open[k].End == TPathEndKind::Start ? path.StartPos : EvaluatePath(path, path.Length).Position;
+      EXPECT_EQ(kept[k].Position.x, expected.x);
+      EXPECT_EQ(kept[k].Position.z, expected.z);
+    }
+  }
+  EXPECT_GT(roundsWithJoins, 20);
 }
 
 TEST(PathNearMissesTest, ReportTexts) {
