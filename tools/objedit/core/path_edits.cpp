@@ -129,18 +129,30 @@ PathPose CompleteTargetOf(const TPathMarker& marker, bool reverseTarget) {
   return target;
 }
 
-TPathEdit MakeCompletePathEdit(TPathList& paths, int& selection, const TPathMarker& marker,
-                               bool reverseTarget) {
-  if (!IsSelected(paths, selection)) return {};
+TCompletePreview PreviewComplete(const TPathList& paths, int selection, const TPathMarker& marker,
+                                 bool reverseTarget) {
+  TCompletePreview preview;
+  if (!IsSelected(paths, selection)) return preview;
   const TObjectPathInfo& selected = paths[selection];
   const PathPose start{selected.StartPos, selected.Heading};
   const TCompleteSolution solution = SolveComplete(start, CompleteTargetOf(marker, reverseTarget));
-  if (!solution.Solved()) return Refused(CompleteFailureText(solution.Failure));
-  const TPathList written = LayOutCompleteWrites(selected, PlanCompleteWrites(solution.Pieces));
+  if (!solution.Solved()) {
+    preview.Error = CompleteFailureText(solution.Failure);
+    return preview;
+  }
+  preview.Paths = LayOutCompleteWrites(selected, PlanCompleteWrites(solution.Pieces));
+  return preview;
+}
+
+TPathEdit MakeCompletePathEdit(TPathList& paths, int& selection, const TPathMarker& marker,
+                               bool reverseTarget) {
+  if (!IsSelected(paths, selection)) return {};
+  TCompletePreview preview = PreviewComplete(paths, selection, marker, reverseTarget);
+  if (preview.Paths.empty()) return Refused(std::move(preview.Error));
   TPathList next = paths;
-  next[selection] = written.front();
-  next.insert(next.end(), written.begin() + 1, written.end());
-  const int last = written.size() > 1 ? static_cast<int>(next.size()) - 1 : selection;
+  next[selection] = preview.Paths.front();
+  next.insert(next.end(), preview.Paths.begin() + 1, preview.Paths.end());
+  const int last = preview.Paths.size() > 1 ? static_cast<int>(next.size()) - 1 : selection;
   return Edit("Complete Path", paths, selection, std::move(next), last);
 }
 

@@ -70,6 +70,14 @@ TPathEdit MakeSnapPathEdit(TPathList& paths, int& selection, const TPathMarker& 
 // failure no command and the reason in Error.
 TPathEdit MakeCompletePathEdit(TPathList& paths, int& selection, const TPathMarker& marker,
                                bool reverseTarget);
+// What Complete would write, without writing it: for the ghost strip while a marker is
+// hovered in the complete mode, or the failure text for the status bar.
+struct TCompletePreview {
+  TPathList Paths;    // the selected path rewritten, then the new paths; empty on failure
+  std::string Error;  // empty on success
+};
+TCompletePreview PreviewComplete(const TPathList& paths, int selection, const TPathMarker& marker,
+                                 bool reverseTarget);
 // The pose Complete aims for: the marker's position and heading (+180 when reversed).
 PathPose CompleteTargetOf(const TPathMarker& marker, bool reverseTarget);
 

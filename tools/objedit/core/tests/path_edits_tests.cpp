@@ -236,6 +236,24 @@ TEST_F(PathEditsTest, FailedCompleteChangesNothingAndSaysWhy) {
   EXPECT_EQ(paths[0].Length, 7);
 }
 
+TEST_F(PathEditsTest, PreviewShowsWhatCompleteWouldWrite) {
+  paths = {MakePath({0, 0, 0}, 0, 0, 7)};
+  selection = 0;
+  const TPathMarker marker{Vector3f{20, 0, 30}, 90, 0};
+  const TCompletePreview preview = PreviewComplete(paths, selection, marker, false);
+  EXPECT_TRUE(preview.Error.empty());
+  ASSERT_EQ(preview.Paths.size(), 2u);
+  EXPECT_EQ(paths[0].Length, 7);  // nothing written
+  RunWithUndoCheck(MakeCompletePathEdit(paths, selection, marker, false));
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_EQ(paths[1].Length, preview.Paths[1].Length);
+  EXPECT_EQ(paths[1].Radius, preview.Paths[1].Radius);
+  const TCompletePreview failed =
+      PreviewComplete(paths, selection, TPathMarker{Vector3f{0, 0, -50}, 0, 0}, false);
+  EXPECT_TRUE(failed.Paths.empty());
+  EXPECT_EQ(failed.Error, "the target lies behind the start");
+}
+
 TEST_F(PathEditsTest, AngleSetsTheLengthOfTheArc) {
   paths = {MakePath({0, 0, 0}, 0, 0, 7), MakePath({0, 0, 0}, 0, -20, 7)};
   selection = 0;
