@@ -85,10 +85,12 @@ std::vector<TPathNearMiss> FindPathNearMisses(std::span<const TObjectPathInfo> p
       const float distance = Distance(ends[i].Position, ends[j].Position);
       // Also rejects NaN positions from broken files.
       if (!(distance <= NearMissDistance)) continue;
+      const float angle = AngleOffHeadOn(ends[i], ends[j]);
+      // A heading that is no number cannot be reported (nor written as JSON).
+      if (!std::isfinite(angle)) continue;
       const TNearMissKind kind =
           distance <= PathJoinDistance ? TNearMissKind::Misfaced : TNearMissKind::Apart;
-      nearMisses.push_back(
-          TPathNearMiss{ends[i].Ref, ends[j].Ref, distance, AngleOffHeadOn(ends[i], ends[j]), kind});
+      nearMisses.push_back(TPathNearMiss{ends[i].Ref, ends[j].Ref, distance, angle, kind});
     }
   }
   return nearMisses;

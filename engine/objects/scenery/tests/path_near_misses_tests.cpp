@@ -90,8 +90,9 @@ TEST(PathNearMissesTest, EveryPairOfOpenEndsIsListedInPathOrder) {
 
 TEST(PathNearMissesTest, BrokenPathsGiveNoNearMisses) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const std::vector<TObjectPathInfo> paths = {Straight({nan, 0, 0}, 0, 10), Straight({0, 0, 0}, nan, nan)};
-  for (const TPathNearMiss& miss : FindPathNearMisses(paths)) EXPECT_TRUE(std::isfinite(miss.Distance));
+  const std::vector<TObjectPathInfo> paths = {Straight({nan, 0, 0}, 0, 10), Straight({0, 0, 0}, nan, 10),
+                                              Straight({0, 0, 0.5f}, 0, nan)};
+  EXPECT_TRUE(FindPathNearMisses(paths).empty());
   EXPECT_TRUE(FindPathNearMisses(std::vector<TObjectPathInfo>{}).empty());
 }
 
