@@ -120,7 +120,7 @@ TMainForm::TMainForm(const TXConvSwitches& switches, QWidget* parent) : QWidget(
   OpenDialog1.Filter = "X-File (*.x)|*.x";
   OpenDialog1.DefaultExt = "*.x";
 
-  for (const std::string& file : switches.Files) CommandLineFiles.push_back(Utf8ToWin1252(file));
+  for (const std::string& file : switches.Files) CommandLineFiles.push_back(FromOsPath(file));
 }
 
 QCheckBox* TMainForm::AddCheckBox(const char* name, const char* caption, QRect place, bool checked) {
@@ -193,6 +193,14 @@ void TMainForm::ClearLog() {
 
 void TMainForm::AddLogLine(const std::string& line) {
   pendingLines_ << FromWin1252(line);
+}
+
+void TMainForm::AddProblemLine(const std::string& line) {
+  AddLogLine(line);
+}
+
+void TMainForm::AddNoteLine(const std::string& line) {
+  AddLogLine(line);
 }
 
 // Lines are gathered and added in one go: a detailed dump can have many thousands.

@@ -72,6 +72,8 @@ class TMainForm : public QWidget, public TXConvView {
   void RepaintBusyLight() override;
   void ClearLog() override;
   void AddLogLine(const std::string& line) override;
+  void AddProblemLine(const std::string& line) override;
+  void AddNoteLine(const std::string& line) override;
 
  protected:
   void showEvent(QShowEvent* event) override;

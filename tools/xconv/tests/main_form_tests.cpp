@@ -115,7 +115,8 @@ TEST(MainForm, Button4ConvertsTheFileChosenInTheOpenDialog) {
   EXPECT_EQ(prompter.OpenRequests[0].Filter, "X-File (*.x)|*.x");
   EXPECT_EQ(prompter.OpenRequests[0].DefaultExt, "*.x");
   EXPECT_TRUE(FileExists(folder.Path("sign.z3d")));
-  EXPECT_EQ(form.Memo1->toPlainText(), "");  // no details: the log stays empty
+  // No details: the log holds only the note of what was written, and where.
+  EXPECT_EQ(form.Memo1->toPlainText().toStdString(), "Written: " + folder.Path("sign.z3d"));
   EXPECT_FALSE(form.Shape1->isVisible());
   EXPECT_TRUE(prompter.Messages.empty());
 
@@ -144,8 +145,9 @@ TEST(MainForm, ShowsTheDetailsOfTheXFile) {
   EXPECT_EQ(lines[4], "   Version: 3.2");
   EXPECT_EQ(lines[5], "   + Frame");
   EXPECT_EQ(lines[6], "     Name: Sign");
-  EXPECT_EQ(lines.back(), "");
+  EXPECT_EQ(lines.back().toStdString(), "Written: " + folder.Path("sign.z3d"));
   EXPECT_EQ(lines[lines.size() - 2], "");
+  EXPECT_EQ(lines[lines.size() - 3], "");
 }
 
 TEST(MainForm, AMissingFileGivesOneLogLineAndTheLightGoesOut) {
