@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "platform/fs/content_path.h"
 #include "tools/common/program_start.h"
 #include "tools/strelvo/main_form.h"
 #include "tools/strelvo/strelvo_batch.h"
@@ -28,6 +29,17 @@ TProgramInfo ProgramInfo() {
           [](const TCommonOptions& options) { return UnknownOptionProblem(options.Rest); }};
 }
 
+// "compile" or "export" first decides for every file; otherwise the extension does.
+void TakeCommandLineFiles(const std::vector<std::string>& args, TForm1& form) {
+  size_t first = 0;
+  if (!args.empty() && (args[0] == "compile" || args[0] == "export")) {
+    form.CommandLineCommand = args[0] == "compile" ? TFileCommand::Compile : TFileCommand::Export;
+    first = 1;
+  }
+  for (size_t i = first; i < args.size(); ++i)
+    if (args[i] != "--") form.CommandLineFiles.push_back(FromOsPath(args[i]));
+}
+
 }  // namespace
 }  // namespace zarv::tools::strelvo
 
@@ -37,10 +49,11 @@ int main(int argc, char** argv) {
   return RunProgram(
       argc, argv, ProgramInfo(),
       [](const TCommonOptions& options) { return RunStrelvoBatch(options.Rest, stdout, stderr); },
-      [](QApplication& app, const TCommonOptions&) {
+      [](QApplication& app, const TCommonOptions& options) {
         int status = 0;
         {
           TForm1 form;
+          TakeCommandLineFiles(options.Rest, form);
           form.show();
           status = app.exec();
         }
