@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "platform/fs/content_path.h"
 #include "tools/common/program_start.h"
 #include "tools/lakivo/lakivo_batch.h"
 #include "tools/lakivo/main_form.h"
@@ -39,8 +40,9 @@ int main(int argc, char** argv) {
   return RunProgram(
       argc, argv, ProgramInfo(),
       [](const TCommonOptions& options) { return RunLakivoBatch(options.Rest, stdout, stderr); },
-      [](QApplication& app, const TCommonOptions&) {
+      [](QApplication& app, const TCommonOptions& options) {
         TForm1 form;
+        for (const std::string& file : options.Rest) form.CommandLineFiles.push_back(FromOsPath(file));
         form.show();
         return app.exec();
       });
