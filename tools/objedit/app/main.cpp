@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "platform/fs/content_path.h"
 #include "tools/common/program_start.h"
 #include "tools/objedit/core/editor_environment.h"
 #include "tools/objedit/main_form.h"
@@ -26,13 +27,11 @@ int RunWindow(QApplication& app, const TCommonOptions& common) {
                  options.Error.empty() ? "--render needs --no-window" : options.Error.c_str());
     return 1;
   }
-  if (!options.ObjectFile.empty()) {
-    std::fprintf(stderr, "ZarvObjEdit: opening %s is not available yet\n", options.ObjectFile.c_str());
-  }
   int status = 0;
   {
     Tform_objedit form(ChooseMainFolder(options, RunningProgramFolder()));
     form.showMaximized();
+    if (!options.ObjectFile.empty()) form.OpenObjectFile(FromOsPath(options.ObjectFile));
     status = app.exec();
   }
   StopEditorDevice();
