@@ -96,6 +96,7 @@ void TForm1::Report(const std::string& line) {
   const QString text = FromWin1252(line);
   LogMemo->appendPlainText(text);
   StatusLabel->setText(text);
+  StatusLabel->setToolTip(text);  // the whole line, where the window cuts it
 }
 
 void TForm1::Remember(const std::string& fileName) {

@@ -68,7 +68,7 @@ class TForm1 : public QWidget {
 
 // The window's first size: the designed button area of 218 x 161 pixels beside the log
 // area, above the status line.
-constexpr int Form1ClientWidth = 560;
+constexpr int Form1ClientWidth = 640;
 constexpr int Form1ClientHeight = 190;
 
 }  // namespace zarv::tools::strelvo

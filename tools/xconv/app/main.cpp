@@ -33,7 +33,8 @@ TProgramInfo ProgramInfo() {
           "Converts DirectX text meshes (.x) into the simulator's z3d meshes: FILE.z3d beside\n"
           "each FILE.x, or FILE_MESH.z3d for each mesh with --separate-files. With files on the\n"
           "command line the window converts them and closes; without, \"Convert...\" asks for one.\n"
-          "The log area (stderr with --no-window) names problems and the files written.\n\n"
+          "The log area names problems and the files written; with --no-window problems go to\n"
+          "stderr (with exit status 1) and a successful run prints nothing.\n\n"
           "Switches (the window's check boxes):\n" +
               XConvSwitchHelp() + "\n" + CommonOptionsHelp(),
           CheckArguments};
