@@ -62,3 +62,19 @@ TEST_F(LakivoBatch, ANameOutsideWindows1252BakesTheBitmapItNames) {
 
 }  // namespace
 }  // namespace zarv::tools::lakivo
+
+namespace zarv::tools::lakivo {
+namespace {
+
+TEST_F(LakivoBatch, AResultThatCannotBeWrittenIsAFailure) {
+  Layout(2, 2, Argb(255, 5, 6, 7), Argb(255, 99, 0, 0), 0, 0, 0);
+  WriteImage(root_ / "paint.bmp", 2, 2, [](int, int) { return Argb(0, 255, 0, 255); });
+  std::filesystem::create_directories(root_ / "paint.dds");  // a folder where the texture goes
+  const ProgramRunResult run = RunLakivo({Q(Path("paint.rpc")), Q(Path("paint.bmp"))});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_NE(run.Err.find("Could not write \"" + Path("paint.dds") + "\""), std::string::npos) << run.Err;
+}
+
+}  // namespace
+}  // namespace zarv::tools::lakivo

@@ -169,3 +169,19 @@ TEST(XConvBatch, HelpAndUnknownOptionsNeedNoDisplay) {
 
 }  // namespace
 }  // namespace zarv::tools::xconv
+
+namespace zarv::tools::xconv {
+namespace {
+
+TEST(XConvBatch, AMeshThatCannotBeWrittenIsAFailure) {
+  XConvTempFolder folder;
+  const std::string sign = folder.Copy("sign.x");
+  std::filesystem::create_directories(folder.Path("sign.z3d"));  // a folder where the mesh goes
+  const ProgramRunResult run = RunBuiltProgram("ZarvXConv", {"--no-window", Q(sign)});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Err.find("\"" + folder.Path("sign.z3d") + "\" could not be written."), std::string::npos)
+      << run.Err;
+}
+
+}  // namespace
+}  // namespace zarv::tools::xconv
