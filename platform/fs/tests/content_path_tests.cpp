@@ -254,7 +254,9 @@ TEST_F(ContentFolder, NamesOutsideWindows1252ReachTheFileSystemUnchanged) {
   ASSERT_EQ(found.size(), 2u);
   for (const std::string& name : found) EXPECT_TRUE(FileExists(name)) << name;
   // Letter case still folds for the Windows-1252 part of such a name.
-  EXPECT_TRUE(FileExists(FromOsPath("\xC5\x9b" "A.X")));
+  EXPECT_TRUE(
+      FileExists(FromOsPath("\xC5\x9b"
+                            "A.X")));
 }
 
 TEST(Win1252, PathsKeepTheSystemsSeparatorsForMessages) {
