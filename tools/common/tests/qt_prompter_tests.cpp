@@ -155,8 +155,9 @@ TEST(ProgramStart, HelpAndCommandLineProblemsComeBeforeAnyWindow) {
   char* helpArgs[] = {name, help, nullptr};
   char* unknownArgs[] = {name, unknown, nullptr};
   int batchRuns = 0, windowRuns = 0;
-  const TProgramInfo program{"prog", "Prog", "Usage: prog\n",
-                             [](const TCommonOptions& options) { return UnknownOptionProblem(options.Rest); }};
+  const TProgramInfo program{"prog", "Prog", "Usage: prog\n", [](const TCommonOptions& options) {
+                               return UnknownOptionProblem(options.Rest);
+                             }};
   const BatchMain batch = [&](const TCommonOptions&) { return ++batchRuns, 0; };
   const WindowMain window = [&](QApplication&, const TCommonOptions&) { return ++windowRuns, 0; };
   EXPECT_EQ(RunProgram(2, helpArgs, program, batch, window), 0);
