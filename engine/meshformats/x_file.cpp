@@ -1,5 +1,7 @@
 #include "engine/meshformats/x_file.h"
 
+#include <algorithm>
+
 #include "engine/foundation/log.h"
 #include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
@@ -344,6 +346,20 @@ void TXData_Template::ParseBody(TXTextReader& reader) {
 
 // ---- entry points ----
 
+namespace {
+
+// Lines end in LF, CR LF or a lone CR.
+size_t LineOfOffset(std::string_view text, size_t offset) {
+  size_t line = 1;
+  const size_t end = std::min(offset, text.size());
+  for (size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
+  }
+  return line;
+}
+
+}  // namespace
+
 void ParseXText(std::string_view text, TXFileData& root) {
   DecimalPointScope decimalPoint;
   TXTextReader reader(text);
@@ -353,6 +369,7 @@ void ParseXText(std::string_view text, TXFileData& root) {
   } catch (const EXMalformedNumber& error) {
     root.StopReason = error.what();
     root.StopOffset = reader.Position();
+    root.StopLine = LineOfOffset(text, root.StopOffset);
   }
 }
 

@@ -122,6 +122,7 @@ class TXFileData : public TXData_Obj {
   // Why the reading stopped before the end of the text ("" when it did not), and where.
   std::string StopReason;
   size_t StopOffset = 0;
+  size_t StopLine = 0;  // 1-based line of StopOffset (0 when the reading did not stop)
 };
 
 class TXData_Frame : public TXData_Obj {

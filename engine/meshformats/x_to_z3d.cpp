@@ -244,6 +244,21 @@ bool PrepareZ3dOutputs(const TXFileData* root, std::string_view xPath, const Con
   return true;
 }
 
+namespace {
+
+// The first output whose name is the same as this one's where letter case is ignored, when
+// it is spelt differently (an exact repeat replaces the earlier file, as a repeated mesh
+// name always has); nullptr otherwise.
+const TZ3dOutput* EarlierOutputOfTheSameName(const std::vector<TZ3dOutput>& outputs, size_t index) {
+  for (size_t j = 0; j < index; ++j) {
+    if (SameTextNoCase(outputs[j].Path, outputs[index].Path))
+      return outputs[j].Path == outputs[index].Path ? nullptr : &outputs[j];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 bool ConvertXToZ3d(const TXFileData* root, std::string_view xPath, const ConvertOptions& options,
                    TConvertReport* report) {
   TConvertReport local;
@@ -253,11 +268,22 @@ bool ConvertXToZ3d(const TXFileData* root, std::string_view xPath, const Convert
     WriteLog("\"" + std::string(xPath) + "\" was not converted: " + result.Error, LogLevel::Error);
     return false;
   }
-  for (const TZ3dOutput& output : outputs) {
-    if (SaveZ3dFile(*output.Mesh, output.Path, options))
-      result.WrittenFiles.push_back(output.Path);
-    else
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const TZ3dOutput& output = outputs[i];
+    if (const TZ3dOutput* earlier = EarlierOutputOfTheSameName(outputs, i)) {
       result.FailedFiles.push_back(output.Path);
+      result.Problems.push_back("The mesh \"" + output.Mesh->Name + "\" was not written: its file \"" +
+                                output.Path + "\" differs only in letter case from \"" + earlier->Path +
+                                "\" (mesh \"" + earlier->Mesh->Name + "\").");
+      WriteLog(result.Problems.back(), LogLevel::Error);
+      continue;
+    }
+    if (SaveZ3dFile(*output.Mesh, output.Path, options)) {
+      result.WrittenFiles.push_back(output.Path);
+    } else {
+      result.FailedFiles.push_back(output.Path);
+      result.Problems.push_back("\"" + output.Path + "\" could not be written.");
+    }
   }
   return true;
 }

@@ -30,6 +30,8 @@ struct TConvertReport {
   std::vector<std::string> FailedFiles;  // the writer reported each itself
   std::string Error;                     // why the conversion failed ("" when it did not)
   std::vector<std::string> Warnings;
+  // What the user must be told: outputs that were not written and why.
+  std::vector<std::string> Problems;
 };
 
 // One z3d mesh for one X mesh (its name, transform, per-corner vertices, triangles,
@@ -58,7 +60,10 @@ std::string MeshNameForFile(const std::string& meshName);
 
 // Converts and writes. Returns false when nothing could be converted (see
 // PrepareZ3dOutputs); a failing write is reported by the writer, the remaining files
-// are still written and the result stays true.
+// are still written and the result stays true. An output whose name differs from an
+// earlier one only in letter case would replace it where names ignore case (the
+// simulator's file systems): it is not written, and the clash is a Problem. (A name
+// repeated exactly replaces the earlier file, the last mesh of that name winning.)
 bool ConvertXToZ3d(const TXFileData* root, std::string_view xPath, const ConvertOptions& options,
                    TConvertReport* report = nullptr);
 

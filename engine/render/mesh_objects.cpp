@@ -66,9 +66,20 @@ void TD3DMeshObject::Render(bool applyMaterials) {
     if (Mesh) {
       Mesh->DrawSubset(static_cast<DWORD>(i));
     } else {
-      ShowPlainMessage("Nilles Mesh!");
+      ReportMissingMesh();
     }
   }
+}
+
+// Drawing runs every frame: a box each time would leave the window unusable, so the user
+// sees it once for this object and the log gets the rest.
+void TD3DMeshObject::ReportMissingMesh() {
+  if (MissingMeshShown) {
+    WriteLog(std::string(MissingMeshText) + " (drawn again without its mesh)", LogLevel::Warning);
+    return;
+  }
+  MissingMeshShown = true;
+  ShowPlainMessage(MissingMeshText);
 }
 
 void TD3DMeshObject::SetAttributeRanges(const std::vector<int32_t>& indexStarts) {

@@ -67,6 +67,7 @@ class TD3DMeshObject : public TD3DTransformObject {
   ~TD3DMeshObject() override;
 
   // Draws every subset in material order, applying each material first when asked.
+  // Without a mesh the user is told once (MissingMeshText); later draws only log it.
   void Render(bool applyMaterials);
   // Gives the faces of index range t (indexStarts[t] .. indexStarts[t + 1], in indices)
   // the attribute t, for every material t.
@@ -88,7 +89,13 @@ class TD3DMeshObject : public TD3DTransformObject {
   ComPtr<ID3DXBuffer> EffectInstances;
   std::vector<TMaterialProp> Materials;
   std::vector<std::string> TextureNames;  // as the mesh file names them, one per material
+
+ private:
+  void ReportMissingMesh();
+  bool MissingMeshShown = false;
 };
+
+inline constexpr const char* MissingMeshText = "Nilles Mesh!";
 
 class TD3DMeshFileObject : public TD3DMeshObject {
  public:

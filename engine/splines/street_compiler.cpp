@@ -358,11 +358,30 @@ bool WriteSpline(std::string_view fileName, const TStreet& street) {
   return true;
 }
 
+std::string NoStreetErrorText(std::string_view fileName) {
+  return "No street found in \"" + std::string(fileName) + "\": nothing was written.";
+}
+
+std::string OutputIsInputErrorText(std::string_view fileName) {
+  return "The spline definition of \"" + std::string(fileName) +
+         "\" would replace the file itself: nothing was written.";
+}
+
 bool CompileStreetFile(TStreet& street, std::string_view fileName) {
   DecimalSeparator = '.';
   if (!LoadStreet(street, fileName)) return false;
+  // Any text loads as a street without strips; writing its empty skeleton would replace a
+  // good definition (a .sli picked by mistake) with nothing.
+  if (street.Lanes.empty()) {
+    ShowCompileError(NoStreetErrorText(fileName));
+    return false;
+  }
   if (!CollectTextures(street)) return false;
   const std::string outputName = ChangeFileExt(fileName, ".sli");
+  if (ResolveContentPath(outputName) == ResolveContentPath(fileName)) {
+    ShowCompileError(OutputIsInputErrorText(fileName));
+    return false;
+  }
   if (!LayoutStreet(street)) return false;
   return WriteSpline(outputName, street);
 }

@@ -10,7 +10,9 @@
 #include <system_error>
 #include <unordered_map>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zarv::platform {
 
@@ -92,6 +94,63 @@ char32_t DecodeUtf8(std::string_view text, size_t& i) {
   return cp;
 }
 
+// A character of an OS name without a Windows-1252 byte travels inside content paths as
+// the undefined byte 0x81 followed by "{hex}", so the name reaches the file system again
+// unchanged and never folds together with a different name.
+constexpr char kEscapeLead = '\x81';
+
+void AppendEscaped(std::string& out, char32_t cp) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), kHex[cp & 0xF]);
+    cp >>= 4;
+  } while (cp != 0);
+  out += kEscapeLead;
+  out += '{';
+  out += digits;
+  out += '}';
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The code point of an escape at text[i] (which holds kEscapeLead), advancing i past it;
+// -1 (i unchanged) when no well-formed escape starts there.
+long DecodeEscape(std::string_view text, size_t& i) {
+  if (i + 3 >= text.size() || text[i + 1] != '{') return -1;
+  long cp = 0;
+  size_t k = i + 2;
+  for (; k < text.size() && k < i + 9 && text[k] != '}'; ++k) {
+    const int digit = HexValue(text[k]);
+    if (digit < 0) return -1;
+    cp = cp * 16 + digit;
+  }
+  if (k == i + 2 || k >= text.size() || text[k] != '}' || cp > 0x10FFFF) return -1;
+  i = k + 1;
+  return cp;
+}
+
+// The content form of an OS name: Windows-1252 where a byte exists, escapes elsewhere.
+std::string OsTextToContent(std::string_view osText) {
+  std::string out;
+  out.reserve(osText.size());
+  for (size_t i = 0; i < osText.size();) {
+    const char32_t cp = DecodeUtf8(osText, i);
+    const int byte = cp == static_cast<unsigned char>(kEscapeLead) ? -1 : ByteOf1252(cp);
+    if (byte < 0) {
+      AppendEscaped(out, cp);
+    } else {
+      out += static_cast<char>(byte);
+    }
+  }
+  return out;
+}
+
 unsigned char LowerByte1252(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c + 32;
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
@@ -146,7 +205,7 @@ class FolderListingCache {
     const std::string key = folder.empty() ? std::string(".") : folder.string();
     struct stat info {};
     if (::stat(key.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
-    const std::string folded = LowerCase1252(Utf8ToWin1252(name));
+    const std::string folded = LowerCase1252(OsTextToContent(name));
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = listings_.find(key);
     if (it == listings_.end() || !it->second.Trusted || !SameTime(it->second.Modified, info.st_mtim)) {
@@ -179,7 +238,7 @@ class FolderListingCache {
     for (const auto& entry : stdfs::directory_iterator(folder, ec)) {
       std::string entryName = entry.path().filename().string();
       auto [slot, inserted] =
-          listing.ByFoldedName.try_emplace(LowerCase1252(Utf8ToWin1252(entryName)), entryName);
+          listing.ByFoldedName.try_emplace(LowerCase1252(OsTextToContent(entryName)), entryName);
       if (!inserted && entryName < slot->second) slot->second = std::move(entryName);
     }
     return listing;
@@ -205,7 +264,17 @@ std::string OsSeparators(std::string_view contentPath) {
 std::string Win1252ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) AppendUtf8(out, CodePointOf1252(static_cast<unsigned char>(c)));
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == kEscapeLead) {
+      const long escaped = DecodeEscape(text, i);
+      if (escaped >= 0) {
+        AppendUtf8(out, static_cast<char32_t>(escaped));
+        continue;
+      }
+    }
+    AppendUtf8(out, CodePointOf1252(static_cast<unsigned char>(text[i])));
+    ++i;
+  }
   return out;
 }
 
@@ -275,9 +344,17 @@ std::string ResolveContentPath(std::string_view contentPath) {
 }
 
 std::string ToContentPath(std::string_view osPath) {
-  std::string path = Utf8ToWin1252(osPath);
+  std::string path = OsTextToContent(osPath);
   std::replace(path.begin(), path.end(), '/', '\\');
   return path;
+}
+
+std::string FromOsPath(std::string_view osPath) {
+  return OsTextToContent(osPath);
+}
+
+std::string ToOsPath(std::string_view contentPath) {
+  return OsSeparators(contentPath);
 }
 
 bool FileExists(std::string_view contentPath) {
@@ -368,7 +445,7 @@ std::vector<std::string> FindFiles(std::string_view folder, std::string_view pat
   if (ec) return names;
   for (const auto& entry : it) {
     if (!entry.is_regular_file(ec)) continue;
-    std::string name = Utf8ToWin1252(entry.path().filename().string());
+    std::string name = OsTextToContent(entry.path().filename().string());
     if (MatchesWildcard(name, pattern)) names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end());
@@ -392,25 +469,48 @@ bool ReadFileBytes(std::string_view contentPath, std::string& bytes) {
   return in.gcount() == size;
 }
 
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+// Writes the bytes and puts them on the disk before returning, so the rename that follows
+// can never replace a good file with one whose contents were still in memory at a crash.
+bool WriteDurably(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  return ok;
+}
+
+// Best effort: the rename itself reaches the disk with its folder.
+void SyncFolderOf(const std::string& path) {
+  const stdfs::path folder = stdfs::path(path).parent_path();
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
 bool WriteFileBytes(std::string_view contentPath, std::string_view bytes) {
   const std::string target = ResolveContentPath(contentPath);
   const std::string temporary = target + ".zarv-tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ec;
-      stdfs::remove(temporary, ec);
-      return false;
-    }
+  if (!WriteDurably(temporary, bytes) || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
   }
-  std::error_code ec;
-  stdfs::rename(temporary, target, ec);
-  if (ec) stdfs::remove(temporary, ec);
-  return !ec;
+  SyncFolderOf(target);
+  return true;
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {

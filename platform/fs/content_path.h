@@ -16,7 +16,8 @@ namespace zarv::platform {
 // Windows-1252 <-> UTF-8. Bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D (undefined in 1252) map to
 // the C1 controls of the same number, so every byte string survives a round trip.
 std::string Win1252ToUtf8(std::string_view text);
-// Characters without a Windows-1252 byte become '?'.
+// Characters without a Windows-1252 byte become '?' (for texts that go into content files;
+// paths take FromOsPath or ToContentPath, which lose nothing).
 std::string Utf8ToWin1252(std::string_view text);
 
 // The OS path (UTF-8, '/' separators) for a content path: relative paths are taken
@@ -25,8 +26,16 @@ std::string Utf8ToWin1252(std::string_view text);
 // Windows-1252 letters). Components that match nothing are kept as written, so the
 // result also serves to create new files.
 std::string ResolveContentPath(std::string_view contentPath);
-// The content path (Windows-1252, '\' separators) for an OS path.
+// The content path (Windows-1252, '\' separators) for an OS path. Characters of the OS
+// name without a Windows-1252 byte are kept as an escape (byte 0x81, "{hex}") that the
+// functions here and Win1252ToUtf8 turn back into the character, so such a name opens
+// the file it names and never one whose name differs in that character.
 std::string ToContentPath(std::string_view osPath);
+// The same with the system's separators kept: for paths the user gives (command line,
+// dialogs), which messages then show as the user wrote them.
+std::string FromOsPath(std::string_view osPath);
+// The OS form of a content path as written ('/' separators, UTF-8), for messages.
+std::string ToOsPath(std::string_view contentPath);
 
 bool FileExists(std::string_view contentPath);
 bool DirectoryExists(std::string_view contentPath);
@@ -48,8 +57,10 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern);
 
 // Whole-file input and output of bytes.
 bool ReadFileBytes(std::string_view contentPath, std::string& bytes);
-// Writes through a temporary file beside the target and renames it over, so a failed
-// write never leaves a half-written file in place of a good one.
+// Writes through a temporary file beside the target, flushed to the disk, and renames it
+// over, so a failed write or a crash never leaves a half-written file in place of a good
+// one. False when any step fails, the final rename included (the temporary file is
+// removed then).
 bool WriteFileBytes(std::string_view contentPath, std::string_view bytes);
 
 // Splits text into lines at CR LF, LF or lone CR. A last line without a line end is a

@@ -1,8 +1,10 @@
 #include "tools/common/program_start.h"
 
 #include <QApplication>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "platform/ui/prompt.h"
 #include "tools/common/namespaces.h"
@@ -43,6 +45,117 @@ TCommonOptions StartProgramMode(const std::vector<std::string>& args, TProgramMo
   ApplyCommonOptions(options);
   SetPrompter(mode == TProgramMode::NoWindow ? nullptr : &WindowPrompter());
   return options;
+}
+
+std::string CommonOptionsHelp() {
+  return "Options every program takes:\n"
+         "  --no-window             batch use: no window (no display needed); questions get\n"
+         "                          their safe answer on stderr; exit status 0 on success,\n"
+         "                          1 on any failure\n"
+         "  --log FILE              write the engine log (why content failed to load) into FILE\n"
+         "  -h, --help              show this text and exit\n";
+}
+
+bool IsHelpRequest(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") return false;
+    if (arg == "--help" || arg == "-h") return true;
+  }
+  return false;
+}
+
+std::vector<std::string> WithoutToolkitOptions(const std::vector<std::string>& args) {
+  static const char* const kWithValue[] = {"-platform",
+                                           "-platformpluginpath",
+                                           "-platformtheme",
+                                           "-plugin",
+                                           "-qwindowgeometry",
+                                           "-qwindowicon",
+                                           "-qwindowtitle",
+                                           "-display",
+                                           "-style",
+                                           "-stylesheet",
+                                           "-geometry",
+                                           "-session",
+                                           "-title"};
+  static const char* const kFlags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      kept.insert(kept.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      break;
+    }
+    bool taken = false;
+    for (const char* option : kWithValue) {
+      if (arg == option && i + 1 < args.size()) {
+        ++i;
+        taken = true;
+      } else if (arg.rfind(std::string(option) + "=", 0) == 0) {
+        taken = true;
+      }
+      if (taken) break;
+    }
+    for (const char* flag : kFlags) taken = taken || arg == flag;
+    if (!taken) kept.push_back(arg);
+  }
+  return kept;
+}
+
+std::string UnknownOptionProblem(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") return "";
+    if (arg.size() > 1 && arg[0] == '-') return "unknown option " + arg;
+  }
+  return "";
+}
+
+std::string LogFileProblem(const std::string& logFile) {
+  if (logFile.empty()) return "";
+  std::ofstream probe(logFile, std::ios::binary | std::ios::app);
+  if (probe) return "";
+  const int error = errno;
+  return "the log file \"" + logFile + "\" cannot be created" +
+         (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
+}
+
+namespace {
+
+int ReportUsageProblem(const TProgramInfo& program, const std::string& problem) {
+  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.Name.c_str(),
+               problem.c_str(), program.Name.c_str());
+  return 1;
+}
+
+// The program's arguments after the common options, or the problem with them.
+std::string CheckCommandLine(const TProgramInfo& program, const TCommonOptions& options) {
+  if (!options.Error.empty()) return options.Error;
+  if (program.CheckArguments) {
+    TCommonOptions own = options;
+    if (!options.NoWindow) own.Rest = WithoutToolkitOptions(options.Rest);
+    std::string problem = program.CheckArguments(own);
+    if (!problem.empty()) return problem;
+  }
+  return LogFileProblem(options.LogFile);
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, const TProgramInfo& program, const BatchMain& batch,
+               const WindowMain& window) {
+  const std::vector<std::string> args = ProgramArguments(argc, argv);
+  if (IsHelpRequest(args)) {
+    std::fputs(program.Usage.c_str(), stdout);
+    std::fflush(stdout);
+    return 0;
+  }
+  const std::string problem = CheckCommandLine(program, ParseCommonOptions(args));
+  if (!problem.empty()) return ReportUsageProblem(program, problem);
+  return RunProgram(argc, argv, program.Title, batch, [&](QApplication& app, const TCommonOptions& options) {
+    TCommonOptions own = options;
+    own.Rest = WithoutToolkitOptions(options.Rest);
+    return window(app, own);
+  });
 }
 
 int RunProgram(int argc, char** argv, const std::string& applicationTitle, const BatchMain& batch,

@@ -35,4 +35,34 @@ using WindowMain = std::function<int(QApplication& app, const TCommonOptions& op
 int RunProgram(int argc, char** argv, const std::string& applicationTitle, const BatchMain& batch,
                const WindowMain& window);
 
+// What a program tells about itself before any window toolkit object exists.
+struct TProgramInfo {
+  std::string Name;   // the program file's name, for messages ("ZarvXConv")
+  std::string Title;  // the name shown for the program (Windows-1252)
+  // The text "--help" prints: what the program does and every option it takes.
+  std::string Usage;
+  // Checks the program's own arguments (options.Rest, the toolkit's own options already
+  // taken off in window mode): "" when they are fine, else the problem.
+  std::function<std::string(const TCommonOptions& options)> CheckArguments;
+};
+
+// The same, and first of all: "--help" or "-h" prints the usage on stdout and gives exit
+// status 0; unknown options, malformed arguments and a log file that cannot be created
+// are reported on stderr with a hint to --help and give exit status 1. None of this
+// needs a display or makes any toolkit object.
+int RunProgram(int argc, char** argv, const TProgramInfo& program, const BatchMain& batch,
+               const WindowMain& window);
+
+// The lines every usage text ends with: the common options.
+std::string CommonOptionsHelp();
+bool IsHelpRequest(const std::vector<std::string>& args);
+// The window toolkit's own command-line options (such as "-platform NAME") are taken
+// off: they are not the program's.
+std::vector<std::string> WithoutToolkitOptions(const std::vector<std::string>& args);
+// "" when `args` holds no option (an argument starting with '-'); else the problem
+// ("unknown option -x"). After "--" every argument is a file.
+std::string UnknownOptionProblem(const std::vector<std::string>& args);
+// "" when the log file can be created or appended to; else the problem.
+std::string LogFileProblem(const std::string& logFile);
+
 }  // namespace zarv::tools

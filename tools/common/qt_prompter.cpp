@@ -60,7 +60,8 @@ std::optional<std::string> RunFileDialog(const FileDialogRequest& request, QFile
     dialog.setDirectory(QString::fromStdString(ResolveContentPath(request.InitialDir)));
   if (!request.FileName.empty()) dialog.selectFile(FromWin1252(request.FileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return ToContentPath(dialog.selectedFiles().first().toStdString());
+  // The system's own name, with its own separators, so messages show it as the user knows it.
+  return FromOsPath(dialog.selectedFiles().first().toStdString());
 }
 
 }  // namespace

@@ -1,14 +1,26 @@
 // The one QApplication of a program's test executable.
 #pragma once
 
+#include <unistd.h>
 #include <QApplication>
+#include <QDir>
+#include <QSettings>
 
 namespace zarv::tools {
 
-// Made on first use, offscreen unless a platform was chosen. Never destroyed: tearing Qt
-// down after main returns crashes some platforms.
+// Settings go to a folder of this test run, never to the user's own.
+inline void UseTemporarySettings() {
+  static const QString folder = QDir::tempPath() + "/zarv_settings_" + QString::number(::getpid());
+  qputenv("XDG_CONFIG_HOME", folder.toUtf8());
+  for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(format, QSettings::UserScope, folder);
+}
+
+// Made on first use, offscreen unless a platform was chosen, with temporary settings.
+// Never destroyed: tearing Qt down after main returns crashes some platforms.
 inline QApplication& TestApplication(const char* programName = "zarv_tests") {
   if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
+  UseTemporarySettings();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
   static char* argv[] = {const_cast<char*>(programName), nullptr};

@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <string>
+#include <vector>
 
 namespace zarv::tools {
 
@@ -31,6 +32,37 @@ inline ProgramRunResult RunBuiltProgram(const std::string& program, const QStrin
   result.Out = process.readAllStandardOutput().toStdString();
   result.Err = process.readAllStandardError().toStdString();
   return result;
+}
+
+}  // namespace zarv::tools
+
+namespace zarv::tools {
+
+// --help and -h print the usage (naming the common options and `mentions`) and exit 0
+// with no display; unknown options and a log file that cannot be created are errors.
+inline void ExpectUsageHandling(const std::string& program, const std::vector<std::string>& mentions) {
+  for (const char* help : {"--help", "-h"}) {
+    SCOPED_TRACE(help);
+    const ProgramRunResult run = RunBuiltProgram(program, {help});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    for (const char* common : {"--no-window", "--log FILE", "--help"})
+      EXPECT_NE(run.Out.find(common), std::string::npos) << run.Out;
+    for (const std::string& mention : mentions)
+      EXPECT_NE(run.Out.find(mention), std::string::npos) << mention;
+  }
+  for (const QStringList& args : {QStringList{"--frobnicate"}, QStringList{"--no-window", "-x"}}) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const ProgramRunResult run = RunBuiltProgram(program, args);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find("unknown"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("Try '" + program + " --help'"), std::string::npos) << run.Err;
+  }
+  const ProgramRunResult run = RunBuiltProgram(program, {"--log", "/nonexistent-folder/zarv.log"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Err.find("the log file \"/nonexistent-folder/zarv.log\" cannot be created"),
+            std::string::npos)
+      << run.Err;
 }
 
 }  // namespace zarv::tools

@@ -18,9 +18,9 @@ int RunLakivoBatch(const std::vector<std::string>& args, std::FILE* out, std::FI
     std::fputs(kUsage, err);
     return 1;
   }
-  // Paths from the command line are the system's (UTF-8); the engine's are Windows-1252.
-  const std::string config = Utf8ToWin1252(args[0]);
-  const std::string bitmap = Utf8ToWin1252(args[1]);
+  // Paths from the command line are the system's own names and reach the files unchanged.
+  const std::string config = FromOsPath(args[0]);
+  const std::string bitmap = FromOsPath(args[1]);
   IDirect3D9* direct3D = nullptr;
   D3DPRESENT_PARAMETERS parameters{};
   if (!D3DDevice) InitDirect3D(nullptr, 0, 0, direct3D, D3DDevice, parameters);

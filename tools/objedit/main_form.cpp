@@ -1,9 +1,12 @@
 #include "tools/objedit/main_form.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStatusBar>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -14,6 +17,7 @@
 #include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
 #include "tools/common/qt_prompter.h"
+#include "tools/common/window_support.h"
 
 namespace zarv::tools::objedit {
 
@@ -85,8 +89,9 @@ Tform_objedit::Tform_objedit(std::string mainFolder, QWidget* parent)
   layout->addWidget(PageControl1);
   setCentralWidget(central);
 
-  OpenDialog1 = {"Open", "Scenery Objects (*.sco)|*.sco", "*.sco", "", ""};
-  OpenDialog2 = {"Open", "Splines (*.sli)|*.sli", "*.sli", "", ""};
+  OpenDialog1 = {"Open Scenery Object", "Scenery Objects (*.sco)|*.sco", "*.sco", "", ""};
+  OpenDialog2 = {"Open Spline Template", "Splines (*.sli)|*.sli", "*.sli", "", ""};
+  setAcceptDrops(true);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
@@ -205,6 +210,22 @@ void Tform_objedit::Redo1Click() {
 void Tform_objedit::Load1Click() {
   // Opening a scenery object comes with the object's loader; until then there is nothing
   // to open into.
+}
+
+void Tform_objedit::OpenObjectFile(const std::string& fileName) {
+  statusBar()->showMessage(
+      FromWin1252("Opening \"" + fileName + "\" is not available yet: nothing was opened."));
+}
+
+void Tform_objedit::dragEnterEvent(QDragEnterEvent* event) {
+  AcceptFileDrags(event);
+}
+
+void Tform_objedit::dropEvent(QDropEvent* event) {
+  const std::vector<std::string> files = TakeDroppedFiles(event);
+  Guarded("dropEvent", [&] {
+    for (const std::string& file : files) OpenObjectFile(file);
+  });
 }
 
 void Tform_objedit::Save1Click() {

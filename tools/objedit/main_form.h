@@ -76,10 +76,15 @@ class Tform_objedit : public QMainWindow {
   // Asks what the close rules ask; true when the window may close.
   bool FormCloseQuery();
   void RenderFrame();
+  // A scenery object named on the command line or dropped on the window: the status line
+  // says what becomes of it (opening objects comes with the object loader).
+  void OpenObjectFile(const std::string& fileName);
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -52,7 +52,7 @@ int RunStrelvoBatch(const std::vector<std::string>& args, std::FILE* out, std::F
   }
   bool allDone = true;
   for (size_t i = 1; i < args.size(); ++i) {
-    const std::string fileName = Utf8ToWin1252(args[i]);
+    const std::string fileName = FromOsPath(args[i]);
     const bool done = compile ? CompileOne(fileName, out) : ExportOne(fileName, out, err);
     allDone = allDone && done;
   }

@@ -1,5 +1,7 @@
 #include "tools/xconv/main_form.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -102,7 +104,9 @@ TMainForm::TMainForm(const TXConvSwitches& switches, QWidget* parent) : QWidget(
   QFont bold = Button4->font();
   bold.setBold(true);
   Button4->setFont(bold);
-  connect(Button4, &QPushButton::clicked, this, &TMainForm::Button4Click);
+  connect(Button4, &QPushButton::clicked, this,
+          [this] { RunGuarded(XConvApplicationTitle, [this] { Button4Click(); }); });
+  setAcceptDrops(true);
 
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName("Memo1");
@@ -117,10 +121,11 @@ TMainForm::TMainForm(const TXConvSwitches& switches, QWidget* parent) : QWidget(
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setPlainText("Memo1");
 
+  OpenDialog1.Title = "Open X File to Convert";
   OpenDialog1.Filter = "X-File (*.x)|*.x";
   OpenDialog1.DefaultExt = "*.x";
 
-  for (const std::string& file : switches.Files) CommandLineFiles.push_back(Utf8ToWin1252(file));
+  for (const std::string& file : switches.Files) CommandLineFiles.push_back(FromOsPath(file));
 }
 
 QCheckBox* TMainForm::AddCheckBox(const char* name, const char* caption, QRect place, bool checked) {
@@ -149,8 +154,25 @@ void TMainForm::ConvertFile(const std::string& path) {
 }
 
 void TMainForm::Button4Click() {
+  OpenDialog1.InitialDir = lastFolder_.Folder();
   std::optional<std::string> path = CurrentPrompter().OpenFile(OpenDialog1);
-  if (path) ConvertFile(*path);
+  if (!path) return;
+  lastFolder_.RememberFileFolder(*path);
+  ConvertFile(*path);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  AcceptFileDrags(event);
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+  const std::vector<std::string> files = TakeDroppedFiles(event);
+  RunGuarded(XConvApplicationTitle, [&] {
+    for (const std::string& file : files) {
+      lastFolder_.RememberFileFolder(file);
+      ConvertFile(file);
+    }
+  });
 }
 
 void TMainForm::FormShow() {
@@ -165,7 +187,7 @@ void TMainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shown_) return;
   shown_ = true;
-  QTimer::singleShot(0, this, &TMainForm::FormShow);
+  QTimer::singleShot(0, this, [this] { RunGuarded(XConvApplicationTitle, [this] { FormShow(); }); });
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
@@ -194,6 +216,14 @@ void TMainForm::ClearLog() {
 
 void TMainForm::AddLogLine(const std::string& line) {
   pendingLines_ << FromWin1252(line);
+}
+
+void TMainForm::AddProblemLine(const std::string& line) {
+  AddLogLine(line);
+}
+
+void TMainForm::AddNoteLine(const std::string& line) {
+  AddLogLine(line);
 }
 
 // Lines are gathered and added in one go: a detailed dump can have many thousands.

@@ -12,6 +12,7 @@
 
 #include "platform/ui/prompt.h"
 #include "tools/common/namespaces.h"
+#include "tools/common/window_support.h"
 #include "tools/xconv/xconv_session.h"
 #include "tools/xconv/xconv_switches.h"
 
@@ -74,15 +75,21 @@ class TMainForm : public QWidget, public TXConvView {
   void RepaintBusyLight() override;
   void ClearLog() override;
   void AddLogLine(const std::string& line) override;
+  void AddProblemLine(const std::string& line) override;
+  void AddNoteLine(const std::string& line) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Dropped files are converted as if chosen with "Convert...".
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   QCheckBox* AddCheckBox(const char* name, const char* caption, QRect place, bool checked);
   void FlushLog();
 
+  TLastFolder lastFolder_{"ZarvXConv"};
   QStringList pendingLines_;
   bool memoHasLines_ = true;
   bool shown_ = false;

@@ -1,5 +1,7 @@
 #include "tools/xconv/xconv_batch.h"
 
+#include <cstdio>
+
 #include "platform/fs/content_path.h"
 #include "platform/ui/prompt.h"
 #include "tools/common/namespaces.h"
@@ -12,12 +14,23 @@ namespace {
 // The log of one file, kept until it is printed.
 class ConsoleView : public TXConvView {
  public:
+  explicit ConsoleView(std::FILE* err) : err_(err) {}
   std::vector<std::string> Lines;
 
   void SetBusyLight(bool) override {}
   void RepaintBusyLight() override {}
   void ClearLog() override { Lines.clear(); }
   void AddLogLine(const std::string& line) override { Lines.push_back(line); }
+  // Problems go to stderr at once, so scripts see them beside the exit status.
+  void AddProblemLine(const std::string& line) override {
+    std::fprintf(err_, "ZarvXConv: %s\n", Win1252ToUtf8(line).c_str());
+    std::fflush(err_);
+  }
+  // Written files are not listed: a successful batch run prints nothing.
+  void AddNoteLine(const std::string&) override {}
+
+ private:
+  std::FILE* err_;
 };
 
 }  // namespace
@@ -29,11 +42,11 @@ int RunXConvBatch(const TXConvSwitches& switches, std::FILE* out) {
     return 1;
   }
   TXConvSession session;
-  ConsoleView view;
+  ConsoleView view(stderr);
   bool allSucceeded = true;
   for (const std::string& file : switches.Files) {
     TConvertFileOutcome outcome =
-        session.ConvertFile(Utf8ToWin1252(file), switches.Options, switches.ShowDetails, view);
+        session.ConvertFile(FromOsPath(file), switches.Options, switches.ShowDetails, view);
     for (const std::string& line : view.Lines) {
       std::string text = Win1252ToUtf8(line) + "\n";
       std::fputs(text.c_str(), out);

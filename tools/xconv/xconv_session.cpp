@@ -1,5 +1,6 @@
 #include "tools/xconv/xconv_session.h"
 
+#include "engine/foundation/numbers.h"
 #include "engine/foundation/strings.h"
 #include "engine/meshformats/x_details.h"
 #include "platform/ui/prompt.h"
@@ -8,6 +9,12 @@ namespace zarv::tools::xconv {
 
 void AddLogText(TXConvView& view, const std::string& text) {
   for (const std::string& line : SplitAtCrLf(text)) view.AddLogLine(line);
+}
+
+std::string ReadInPartText(const std::string& path, const TXFileData& root) {
+  return "Warning: \"" + path + "\" was read only up to line " +
+         IntToStr(static_cast<long long>(root.StopLine)) + " (" + root.StopReason +
+         "); what came before it was converted.";
 }
 
 TConvertFileOutcome TXConvSession::ConvertFile(const std::string& path, const ConvertOptions& options,
@@ -23,9 +30,16 @@ TConvertFileOutcome TXConvSession::ConvertFile(const std::string& path, const Co
   }
   if (showDetails)
     for (const std::string& line : DetailLines(path, *Root)) view.AddLogLine(line);
+  outcome.ReadInPart = !Root->StopReason.empty();
+  if (outcome.ReadInPart) view.AddProblemLine(ReadInPartText(path, *Root));
   view.RepaintBusyLight();
   outcome.Converted = ConvertXToZ3d(Root.get(), path, options, &outcome.Report);
-  if (!outcome.Converted) ShowMessageBox(PromptIcon::None, XConvApplicationTitle, XConvExportFailedText);
+  if (!outcome.Converted) {
+    view.AddProblemLine("Export of \"" + path + "\" failed: " + outcome.Report.Error);
+    ShowMessageBox(PromptIcon::None, XConvApplicationTitle, XConvExportFailedText);
+  }
+  for (const std::string& problem : outcome.Report.Problems) view.AddProblemLine(problem);
+  for (const std::string& written : outcome.Report.WrittenFiles) view.AddNoteLine("Written: " + written);
   view.SetBusyLight(false);
   return outcome;
 }

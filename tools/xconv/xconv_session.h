@@ -22,6 +22,11 @@ class TXConvView {
   virtual void RepaintBusyLight() = 0;
   virtual void ClearLog() = 0;
   virtual void AddLogLine(const std::string& line) = 0;
+  // A line for the user about the outcome: a problem (the file read only in part, the
+  // reason a conversion failed, a mesh not written) or a note (a file written). Views
+  // that show outcomes override these; the log itself stays the converter's own.
+  virtual void AddProblemLine(const std::string&) {}
+  virtual void AddNoteLine(const std::string&) {}
 };
 
 // Adds a text to the log; each CR LF in it starts a new line.
@@ -29,11 +34,15 @@ void AddLogText(TXConvView& view, const std::string& text);
 
 struct TConvertFileOutcome {
   bool Loaded = false;
+  bool ReadInPart = false;  // malformed text or an early end stopped the reading
   bool Converted = false;
   TConvertReport Report;
-  // Loaded, converted and every file written.
-  bool Succeeded() const { return Loaded && Converted && Report.FailedFiles.empty(); }
+  // Loaded completely, converted and every file written.
+  bool Succeeded() const { return Loaded && !ReadInPart && Converted && Report.FailedFiles.empty(); }
 };
+
+// "Warning: \"FILE\" was read only up to line N (REASON); what came before it was converted."
+std::string ReadInPartText(const std::string& path, const TXFileData& root);
 
 inline constexpr const char* XConvApplicationTitle = "Zarv Xvanto";
 inline constexpr const char* XConvExportFailedText = "Export failed!!";

@@ -39,7 +39,8 @@ const SwitchEntry* FindSwitch(const std::string& name) {
 bool ParseXConvSwitches(const std::vector<std::string>& args, TXConvSwitches& switches, std::string& error) {
   bool filesOnly = false;
   for (const std::string& arg : args) {
-    if (filesOnly || arg.rfind("--", 0) != 0) {
+    const bool looksLikeSwitch = arg.size() > 1 && arg[0] == '-';
+    if (filesOnly || !looksLikeSwitch) {
       switches.Files.push_back(arg);
       continue;
     }

@@ -339,12 +339,21 @@ TEST_F(MeshTest, RenderAppliesEachMaterialBeforeItsSubset) {
   EXPECT_EQ(recording_->Draws[1].Indices, (std::vector<uint16_t>{0, 2, 3}));
 }
 
-TEST_F(MeshTest, RenderWithoutMeshTellsTheUserPerMaterial) {
+TEST_F(MeshTest, RenderWithoutMeshTellsTheUserOncePerObjectThenLogs) {
   TD3DMeshObject object;
   object.Materials.assign(2, DefaultMaterial);
   object.Render(false);
-  ASSERT_EQ(prompter_.Messages.size(), 2u);
+  ASSERT_EQ(prompter_.Messages.size(), 1u);
   EXPECT_EQ(prompter_.Messages[0].Text, "Nilles Mesh!");
+  // Every later frame only logs.
+  for (int frame = 0; frame < 3; ++frame) object.Render(false);
+  EXPECT_EQ(prompter_.Messages.size(), 1u);
+  // Another object without a mesh is told about once too.
+  TD3DMeshObject other;
+  other.Materials.assign(1, DefaultMaterial);
+  other.Render(false);
+  other.Render(false);
+  EXPECT_EQ(prompter_.Messages.size(), 2u);
 }
 
 TEST_F(MeshTest, DrawSubsetUsesTheOverrideTheChangesAndTheAlternativeMesh) {

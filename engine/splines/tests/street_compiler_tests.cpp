@@ -285,4 +285,45 @@ TEST_F(StreetFiles, OutputThatCannotBeCreatedShowsTheOpenError) {
   EXPECT_EQ(prompter_.Messages[0].Text, "The file \"" + output + "\" could not be loaded!");
 }
 
+TEST_F(StreetFiles, FilesWithoutAStreetAreErrorsAndNeverOverwriteAnything) {
+  ScopedPrompter scope(prompter_);
+  const std::string handEdited = "hand-edited definition";
+  std::ofstream(root_ / "empty.txt") << "";
+  std::ofstream(root_ / "empty.sli") << handEdited;
+  std::ofstream(root_ / "picked.sli") << handEdited;
+  std::ofstream(root_ / "mesh.x") << "xof 0303txt 0032\nMesh m {\n 0;;\n 0;;\n}\n";
+  const struct {
+    std::string input;
+    std::string output;
+    std::string expectedText;
+  } cases[] = {
+      {"empty.txt", "empty.sli", NoStreetErrorText((root_ / "empty.txt").string())},
+      {"picked.sli", "picked.sli", NoStreetErrorText((root_ / "picked.sli").string())},
+      {"mesh.x", "mesh.sli", NoStreetErrorText((root_ / "mesh.x").string())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    prompter_.Messages.clear();
+    TStreet street;
+    EXPECT_FALSE(CompileStreetFile(street, (root_ / c.input).string()));
+    ASSERT_EQ(prompter_.Messages.size(), 1u);
+    EXPECT_EQ(prompter_.Messages[0].Icon, PromptIcon::Error);
+    EXPECT_EQ(prompter_.Messages[0].Text, c.expectedText);
+  }
+  EXPECT_EQ(ReadWholeFile(root_ / "empty.sli"), handEdited);
+  EXPECT_EQ(ReadWholeFile(root_ / "picked.sli"), handEdited);
+  EXPECT_FALSE(fs::exists(root_ / "mesh.sli"));
+
+  // A real street saved with the definition's extension is never compiled over itself.
+  const fs::path street = root_ / "street.sli";
+  fs::copy_file(StreetFixture("two_lanes.txt"), street);
+  const std::string before = ReadWholeFile(street);
+  prompter_.Messages.clear();
+  TStreet compiled;
+  EXPECT_FALSE(CompileStreetFile(compiled, street.string()));
+  ASSERT_EQ(prompter_.Messages.size(), 1u);
+  EXPECT_EQ(prompter_.Messages[0].Text, OutputIsInputErrorText(street.string()));
+  EXPECT_EQ(ReadWholeFile(street), before);
+}
+
 }  // namespace zarv::engine

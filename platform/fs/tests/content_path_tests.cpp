@@ -212,3 +212,59 @@ TEST_F(ContentFolder, FileViewsShowWholeFiles) {
 }
 
 }  // namespace zarv::platform
+
+namespace zarv::platform {
+namespace {
+
+TEST_F(ContentFolder, WriteFailsWhenTheFinalRenameFails) {
+  // A folder where the file should go: the temporary file can be written, the rename cannot.
+  stdfs::create_directories(root_ / "out.z3d");
+  EXPECT_FALSE(WriteFileBytes("out.z3d", "mesh"));
+  EXPECT_TRUE(stdfs::is_directory(root_ / "out.z3d"));
+  EXPECT_FALSE(stdfs::exists(root_ / "out.z3d.zarv-tmp"));
+  EXPECT_FALSE(WriteTextLines("out.z3d", {"line"}));
+  // An ordinary write still succeeds and leaves nothing behind.
+  EXPECT_TRUE(WriteFileBytes("fine.z3d", "mesh"));
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes("fine.z3d", bytes));
+  EXPECT_EQ(bytes, "mesh");
+  EXPECT_FALSE(stdfs::exists(root_ / "fine.z3d.zarv-tmp"));
+}
+
+// Names outside Windows-1252 (Polish letters here) are the system's own: they open the
+// file they name, never one that differs only in such a letter, and derived names keep them.
+TEST_F(ContentFolder, NamesOutsideWindows1252ReachTheFileSystemUnchanged) {
+  Write(root_ / u8"\u0142a.x", "l-stroke");  // "ła.x"
+  Write(root_ / u8"\u015ba.x", "s-acute");   // "śa.x"
+  const std::string sAcute = (root_ / u8"\u015ba.x").string();
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(FromOsPath(sAcute), bytes));
+  EXPECT_EQ(bytes, "s-acute");
+  ASSERT_TRUE(ReadFileBytes(ToContentPath(sAcute), bytes));
+  EXPECT_EQ(bytes, "s-acute");
+  // The lossy form of either name matches neither file.
+  EXPECT_FALSE(FileExists("?a.x"));
+  EXPECT_FALSE(FileExists(Utf8ToWin1252(sAcute)));
+
+  const std::string lodz = FromOsPath((root_ / u8"\u0142\u00f3d\u017a.x").string());
+  EXPECT_EQ(Win1252ToUtf8(lodz), (root_ / u8"\u0142\u00f3d\u017a.x").string());
+  ASSERT_TRUE(WriteFileBytes(ChangeFileExt(lodz, ".z3d"), "mesh"));
+  EXPECT_TRUE(stdfs::exists(root_ / u8"\u0142\u00f3d\u017a.z3d"));
+  // Listings give names that open their files again.
+  const std::vector<std::string> found = FindFiles(".", "*.x");
+  ASSERT_EQ(found.size(), 2u);
+  for (const std::string& name : found) EXPECT_TRUE(FileExists(name)) << name;
+  // Letter case still folds for the Windows-1252 part of such a name.
+  EXPECT_TRUE(
+      FileExists(FromOsPath("\xC5\x9b"
+                            "A.X")));
+}
+
+TEST(Win1252, PathsKeepTheSystemsSeparatorsForMessages) {
+  EXPECT_EQ(FromOsPath("/home/user/a.x"), "/home/user/a.x");
+  EXPECT_EQ(ToOsPath("\\home\\user\\a.x"), "/home/user/a.x");
+  EXPECT_EQ(ToContentPath("/home/user/a.x"), "\\home\\user\\a.x");
+}
+
+}  // namespace
+}  // namespace zarv::platform

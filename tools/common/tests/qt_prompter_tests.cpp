@@ -144,3 +144,35 @@ TEST(ProgramStart, RunsTheBatchWithoutAnApplication) {
 }  // namespace
 
 }  // namespace zarv::tools
+
+namespace zarv::tools {
+namespace {
+
+TEST(ProgramStart, HelpAndCommandLineProblemsComeBeforeAnyWindow) {
+  char name[] = "prog";
+  char help[] = "-h";
+  char unknown[] = "--frobnicate";
+  char* helpArgs[] = {name, help, nullptr};
+  char* unknownArgs[] = {name, unknown, nullptr};
+  int batchRuns = 0, windowRuns = 0;
+  const TProgramInfo program{"prog", "Prog", "Usage: prog\n", [](const TCommonOptions& options) {
+                               return UnknownOptionProblem(options.Rest);
+                             }};
+  const BatchMain batch = [&](const TCommonOptions&) { return ++batchRuns, 0; };
+  const WindowMain window = [&](QApplication&, const TCommonOptions&) { return ++windowRuns, 0; };
+  EXPECT_EQ(RunProgram(2, helpArgs, program, batch, window), 0);
+  EXPECT_EQ(RunProgram(2, unknownArgs, program, batch, window), 1);
+  EXPECT_EQ(batchRuns + windowRuns, 0);
+
+  EXPECT_TRUE(IsHelpRequest({"a.x", "--help"}));
+  EXPECT_FALSE(IsHelpRequest({"--", "-h"}));  // a file named "-h"
+  EXPECT_EQ(WithoutToolkitOptions({"-platform", "xcb", "-reverse", "a.x", "-style=fusion"}),
+            std::vector<std::string>{"a.x"});
+  EXPECT_EQ(UnknownOptionProblem({"a.x", "-q"}), "unknown option -q");
+  EXPECT_EQ(UnknownOptionProblem({"a.x", "-", "--", "-q"}), "");
+  EXPECT_EQ(LogFileProblem(""), "");
+  EXPECT_NE(LogFileProblem("/nonexistent-folder/x.log").find("cannot be created"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zarv::tools

@@ -3,18 +3,46 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "platform/fs/content_path.h"
 #include "tools/common/program_start.h"
 #include "tools/lakivo/lakivo_batch.h"
 #include "tools/lakivo/main_form.h"
+
+namespace zarv::tools::lakivo {
+namespace {
+
+std::string CheckArguments(const TCommonOptions& options) {
+  std::string problem = UnknownOptionProblem(options.Rest);
+  if (problem.empty() && options.Rest.size() != 2 && (options.NoWindow || !options.Rest.empty()))
+    problem = "name the repaint configuration (.rpc) and the painted bitmap, in this order";
+  return problem;
+}
+
+TProgramInfo ProgramInfo() {
+  return {"Lakivo", "Zarv Lakivo",
+          "Usage: Lakivo [options] [CONFIG.rpc BITMAP.bmp]\n"
+          "The repaint baker: bakes a painted bitmap with the images its repaint configuration\n"
+          "(.rpc) names into a finished texture, BITMAP.dds beside the bitmap. In the window\n"
+          "\"Convert\" asks for the configuration and the bitmap (or takes them from the command\n"
+          "line or from files dropped on the window), shows the bitmap, asks before baking and\n"
+          "then shows the result. With --no-window both files are needed and the bake runs\n"
+          "without asking; the file written is named on stdout.\n\n" +
+              CommonOptionsHelp(),
+          CheckArguments};
+}
+
+}  // namespace
+}  // namespace zarv::tools::lakivo
 
 int main(int argc, char** argv) {
   using namespace zarv::tools;
   using namespace zarv::tools::lakivo;
   return RunProgram(
-      argc, argv, "Zarv Lakivo",
+      argc, argv, ProgramInfo(),
       [](const TCommonOptions& options) { return RunLakivoBatch(options.Rest, stdout, stderr); },
-      [](QApplication& app, const TCommonOptions&) {
+      [](QApplication& app, const TCommonOptions& options) {
         TForm1 form;
+        for (const std::string& file : options.Rest) form.CommandLineFiles.push_back(FromOsPath(file));
         form.show();
         return app.exec();
       });

@@ -39,3 +39,42 @@ TEST_F(LakivoBatch, FailuresGiveStatusOneAndAReason) {
 }
 
 }  // namespace zarv::tools::lakivo
+
+namespace zarv::tools::lakivo {
+namespace {
+
+TEST_F(LakivoBatch, HelpAndUnknownOptionsNeedNoDisplay) {
+  ExpectUsageHandling("Lakivo", {"Usage: Lakivo", "CONFIG.rpc BITMAP.bmp", "BITMAP.dds"});
+}
+
+TEST_F(LakivoBatch, ANameOutsideWindows1252BakesTheBitmapItNames) {
+  Layout(2, 2, Argb(255, 5, 6, 7), Argb(255, 99, 0, 0), 0, 0, 0);
+  const std::string polish =
+      "\xC5\x82\xC3\xB3"
+      "d\xC5\xBA";  // "łódź"
+  WriteImage(root_ / "plain.bmp", 2, 2, [](int, int) { return Argb(0, 255, 0, 255); });
+  std::filesystem::rename(root_ / "plain.bmp", root_ / (polish + ".bmp"));
+  const ProgramRunResult run = RunLakivo({Q(Path("paint.rpc")), Q(Path(polish + ".bmp"))});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, Path(polish + ".dds") + "\n");
+  EXPECT_TRUE(std::filesystem::exists(root_ / (polish + ".dds")));
+}
+
+}  // namespace
+}  // namespace zarv::tools::lakivo
+
+namespace zarv::tools::lakivo {
+namespace {
+
+TEST_F(LakivoBatch, AResultThatCannotBeWrittenIsAFailure) {
+  Layout(2, 2, Argb(255, 5, 6, 7), Argb(255, 99, 0, 0), 0, 0, 0);
+  WriteImage(root_ / "paint.bmp", 2, 2, [](int, int) { return Argb(0, 255, 0, 255); });
+  std::filesystem::create_directories(root_ / "paint.dds");  // a folder where the texture goes
+  const ProgramRunResult run = RunLakivo({Q(Path("paint.rpc")), Q(Path("paint.bmp"))});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_NE(run.Err.find("Could not write \"" + Path("paint.dds") + "\""), std::string::npos) << run.Err;
+}
+
+}  // namespace
+}  // namespace zarv::tools::lakivo

@@ -4,6 +4,12 @@
 
 #include "platform/ui/testing/scripted_prompter.h"
 #include "tools/common/test_application.h"
+#include "tools/common/test_drop.h"
+
+#include <QCoreApplication>
+#include <QPixmap>
+#include <QSettings>
+#include <QtTest/QTest>
 #include "tools/lakivo/tests/lakivo_test_support.h"
 
 namespace zarv::tools::lakivo {
@@ -78,4 +84,97 @@ TEST_F(LakivoWindow, CancellingADialogStopsAndAFailureIsShown) {
   EXPECT_FALSE(std::filesystem::exists(root_ / "nothing.dds"));
 }
 
+}  // namespace zarv::tools::lakivo
+
+namespace zarv::tools::lakivo {
+namespace {
+
+class LakivoFeedback : public LakivoWindow {
+ protected:
+  void SetUp() override {
+    LakivoWindow::SetUp();
+    QSettings("Zarv", "Lakivo").clear();
+  }
+};
+
+TEST_F(LakivoFeedback, AfterABakeTheResultIsShownAndTheStatusNamesTheFile) {
+  ScopedPrompter scope(prompter_);
+  prompter_.Answers = {PromptAnswer::Yes};
+  TForm1 form;
+  auto* toggle = form.findChild<QCheckBox*>("ShowResultCheckBox");
+  auto* status = form.findChild<QLabel*>("StatusLabel");
+  ASSERT_NE(toggle, nullptr);
+  ASSERT_NE(status, nullptr);
+  EXPECT_FALSE(toggle->isEnabled());
+  form.Button1Click();
+  ASSERT_TRUE(form.LastBakeWritten);
+  EXPECT_EQ(status->text().toStdString(), "Written: " + Path("paint.dds"));
+  EXPECT_TRUE(toggle->isEnabled());
+  EXPECT_TRUE(toggle->isChecked());
+  // The result (alpha 200 of 255) over the checkerboard's light square.
+  const QImage shownResult = form.Image1->pixmap().toImage();
+  const QRgb blended = shownResult.pixel(0, 0);
+  EXPECT_NEAR(qRed(blended), (1 * 200 + 204 * 55) / 255, 1);
+  EXPECT_EQ(qAlpha(blended), 255);
+
+  // The user's click switches to the painted bitmap and back.
+  QTest::mouseClick(toggle, Qt::LeftButton, Qt::NoModifier, QPoint(5, toggle->height() / 2));
+  EXPECT_FALSE(toggle->isChecked());
+  const QImage painted = QPixmap::fromImage(QImage(QString::fromStdString(Path("paint.bmp")))).toImage();
+  EXPECT_EQ(form.Image1->pixmap().toImage(), painted);
+  QTest::mouseClick(toggle, Qt::LeftButton, Qt::NoModifier, QPoint(5, toggle->height() / 2));
+  EXPECT_EQ(form.Image1->pixmap().toImage().pixel(0, 0), blended);
+
+  // Setting the box from code shows nothing else and runs nothing.
+  toggle->setChecked(false);
+  EXPECT_EQ(form.Image1->pixmap().toImage().pixel(0, 0), blended);
+  EXPECT_EQ(prompter_.Messages.size(), 1u);
+}
+
+TEST_F(LakivoFeedback, DialogsSayWhatToOpenAndStartWhereTheFilesAre) {
+  ScopedPrompter scope(prompter_);
+  prompter_.Answers = {PromptAnswer::No};
+  std::filesystem::create_directories(root_ / "paint");
+  std::filesystem::copy_file(root_ / "paint.bmp", root_ / "paint" / "other.bmp");
+  prompter_.OpenAnswers = {Path("paint.rpc"), Path("paint/other.bmp"), std::nullopt};
+  {
+    TForm1 form;
+    form.Button1Click();
+  }
+  ASSERT_EQ(prompter_.OpenRequests.size(), 2u);
+  EXPECT_EQ(prompter_.OpenRequests[0].Title, "Open Repaint Configuration");
+  EXPECT_EQ(prompter_.OpenRequests[1].Title, "Open Painted Bitmap to Bake");
+  EXPECT_EQ(prompter_.OpenRequests[1].InitialDir, root_.string());  // beside the .rpc just chosen
+  TForm1 later;  // a new run starts in the folder of the last file picked
+  later.Button1Click();
+  ASSERT_EQ(prompter_.OpenRequests.size(), 3u);
+  EXPECT_EQ(prompter_.OpenRequests[2].InitialDir, Path("paint"));
+}
+
+TEST_F(LakivoFeedback, CommandLineAndDroppedFilesBakeAfterTheQuestion) {
+  ScopedPrompter scope(prompter_);
+  prompter_.OpenAnswers.clear();
+  prompter_.Answers = {PromptAnswer::Yes, PromptAnswer::Yes, PromptAnswer::Yes};
+  TForm1 form;
+  form.CommandLineFiles = {Path("paint.rpc"), Path("paint.bmp")};
+  form.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form.LastBakeWritten);
+  EXPECT_TRUE(std::filesystem::exists(root_ / "paint.dds"));
+  ASSERT_EQ(prompter_.Messages.size(), 1u);
+  EXPECT_EQ(prompter_.Messages[0].Text, "Convert this repaint?");
+
+  std::filesystem::remove(root_ / "paint.dds");
+  EXPECT_TRUE(DropFiles(&form, {Path("paint.bmp"), Path("paint.rpc")}));
+  EXPECT_TRUE(std::filesystem::exists(root_ / "paint.dds"));
+  // A bitmap alone asks for its configuration.
+  std::filesystem::remove(root_ / "paint.dds");
+  prompter_.OpenAnswers = {Path("paint.rpc")};
+  EXPECT_TRUE(DropFiles(&form, {Path("paint.bmp")}));
+  EXPECT_EQ(prompter_.OpenRequests.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(root_ / "paint.dds"));
+  EXPECT_EQ(prompter_.Messages.size(), 3u);
+}
+
+}  // namespace
 }  // namespace zarv::tools::lakivo

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "platform/fs/content_path.h"
 #include "tools/common/program_start.h"
 #include "tools/objedit/core/editor_environment.h"
 #include "tools/objedit/main_form.h"
@@ -26,13 +27,11 @@ int RunWindow(QApplication& app, const TCommonOptions& common) {
                  options.Error.empty() ? "--render needs --no-window" : options.Error.c_str());
     return 1;
   }
-  if (!options.ObjectFile.empty()) {
-    std::fprintf(stderr, "ZarvObjEdit: opening %s is not available yet\n", options.ObjectFile.c_str());
-  }
   int status = 0;
   {
     Tform_objedit form(ChooseMainFolder(options, RunningProgramFolder()));
     form.showMaximized();
+    if (!options.ObjectFile.empty()) form.OpenObjectFile(FromOsPath(options.ObjectFile));
     status = app.exec();
   }
   StopEditorDevice();
@@ -41,8 +40,29 @@ int RunWindow(QApplication& app, const TCommonOptions& common) {
 
 }  // namespace
 
+TProgramInfo ProgramInfo() {
+  return {"ZarvObjEdit", EditorCaption,
+          "Usage: ZarvObjEdit [options] [--main-folder DIR] [FILE.sco]\n"
+          "The junction and scenery-object editor: edits the crossing paths, spline templates\n"
+          "and traffic lights of scenery objects (.sco). It works in a main folder, by default\n"
+          "the parent of the program's folder, and draws with the helper files\n"
+          "helper\\path.sli, helper\\ks.x and texture\\helper_path_*.bmp found there.\n\n"
+          "  --main-folder DIR       work in DIR instead\n"
+          "  --render FILE.sco OUT.png   (with --no-window) draw an object into a picture;\n"
+          "                          --size WxH, --yaw DEG, --pitch DEG, --distance M set the view\n\n" +
+              CommonOptionsHelp(),
+          [](const TCommonOptions& options) {
+            const TEditorOptions editor = ParseEditorOptions(options.Rest);
+            if (!editor.Error.empty()) return editor.Error;
+            // Its parser takes "--" options; a single dash is never a file name either.
+            for (const std::string& arg : options.Rest)
+              if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-') return "unknown option " + arg;
+            return std::string();
+          }};
+}
+
 int Main(int argc, char** argv) {
-  return RunProgram(argc, argv, EditorCaption, RunBatch, RunWindow);
+  return RunProgram(argc, argv, ProgramInfo(), RunBatch, RunWindow);
 }
 
 }  // namespace zarv::tools::objedit

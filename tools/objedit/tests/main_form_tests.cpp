@@ -10,7 +10,12 @@
 #include <filesystem>
 
 #include "platform/fs/content_path.h"
+#include "platform/ui/testing/scripted_prompter.h"
 #include "tools/common/test_application.h"
+#include "tools/common/test_drop.h"
+#include "tools/common/test_program_run.h"
+
+#include <QStatusBar>
 
 namespace zarv::tools::objedit {
 namespace {
@@ -251,6 +256,26 @@ TEST(MainFormOnDisplay, DrawsTheEmptySceneAndTurnsTheCamera) {
   }
   StopEditorDevice();
   std::filesystem::current_path(previous);
+}
+
+}  // namespace
+}  // namespace zarv::tools::objedit
+
+namespace zarv::tools::objedit {
+namespace {
+
+TEST(ObjEditStart, HelpAndUnknownOptionsNeedNoDisplay) {
+  ExpectUsageHandling("ZarvObjEdit", {"Usage: ZarvObjEdit", "--main-folder DIR", ".sco"});
+}
+
+TEST_F(MainForm, DroppedObjectsAreTakenAsOpeningThemWouldBe) {
+  Tform_objedit form(DemoFolder);
+  const std::string object = std::string(ZARV_SOURCE_DIR) + "/demo/none.sco";
+  EXPECT_TRUE(DropFiles(&form, {object}));
+  EXPECT_EQ(form.statusBar()->currentMessage().toStdString(),
+            "Opening \"" + object + "\" is not available yet: nothing was opened.");
+  EXPECT_EQ(form.OpenDialog1.Title, "Open Scenery Object");
+  EXPECT_TRUE(prompter_.Messages.empty());
 }
 
 }  // namespace

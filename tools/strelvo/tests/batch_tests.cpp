@@ -63,3 +63,34 @@ TEST_F(StrelvoBatch, FailuresGoToStderrWithExitStatusOne) {
 }
 
 }  // namespace zarv::tools::strelvo
+
+namespace zarv::tools::strelvo {
+namespace {
+
+TEST_F(StrelvoBatch, NothingWrittenIsNeverReportedAsWritten) {
+  // A folder where the definition should go: the write fails and says so.
+  const std::string street = Copy("street.txt");
+  std::filesystem::create_directories(root_ / "street.sli");
+  ProgramRunResult run = RunStrelvo({"compile", Q(street)});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_NE(run.Err.find("street.sli"), std::string::npos) << run.Err;
+
+  // A file without a street is an error, and a definition is never replaced by a skeleton.
+  Write("hand.sli", "hand-edited");
+  Write("empty.txt", "");
+  run = RunStrelvo({"compile", Q(Path("hand.sli")), Q(Path("empty.txt"))});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_NE(run.Err.find("No street found in \"" + Path("hand.sli") + "\""), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("No street found in \"" + Path("empty.txt") + "\""), std::string::npos) << run.Err;
+  EXPECT_EQ(Read("hand.sli"), "hand-edited");
+  EXPECT_FALSE(Exists("empty.sli"));
+}
+
+TEST_F(StrelvoBatch, HelpAndUnknownOptionsNeedNoDisplay) {
+  ExpectUsageHandling("Strelvo", {"Usage: Strelvo", "compile STREET.txt", "export SPLINE.sli"});
+}
+
+}  // namespace
+}  // namespace zarv::tools::strelvo

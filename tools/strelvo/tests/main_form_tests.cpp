@@ -6,6 +6,10 @@
 #include "platform/ui/testing/scripted_prompter.h"
 #include "tools/common/namespaces.h"
 #include "tools/common/test_application.h"
+#include "tools/common/test_drop.h"
+
+#include <QCoreApplication>
+#include <QSettings>
 #include "tools/strelvo/tests/strelvo_test_support.h"
 
 namespace zarv::tools::strelvo {
@@ -113,4 +117,79 @@ TEST_F(StrelvoWindow, ExportWithoutMeshIsSilentAndABrokenNumberIsShown) {
   EXPECT_EQ(prompter_.Messages.size(), 1u);
 }
 
+}  // namespace zarv::tools::strelvo
+
+namespace zarv::tools::strelvo {
+namespace {
+
+class StrelvoFeedback : public StrelvoFolder {
+ protected:
+  void SetUp() override {
+    StrelvoFolder::SetUp();
+    TestApplication("zarv_strelvo_tests");
+    QSettings("Zarv", "Strelvo").clear();
+  }
+  ScriptedPrompter prompter_;
+};
+
+TEST_F(StrelvoFeedback, TheLogAndTheStatusLineSayWhatWasWrittenAndWhere) {
+  ScopedPrompter scope(prompter_);
+  prompter_.OpenAnswers = {Copy("street.txt"), Copy("editor_only.sli")};
+  TForm1 form;
+  auto* log = form.findChild<QPlainTextEdit*>("LogMemo");
+  auto* status = form.findChild<QLabel*>("StatusLabel");
+  ASSERT_NE(log, nullptr);
+  ASSERT_NE(status, nullptr);
+  form.findChild<QPushButton*>("Button1")->click();
+  EXPECT_EQ(status->text().toStdString(), "Written: " + Path("street.sli"));
+  form.findChild<QPushButton*>("Button2")->click();
+  EXPECT_NE(status->text().toStdString().find("gives no mesh"), std::string::npos);
+  const QStringList lines = log->toPlainText().split('\n');
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0].toStdString(), "Written: " + Path("street.sli"));
+  EXPECT_TRUE(prompter_.Messages.empty());
+}
+
+TEST_F(StrelvoFeedback, DialogsSayWhatToOpenAndStartInTheLastFolder) {
+  ScopedPrompter scope(prompter_);
+  const std::string street = Copy("street.txt");
+  prompter_.OpenAnswers = {street, std::nullopt};
+  {
+    TForm1 form;
+    form.Button1Click();
+    ASSERT_EQ(prompter_.OpenRequests.size(), 1u);
+    EXPECT_EQ(prompter_.OpenRequests[0].Title, "Open Street Description");
+    EXPECT_EQ(prompter_.OpenRequests[0].InitialDir, "");
+  }
+  // A new window (a new run) starts where the last file was picked.
+  TForm1 later;
+  later.Button2Click();
+  ASSERT_EQ(prompter_.OpenRequests.size(), 2u);
+  EXPECT_EQ(prompter_.OpenRequests[1].Title, "Open Spline Definition to Export");
+  EXPECT_EQ(prompter_.OpenRequests[1].InitialDir, root_.string());
+}
+
+TEST_F(StrelvoFeedback, CommandLineAndDroppedFilesAreCompiledOrExported) {
+  ScopedPrompter scope(prompter_);
+  const std::string street = Copy("street.txt");
+  const std::string road = Copy("road.sli");
+  TForm1 form;
+  form.CommandLineFiles = {street, road};
+  form.show();
+  QCoreApplication::processEvents();  // the files are handled once the window shows
+  EXPECT_TRUE(Exists("street.sli"));
+  EXPECT_TRUE(Exists("road.x"));
+  EXPECT_EQ(form.LogMemo->toPlainText().split('\n').size(), 2);
+
+  std::filesystem::remove(root_ / "street.sli");
+  std::filesystem::remove(root_ / "road.x");
+  EXPECT_TRUE(DropFiles(&form, {street, road}));
+  EXPECT_TRUE(Exists("street.sli"));
+  EXPECT_TRUE(Exists("road.x"));
+  EXPECT_FALSE(DropFiles(&form, {}));
+  EXPECT_TRUE(prompter_.Messages.empty());
+  EXPECT_TRUE(prompter_.OpenRequests.empty());
+}
+
+}  // namespace
 }  // namespace zarv::tools::strelvo

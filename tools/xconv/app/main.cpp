@@ -19,6 +19,27 @@ bool ParseSwitches(const TCommonOptions& options, TXConvSwitches& switches) {
   return false;
 }
 
+std::string CheckArguments(const TCommonOptions& options) {
+  TXConvSwitches switches;
+  std::string error;
+  if (!ParseXConvSwitches(options.Rest, switches, error)) return error;
+  if (options.NoWindow && switches.Files.empty()) return "name at least one FILE.x to convert";
+  return "";
+}
+
+TProgramInfo ProgramInfo() {
+  return {"ZarvXConv", XConvApplicationTitle,
+          "Usage: ZarvXConv [options] [switches] [FILE.x ...]\n"
+          "Converts DirectX text meshes (.x) into the simulator's z3d meshes: FILE.z3d beside\n"
+          "each FILE.x, or FILE_MESH.z3d for each mesh with --separate-files. With files on the\n"
+          "command line the window converts them and closes; without, \"Convert...\" asks for one.\n"
+          "The log area names problems and the files written; with --no-window problems go to\n"
+          "stderr (with exit status 1) and a successful run prints nothing.\n\n"
+          "Switches (the window's check boxes):\n" +
+              XConvSwitchHelp() + "\n" + CommonOptionsHelp(),
+          CheckArguments};
+}
+
 }  // namespace
 }  // namespace zarv::tools::xconv
 
@@ -26,7 +47,7 @@ int main(int argc, char** argv) {
   using namespace zarv::tools;
   using namespace zarv::tools::xconv;
   return RunProgram(
-      argc, argv, XConvApplicationTitle,
+      argc, argv, ProgramInfo(),
       [](const TCommonOptions& options) {
         TXConvSwitches switches;
         if (!ParseSwitches(options, switches)) return 1;

@@ -123,3 +123,65 @@ TEST(XConvSwitches, ParseTheTable) {
 }  // namespace
 
 }  // namespace zarv::tools::xconv
+
+namespace zarv::tools::xconv {
+namespace {
+
+std::string Triangle(const std::string& name, const std::string& secondX = "1.0") {
+  return "Frame " + name + " {\nMesh {\n 3;\n 0.0;0.0;0.0;,\n " + secondX +
+         ";0.0;0.0;,\n 0.0;0.0;1.0;;\n 1;\n 3;0,1,2;;\n}\n}\n";
+}
+
+TEST(XConvBatch, ProblemsGoToStderrWithExitStatus1) {
+  XConvTempFolder folder;
+  const std::string cut = folder.Path("cut.x");
+  ASSERT_TRUE(WriteFileBytes(cut, "xof 0302txt 0032\n" + Triangle("a") + Triangle("b", "1.x0")));
+  ProgramRunResult run = RunBuiltProgram("ZarvXConv", {"--no-window", Q(cut)});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_NE(run.Err.find("ZarvXConv: Warning: \"" + cut + "\" was read only up to line 16"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("cut.z3d")));
+
+  const std::string empty = folder.Copy("empty.x");
+  run = RunBuiltProgram("ZarvXConv", {"--no-window", Q(empty)});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Err.find("Export of \"" + empty + "\" failed: "), std::string::npos) << run.Err;
+
+  const std::string pair = folder.Path("pair.x");
+  ASSERT_TRUE(WriteFileBytes(pair, "xof 0302txt 0032\n" + Triangle("b") + Triangle("B")));
+  run = RunBuiltProgram("ZarvXConv", {"--no-window", "--separate-files", Q(pair)});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Err.find("The mesh \"B\" was not written"), std::string::npos) << run.Err;
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("pair_b.z3d")));
+}
+
+}  // namespace
+}  // namespace zarv::tools::xconv
+
+namespace zarv::tools::xconv {
+namespace {
+
+TEST(XConvBatch, HelpAndUnknownOptionsNeedNoDisplay) {
+  ExpectUsageHandling("ZarvXConv", {"Usage: ZarvXConv", "--separate-files", "z3d"});
+}
+
+}  // namespace
+}  // namespace zarv::tools::xconv
+
+namespace zarv::tools::xconv {
+namespace {
+
+TEST(XConvBatch, AMeshThatCannotBeWrittenIsAFailure) {
+  XConvTempFolder folder;
+  const std::string sign = folder.Copy("sign.x");
+  std::filesystem::create_directories(folder.Path("sign.z3d"));  // a folder where the mesh goes
+  const ProgramRunResult run = RunBuiltProgram("ZarvXConv", {"--no-window", Q(sign)});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Err.find("\"" + folder.Path("sign.z3d") + "\" could not be written."), std::string::npos)
+      << run.Err;
+}
+
+}  // namespace
+}  // namespace zarv::tools::xconv

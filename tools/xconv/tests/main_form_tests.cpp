@@ -5,8 +5,11 @@
 #include <QTest>
 
 #include "platform/ui/testing/scripted_prompter.h"
+#include "tools/common/test_drop.h"
 #include "tools/xconv/main_form.h"
 #include "tools/xconv/tests/xconv_test_support.h"
+
+#include <QSettings>
 
 namespace zarv::tools::xconv {
 
@@ -110,7 +113,8 @@ TEST(MainForm, Button4ConvertsTheFileChosenInTheOpenDialog) {
   EXPECT_EQ(prompter.OpenRequests[0].Filter, "X-File (*.x)|*.x");
   EXPECT_EQ(prompter.OpenRequests[0].DefaultExt, "*.x");
   EXPECT_TRUE(FileExists(folder.Path("sign.z3d")));
-  EXPECT_EQ(form.Memo1->toPlainText(), "");  // no details: the log stays empty
+  // No details: the log holds only the note of what was written, and where.
+  EXPECT_EQ(form.Memo1->toPlainText().toStdString(), "Written: " + folder.Path("sign.z3d"));
   EXPECT_FALSE(form.Shape1->isVisible());
   EXPECT_TRUE(prompter.Messages.empty());
 
@@ -139,8 +143,9 @@ TEST(MainForm, ShowsTheDetailsOfTheXFile) {
   EXPECT_EQ(lines[4], "   Version: 3.2");
   EXPECT_EQ(lines[5], "   + Frame");
   EXPECT_EQ(lines[6], "     Name: Sign");
-  EXPECT_EQ(lines.back(), "");
+  EXPECT_EQ(lines.back().toStdString(), "Written: " + folder.Path("sign.z3d"));
   EXPECT_EQ(lines[lines.size() - 2], "");
+  EXPECT_EQ(lines[lines.size() - 3], "");
 }
 
 TEST(MainForm, AMissingFileGivesOneLogLineAndTheLightGoesOut) {
@@ -208,4 +213,62 @@ TEST(MainForm, WithoutCommandLineFilesTheWindowStaysOpen) {
 
 }  // namespace
 
+}  // namespace zarv::tools::xconv
+
+namespace zarv::tools::xconv {
+namespace {
+
+TEST(MainFormFeedback, TheDialogSaysWhatToOpenAndStartsInTheLastFolder) {
+  TestApplication("zarv_xconv_tests");
+  QSettings("Zarv", "ZarvXConv").clear();
+  XConvTempFolder folder;
+  const std::string path = folder.Copy("sign.x");
+  ScriptedPrompter prompter;
+  ScopedPrompter scope(prompter);
+  prompter.OpenAnswers = {path, std::nullopt};
+  {
+    TMainForm form;
+    form.Button4Click();
+  }
+  TMainForm later;  // a new run
+  later.Button4Click();
+  ASSERT_EQ(prompter.OpenRequests.size(), 2u);
+  EXPECT_EQ(prompter.OpenRequests[0].Title, "Open X File to Convert");
+  EXPECT_EQ(prompter.OpenRequests[0].InitialDir, "");
+  EXPECT_EQ(prompter.OpenRequests[1].InitialDir, ExtractFileDir(path));
+}
+
+TEST(MainFormFeedback, DroppedFilesAreConvertedAndTheMemoSaysWhere) {
+  TestApplication("zarv_xconv_tests");
+  XConvTempFolder folder;
+  const std::string sign = folder.Copy("sign.x");
+  const std::string copy = folder.Copy("sign.x", "copy.x");
+  ScriptedPrompter prompter;
+  ScopedPrompter scope(prompter);
+  TMainForm form;
+  EXPECT_TRUE(DropFiles(&form, {sign, copy}));
+  EXPECT_TRUE(FileExists(folder.Path("sign.z3d")));
+  EXPECT_TRUE(FileExists(folder.Path("copy.z3d")));
+  // The memo holds the last file's outcome.
+  EXPECT_EQ(form.Memo1->toPlainText().toStdString(), "Written: " + folder.Path("copy.z3d"));
+  EXPECT_EQ(form.FailedFiles, 0);
+  EXPECT_TRUE(prompter.Messages.empty());
+}
+
+TEST(MainFormFeedback, AFileReadInPartIsNamedInTheMemo) {
+  TestApplication("zarv_xconv_tests");
+  XConvTempFolder folder;
+  const std::string path = folder.Path("cut.x");
+  ASSERT_TRUE(
+      WriteFileBytes(path, "xof 0302txt 0032\nFrame a {\nMesh {\n 3;\n 0.0;0.0;0.0;,\n 1.x;0.0;0.0;,\n"));
+  TMainForm form;
+  form.ConvertFile(path);
+  const QStringList lines = form.Memo1->toPlainText().split('\n');
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(lines[0].toStdString().rfind("Warning: \"" + path + "\" was read only up to line 6 (", 0), 0u)
+      << lines[0].toStdString();
+  EXPECT_EQ(form.FailedFiles, 1);
+}
+
+}  // namespace
 }  // namespace zarv::tools::xconv

@@ -1,0 +1,73 @@
+#include "tools/common/window_support.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
+#include <exception>
+
+#include "platform/fs/content_path.h"
+#include "platform/ui/prompt.h"
+
+namespace zarv::tools {
+
+namespace {
+
+constexpr const char* LastFolderKey = "LastFolder";
+
+}  // namespace
+
+std::vector<std::string> DroppedFiles(const QMimeData* data) {
+  std::vector<std::string> files;
+  if (data == nullptr || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) files.push_back(FromOsPath(url.toLocalFile().toStdString()));
+  }
+  return files;
+}
+
+void AcceptFileDrags(QDragEnterEvent* event) {
+  if (!DroppedFiles(event->mimeData()).empty()) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+std::vector<std::string> TakeDroppedFiles(QDropEvent* event) {
+  std::vector<std::string> files = DroppedFiles(event->mimeData());
+  if (files.empty()) {
+    event->ignore();
+  } else {
+    event->acceptProposedAction();
+  }
+  return files;
+}
+
+TLastFolder::TLastFolder(QString program) : program_(std::move(program)) {}
+
+std::string TLastFolder::Folder() const {
+  const QSettings settings("Zarv", program_);
+  const std::string folder = FromOsPath(settings.value(LastFolderKey).toString().toStdString());
+  return !folder.empty() && DirectoryExists(folder) ? folder : std::string();
+}
+
+void TLastFolder::RememberFileFolder(const std::string& filePath) {
+  const std::string folder = ExtractFileDir(filePath);
+  if (folder.empty()) return;
+  QSettings settings("Zarv", program_);
+  settings.setValue(LastFolderKey, QString::fromStdString(ToOsPath(folder)));
+}
+
+void RunGuarded(const std::string& caption, const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& error) {
+    ShowMessageBox(PromptIcon::Error, caption, std::string("The command failed: ") + error.what());
+  } catch (...) {
+    ShowMessageBox(PromptIcon::Error, caption, "The command failed.");
+  }
+}
+
+}  // namespace zarv::tools
