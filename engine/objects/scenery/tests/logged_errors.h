@@ -34,7 +34,7 @@ class LoggedErrorsTest : public ::testing::Test {
   std::vector<std::string> LoggedErrors() const {
     std::ifstream in(logPath_, std::ios::binary);
     std::vector<std::string> messages;
-    const std::string prefix(LogLevelPrefix(2));
+    const std::string prefix(LogLevelPrefix(LogLevel::Error));
     for (std::string line; std::getline(in, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       const size_t at = line.find(prefix);
