@@ -8,6 +8,7 @@
 
 #include "platform/fs/content_path.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::tools::objedit {
 namespace {
