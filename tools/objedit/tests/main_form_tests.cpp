@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/fs/content_path.h"
+#include "platform/ui/testing/scripted_prompter.h"
 #include "tools/common/test_application.h"
 
 namespace zarv::tools::objedit {
