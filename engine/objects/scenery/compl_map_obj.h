@@ -26,6 +26,7 @@
 #include "engine/objects/scenery/path_network.h"
 #include "engine/objects/script/const_block.h"
 #include "engine/objects/script/script_compiler.h"
+#include "engine/render/camera.h"
 
 namespace zarv::engine {
 
@@ -40,15 +41,6 @@ struct TTreeInfo {
 struct TSplineHelper {
   std::array<float, 6> Values{0, 0, 0, 0, 0, 0};
   std::string Path;  // MainFolder + "\" + the name the file gives
-};
-
-struct TCameraReflexion {
-  float Yaw = 0;    // degrees
-  float Pitch = 0;  // degrees
-  uint8_t Flag = 0;
-  Vector3f Target;
-  float Distance = 0;
-  float FieldOfView = 0;  // degrees
 };
 
 struct TMapLight {
@@ -199,7 +191,7 @@ class TComplMapObj : public TPhysObj {
   std::unique_ptr<TPathManager> PathNetwork;
   std::vector<TObjectPathInfo> CrossingPaths;
   std::vector<PathEndPoint> PathEnds;
-  std::vector<TCameraReflexion> CameraReflexions;
+  std::vector<TCameraReflexion> CameraReflexions;  // one camera each in an instance
   std::vector<TSplineHelper> SplineHelpers;
   // The collision mesh as the file names it (below the object's model folder), so that a
   // save writes back the same line.
