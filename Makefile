@@ -6,7 +6,7 @@ FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 10
 
-.PHONY: all deps configure build demo test unit-tests bench fuzz fuzz-build format clean
+.PHONY: all deps configure build programs demo test unit-tests bench fuzz fuzz-build format clean
 
 all: build
 
@@ -16,20 +16,27 @@ deps:
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
 
+# Everything: programs, tests and benchmarks.
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-demo: build
+# The programs only, so a first build is quick.
+programs: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target zarv_programs
+
+demo: programs
 	bash scripts/demo.sh $(BUILD_DIR)
 
-unit-tests: build
+unit-tests: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target zarv_programs zarv_tests
 	bash scripts/run-tests.sh $(BUILD_DIR) $(JOBS)
 
 # The tests, then every fuzz target for a few seconds under ASan and UBSan.
 test: unit-tests
 	$(MAKE) fuzz FUZZ_SECONDS=5
 
-bench: build
+bench: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target zarv_benchmarks
 	bash scripts/bench.sh $(BUILD_DIR)
 
 fuzz-build: deps

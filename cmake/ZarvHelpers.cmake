@@ -34,6 +34,20 @@ function(zarv_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE project_warnings ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# What `make demo`, `make test` and `make bench` build: the programs, the tests (with the
+# programs their batch tests run) and the benchmarks.
+add_custom_target(zarv_programs)
+add_custom_target(zarv_tests)
+add_custom_target(zarv_benchmarks)
+
+# zarv_add_program(NAME SOURCES ... LIBS ...): one of the suite's programs.
+function(zarv_add_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} project_warnings)
+  add_dependencies(zarv_programs ${name})
+endfunction()
+
 # zarv_add_gtest(NAME SOURCES ... LIBS ...)
 # A GoogleTest executable; its tests are listed when ctest runs (so tests that open
 # windows need the display only then). TESTDATA names the testdata folder beside it.
@@ -50,6 +64,7 @@ function(zarv_add_gtest name)
     ZARV_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata"
     ZARV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ZARV_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  add_dependencies(zarv_tests ${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
@@ -72,9 +87,9 @@ function(zarv_add_benchmark name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark project_warnings)
+  add_dependencies(zarv_benchmarks ${name})
   target_compile_definitions(${name} PRIVATE ZARV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ZARV_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
 endfunction()

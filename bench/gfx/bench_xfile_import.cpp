@@ -27,9 +27,9 @@ void BM_LoadSmallXFile(benchmark::State& state) {
   ComPtr<IDirect3DDevice9> device(CreateDeviceWithoutWindow(64, 64));
   for (auto _ : state) {
     ComPtr<ID3DXMesh> mesh;
-    const HRESULT hr = D3DXLoadMeshFromXInMemory(file.data(), static_cast<DWORD>(file.size()), D3DXMESH_MANAGED,
-                                                 device.Get(), nullptr, nullptr, nullptr, nullptr,
-                                                 mesh.ReleaseAndGetAddressOf());
+    const HRESULT hr = D3DXLoadMeshFromXInMemory(file.data(), static_cast<DWORD>(file.size()),
+                                                 D3DXMESH_MANAGED, device.Get(), nullptr, nullptr, nullptr,
+                                                 nullptr, mesh.ReleaseAndGetAddressOf());
     if (FAILED(hr)) {
       state.SkipWithError("the test file did not load");
       break;

@@ -155,6 +155,7 @@ void TMainForm::Button4Click() {
 
 void TMainForm::FormShow() {
   for (const std::string& file : CommandLineFiles) ConvertFile(file);
+  StartUpDone = true;
   if (!CommandLineFiles.empty()) close();
 }
 

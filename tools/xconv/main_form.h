@@ -61,6 +61,8 @@ class TMainForm : public QWidget, public TXConvView {
   TXConvSession Session;
   std::vector<std::string> CommandLineFiles;  // Windows-1252 paths
   int FailedFiles = 0;
+  // Set once FormShow has run (after the first show); tests wait for it.
+  bool StartUpDone = false;
 
   void ConvertFile(const std::string& path);
   void Button4Click();

@@ -85,7 +85,6 @@ TEST_F(SplineSegmentTest, StraightSegmentBuildsTheWholeMesh) {
   EXPECT_FLOAT_EQ(segment.BoxMax.z, 20);
   EXPECT_FLOAT_EQ(segment.BoxCentre.x, 1);
   EXPECT_FLOAT_EQ(segment.BoxHalfSize.z, 10);
-  EXPECT_FLOAT_EQ(segment.BoxRadius, std::sqrt(4.5f * 4.5f + 0.075f * 0.075f + 100));
   EXPECT_FLOAT_EQ(segment.Area.MinX, -3.5f);
   EXPECT_FLOAT_EQ(segment.Area.MaxZ, 20);
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace zarv::platform {
 
@@ -187,8 +187,9 @@ TEST_F(ContentFolder, FolderChangesAreSeenByLaterLookups) {
   Write(root_ / "texture" / "later.BMP", "x");
   EXPECT_TRUE(FileExists("texture\\LATER.bmp"));  // right after the change
   // Once the folder has been quiet for a while its listing is kept; a new file must
-  // still show up.
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  // still show up. The folder's last change is moved a second back instead of waiting.
+  stdfs::last_write_time(root_ / "texture",
+                         stdfs::last_write_time(root_ / "texture") - std::chrono::seconds(1));
   EXPECT_FALSE(FileExists("texture\\AFTER.bmp"));
   Write(root_ / "texture" / "after.bmp", "x");
   EXPECT_TRUE(FileExists("texture\\AFTER.bmp"));

@@ -10,6 +10,24 @@ namespace zarv::platform {
 #define GL_MIRROR_CLAMP_TO_EDGE 0x8743
 #endif
 
+namespace {
+
+struct Translation {
+  DWORD D3D;
+  uint32_t Gl;
+};
+
+// The OpenGL value of a Direct3D one, or `otherwise` for values the table does not list.
+template <size_t N>
+uint32_t Translate(const Translation (&table)[N], DWORD value, uint32_t otherwise) {
+  for (const Translation& entry : table) {
+    if (entry.D3D == value) return entry.Gl;
+  }
+  return otherwise;
+}
+
+}  // namespace
+
 void GlColorFloats(D3DCOLOR color, float out[4]) {
   out[0] = ((color >> 16) & 0xFF) / 255.0f;
   out[1] = ((color >> 8) & 0xFF) / 255.0f;
@@ -25,70 +43,35 @@ void GlColorValueFloats(const D3DCOLORVALUE& color, float out[4]) {
 }
 
 uint32_t GlCompareFunction(DWORD func) {
-  switch (func) {
-    case D3DCMP_NEVER:
-      return GL_NEVER;
-    case D3DCMP_LESS:
-      return GL_LESS;
-    case D3DCMP_EQUAL:
-      return GL_EQUAL;
-    case D3DCMP_LESSEQUAL:
-      return GL_LEQUAL;
-    case D3DCMP_GREATER:
-      return GL_GREATER;
-    case D3DCMP_NOTEQUAL:
-      return GL_NOTEQUAL;
-    case D3DCMP_GREATEREQUAL:
-      return GL_GEQUAL;
-    default:
-      return GL_ALWAYS;
-  }
+  static constexpr Translation table[] = {{D3DCMP_NEVER, GL_NEVER},        {D3DCMP_LESS, GL_LESS},
+                                          {D3DCMP_EQUAL, GL_EQUAL},        {D3DCMP_LESSEQUAL, GL_LEQUAL},
+                                          {D3DCMP_GREATER, GL_GREATER},    {D3DCMP_NOTEQUAL, GL_NOTEQUAL},
+                                          {D3DCMP_GREATEREQUAL, GL_GEQUAL}};
+  return Translate(table, func, GL_ALWAYS);
 }
 
 uint32_t GlBlendFactor(DWORD blend) {
-  switch (blend) {
-    case D3DBLEND_ZERO:
-      return GL_ZERO;
-    case D3DBLEND_SRCCOLOR:
-      return GL_SRC_COLOR;
-    case D3DBLEND_INVSRCCOLOR:
-      return GL_ONE_MINUS_SRC_COLOR;
-    case D3DBLEND_SRCALPHA:
-      return GL_SRC_ALPHA;
-    case D3DBLEND_INVSRCALPHA:
-      return GL_ONE_MINUS_SRC_ALPHA;
-    case D3DBLEND_DESTALPHA:
-      return GL_DST_ALPHA;
-    case D3DBLEND_INVDESTALPHA:
-      return GL_ONE_MINUS_DST_ALPHA;
-    case D3DBLEND_DESTCOLOR:
-      return GL_DST_COLOR;
-    case D3DBLEND_INVDESTCOLOR:
-      return GL_ONE_MINUS_DST_COLOR;
-    case D3DBLEND_SRCALPHASAT:
-      return GL_SRC_ALPHA_SATURATE;
-    case D3DBLEND_BLENDFACTOR:
-      return GL_CONSTANT_COLOR;
-    case D3DBLEND_INVBLENDFACTOR:
-      return GL_ONE_MINUS_CONSTANT_COLOR;
-    default:
-      return GL_ONE;
-  }
+  static constexpr Translation table[] = {{D3DBLEND_ZERO, GL_ZERO},
+                                          {D3DBLEND_SRCCOLOR, GL_SRC_COLOR},
+                                          {D3DBLEND_INVSRCCOLOR, GL_ONE_MINUS_SRC_COLOR},
+                                          {D3DBLEND_SRCALPHA, GL_SRC_ALPHA},
+                                          {D3DBLEND_INVSRCALPHA, GL_ONE_MINUS_SRC_ALPHA},
+                                          {D3DBLEND_DESTALPHA, GL_DST_ALPHA},
+                                          {D3DBLEND_INVDESTALPHA, GL_ONE_MINUS_DST_ALPHA},
+                                          {D3DBLEND_DESTCOLOR, GL_DST_COLOR},
+                                          {D3DBLEND_INVDESTCOLOR, GL_ONE_MINUS_DST_COLOR},
+                                          {D3DBLEND_SRCALPHASAT, GL_SRC_ALPHA_SATURATE},
+                                          {D3DBLEND_BLENDFACTOR, GL_CONSTANT_COLOR},
+                                          {D3DBLEND_INVBLENDFACTOR, GL_ONE_MINUS_CONSTANT_COLOR}};
+  return Translate(table, blend, GL_ONE);
 }
 
 uint32_t GlBlendEquation(DWORD op) {
-  switch (op) {
-    case D3DBLENDOP_SUBTRACT:
-      return GL_FUNC_SUBTRACT;
-    case D3DBLENDOP_REVSUBTRACT:
-      return GL_FUNC_REVERSE_SUBTRACT;
-    case D3DBLENDOP_MIN:
-      return GL_MIN;
-    case D3DBLENDOP_MAX:
-      return GL_MAX;
-    default:
-      return GL_FUNC_ADD;
-  }
+  static constexpr Translation table[] = {{D3DBLENDOP_SUBTRACT, GL_FUNC_SUBTRACT},
+                                          {D3DBLENDOP_REVSUBTRACT, GL_FUNC_REVERSE_SUBTRACT},
+                                          {D3DBLENDOP_MIN, GL_MIN},
+                                          {D3DBLENDOP_MAX, GL_MAX}};
+  return Translate(table, op, GL_FUNC_ADD);
 }
 
 // BOTHSRCALPHA and BOTHINVSRCALPHA set both factors from the source one.
@@ -106,39 +89,19 @@ void GlBlendFactors(DWORD source, DWORD dest, uint32_t& glSource, uint32_t& glDe
 }
 
 uint32_t GlStencilOperation(DWORD op) {
-  switch (op) {
-    case D3DSTENCILOP_ZERO:
-      return GL_ZERO;
-    case D3DSTENCILOP_REPLACE:
-      return GL_REPLACE;
-    case D3DSTENCILOP_INCRSAT:
-      return GL_INCR;
-    case D3DSTENCILOP_DECRSAT:
-      return GL_DECR;
-    case D3DSTENCILOP_INVERT:
-      return GL_INVERT;
-    case D3DSTENCILOP_INCR:
-      return GL_INCR_WRAP;
-    case D3DSTENCILOP_DECR:
-      return GL_DECR_WRAP;
-    default:
-      return GL_KEEP;
-  }
+  static constexpr Translation table[] = {
+      {D3DSTENCILOP_ZERO, GL_ZERO},     {D3DSTENCILOP_REPLACE, GL_REPLACE}, {D3DSTENCILOP_INCRSAT, GL_INCR},
+      {D3DSTENCILOP_DECRSAT, GL_DECR},  {D3DSTENCILOP_INVERT, GL_INVERT},   {D3DSTENCILOP_INCR, GL_INCR_WRAP},
+      {D3DSTENCILOP_DECR, GL_DECR_WRAP}};
+  return Translate(table, op, GL_KEEP);
 }
 
 int32_t GlAddressMode(DWORD mode) {
-  switch (mode) {
-    case D3DTADDRESS_MIRROR:
-      return GL_MIRRORED_REPEAT;
-    case D3DTADDRESS_CLAMP:
-      return GL_CLAMP_TO_EDGE;
-    case D3DTADDRESS_BORDER:
-      return GL_CLAMP_TO_BORDER;
-    case D3DTADDRESS_MIRRORONCE:
-      return GL_MIRROR_CLAMP_TO_EDGE;
-    default:
-      return GL_REPEAT;
-  }
+  static constexpr Translation table[] = {{D3DTADDRESS_MIRROR, GL_MIRRORED_REPEAT},
+                                          {D3DTADDRESS_CLAMP, GL_CLAMP_TO_EDGE},
+                                          {D3DTADDRESS_BORDER, GL_CLAMP_TO_BORDER},
+                                          {D3DTADDRESS_MIRRORONCE, GL_MIRROR_CLAMP_TO_EDGE}};
+  return static_cast<int32_t>(Translate(table, mode, GL_REPEAT));
 }
 
 int32_t GlMinFilter(DWORD minFilter, DWORD mipFilter, UINT levels) {

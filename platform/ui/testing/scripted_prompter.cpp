@@ -2,28 +2,32 @@
 
 namespace zarv::platform {
 
+namespace {
+
+// The next queued answer, or `whenEmpty` once the queue has run out.
+template <class T>
+T NextAnswer(std::deque<T>& queue, T whenEmpty) {
+  if (queue.empty()) return whenEmpty;
+  T answer = std::move(queue.front());
+  queue.pop_front();
+  return answer;
+}
+
+}  // namespace
+
 PromptAnswer ScriptedPrompter::ShowMessage(const PromptMessage& message) {
   Messages.push_back(message);
-  if (Answers.empty()) return SafeDefaultAnswer(message.Buttons);
-  PromptAnswer answer = Answers.front();
-  Answers.pop_front();
-  return answer;
+  return NextAnswer(Answers, SafeDefaultAnswer(message.Buttons));
 }
 
 std::optional<std::string> ScriptedPrompter::OpenFile(const FileDialogRequest& request) {
   OpenRequests.push_back(request);
-  if (OpenAnswers.empty()) return std::nullopt;
-  auto answer = OpenAnswers.front();
-  OpenAnswers.pop_front();
-  return answer;
+  return NextAnswer(OpenAnswers, std::optional<std::string>());
 }
 
 std::optional<std::string> ScriptedPrompter::SaveFile(const FileDialogRequest& request) {
   SaveRequests.push_back(request);
-  if (SaveAnswers.empty()) return std::nullopt;
-  auto answer = SaveAnswers.front();
-  SaveAnswers.pop_front();
-  return answer;
+  return NextAnswer(SaveAnswers, std::optional<std::string>());
 }
 
 void ScriptedPrompter::RequestQuit() {

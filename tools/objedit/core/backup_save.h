@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "tools/objedit/core/namespaces.h"
+#include "tools/common/namespaces.h"
 
 namespace zarv::tools::objedit {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/objedit/core/namespaces.h"
+#include "tools/common/namespaces.h"
 
 namespace zarv::tools::objedit {
 

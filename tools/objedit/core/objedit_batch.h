@@ -12,7 +12,7 @@
 
 #include "tools/objedit/core/backup_save.h"
 #include "tools/objedit/core/editor_environment.h"
-#include "tools/objedit/core/namespaces.h"
+#include "tools/common/namespaces.h"
 
 namespace zarv::tools::objedit {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/foundation/geometry.h"
-#include "tools/objedit/core/namespaces.h"
+#include "tools/common/namespaces.h"
 
 namespace zarv::tools::objedit {
 

@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "tools/xconv/xconv_session.h"
 #include "tools/common/namespaces.h"
 #include "tools/common/program_start.h"
 #include "tools/xconv/main_form.h"
 #include "tools/xconv/xconv_batch.h"
+#include "tools/xconv/xconv_session.h"
 
 namespace zarv::tools::xconv {
 namespace {

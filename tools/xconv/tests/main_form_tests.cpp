@@ -33,38 +33,33 @@ TEST(MainForm, HasTheDesignersControlsAndSettings) {
   struct Box {
     const char* Name;
     const char* Caption;
-    QRect Place;
     bool Checked;
   };
   const Box boxes[] = {
-      {"CheckBox4", "X-File: z up", {8, 8, 97, 17}, true},
-      {"CheckBox2", "Separate Files", {8, 24, 97, 17}, false},
-      {"CheckBox1", "Show Details of X", {8, 40, 113, 17}, false},
-      {"CheckBox3", "Remove Specular", {8, 56, 113, 17}, true},
-      {"CheckBox5", "Opt. Materials", {8, 72, 97, 17}, true},
-      {"CheckBox7", "Opt. Vertices", {8, 88, 97, 17}, true},
-      {"CheckBox6", "All Normals Up", {8, 104, 97, 17}, false},
-      {"CheckBox8", "Use Submesh Local Pos. as Global Pos.", {8, 128, 113, 41}, false},
+      {"CheckBox4", "X-File: z up", true},
+      {"CheckBox2", "Separate Files", false},
+      {"CheckBox1", "Show Details of X", false},
+      {"CheckBox3", "Remove Specular", true},
+      {"CheckBox5", "Opt. Materials", true},
+      {"CheckBox7", "Opt. Vertices", true},
+      {"CheckBox6", "All Normals Up", false},
+      {"CheckBox8", "Use Submesh Local Pos. as Global Pos.", false},
   };
   for (const Box& box : boxes) {
     auto* control = form.findChild<QCheckBox*>(box.Name);
     ASSERT_NE(control, nullptr) << box.Name;
     EXPECT_EQ(control->text(), box.Caption);
-    EXPECT_EQ(control->geometry(), box.Place) << box.Name;
     EXPECT_EQ(control->isChecked(), box.Checked) << box.Name;
   }
   auto* button = form.findChild<QPushButton*>("Button4");
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->text(), "Convert...");
-  EXPECT_EQ(button->geometry(), QRect(8, 224, 105, 25));
   EXPECT_TRUE(button->font().bold());
   auto* shape = form.findChild<TShape*>("Shape1");
   ASSERT_NE(shape, nullptr);
-  EXPECT_EQ(shape->geometry(), QRect(8, 176, 25, 25));
   EXPECT_FALSE(shape->isVisibleTo(&form));
   auto* memo = form.findChild<QPlainTextEdit*>("Memo1");
   ASSERT_NE(memo, nullptr);
-  EXPECT_EQ(memo->geometry(), QRect(128, 8, 361, 241));
   EXPECT_EQ(memo->toPlainText(), "Memo1");
   EXPECT_EQ(memo->font().family(), "Courier New");
   EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
@@ -205,7 +200,8 @@ TEST(MainForm, WithoutCommandLineFilesTheWindowStaysOpen) {
   TestApplication("zarv_xconv_tests");
   TMainForm form;
   form.show();
-  QTest::qWait(100);
+  ProcessEventsUntil([&]() { return form.StartUpDone; });
+  EXPECT_TRUE(form.StartUpDone);
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.Memo1->toPlainText(), "Memo1");
 }

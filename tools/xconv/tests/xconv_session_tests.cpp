@@ -31,11 +31,23 @@ class RecordingView : public TXConvView {
   }
 };
 
-TEST(XConvSession, AMissingFileGivesOneLogLineAndTheLightGoesOff) {
+// One session, its view and the prompts it made, in a fresh folder.
+class XConvSession : public ::testing::Test {
+ protected:
+  std::string WriteFile(const std::string& name, const std::string& bytes) {
+    const std::string path = folder.Path(name);
+    EXPECT_TRUE(WriteFileBytes(path, bytes));
+    return path;
+  }
+
+  XConvTempFolder folder;
   TXConvSession session;
   RecordingView view;
   ScriptedPrompter prompter;
-  ScopedPrompter scope(prompter);
+  ScopedPrompter scope{prompter};
+};
+
+TEST_F(XConvSession, AMissingFileGivesOneLogLineAndTheLightGoesOff) {
   TConvertFileOutcome outcome = session.ConvertFile("missing.x", ConvertOptions{}, true, view);
   EXPECT_FALSE(outcome.Loaded);
   EXPECT_FALSE(outcome.Succeeded());
@@ -44,11 +56,8 @@ TEST(XConvSession, AMissingFileGivesOneLogLineAndTheLightGoesOff) {
   EXPECT_TRUE(prompter.Messages.empty());
 }
 
-TEST(XConvSession, ASuccessfulConversionLeavesTheLogEmptyWithoutDetails) {
-  XConvTempFolder folder;
+TEST_F(XConvSession, ASuccessfulConversionLeavesTheLogEmptyWithoutDetails) {
   std::string path = folder.Copy("sign.x");
-  TXConvSession session;
-  RecordingView view;
   view.Lines = {"Memo1"};
   TConvertFileOutcome outcome = session.ConvertFile(path, ConvertOptions{}, false, view);
   EXPECT_TRUE(outcome.Succeeded());
@@ -59,14 +68,8 @@ TEST(XConvSession, ASuccessfulConversionLeavesTheLogEmptyWithoutDetails) {
   EXPECT_FALSE(session.Root->AllObjects.empty());
 }
 
-TEST(XConvSession, DetailsShowTheFileNameAndTheTree) {
-  XConvTempFolder folder;
-  std::string path = folder.Path("frame.x");
-  ASSERT_TRUE(WriteFileBytes(path, "xof 0302txt 0032\r\nFrame Door {\r\n}\r\n"));
-  TXConvSession session;
-  RecordingView view;
-  ScriptedPrompter prompter;
-  ScopedPrompter scope(prompter);
+TEST_F(XConvSession, DetailsShowTheFileNameAndTheTree) {
+  const std::string path = WriteFile("frame.x", "xof 0302txt 0032\r\nFrame Door {\r\n}\r\n");
   session.ConvertFile(path, ConvertOptions{}, true, view);
   const std::vector<std::string> expected = {"Object:            frame.x",
                                              "",
@@ -80,14 +83,8 @@ TEST(XConvSession, DetailsShowTheFileNameAndTheTree) {
   EXPECT_EQ(view.Lines, expected);
 }
 
-TEST(XConvSession, AFailedConversionShowsExportFailed) {
-  XConvTempFolder folder;
-  std::string path = folder.Path("empty.x");
-  ASSERT_TRUE(WriteFileBytes(path, "xof 0302txt 0032\r\n"));
-  TXConvSession session;
-  RecordingView view;
-  ScriptedPrompter prompter;
-  ScopedPrompter scope(prompter);
+TEST_F(XConvSession, AFailedConversionShowsExportFailed) {
+  const std::string path = WriteFile("empty.x", "xof 0302txt 0032\r\n");
   TConvertFileOutcome outcome = session.ConvertFile(path, ConvertOptions{}, false, view);
   EXPECT_TRUE(outcome.Loaded);
   EXPECT_FALSE(outcome.Converted);
@@ -97,8 +94,7 @@ TEST(XConvSession, AFailedConversionShowsExportFailed) {
   EXPECT_EQ(view.Events.back(), "light off");
 }
 
-TEST(XConvSession, AddLogTextStartsALineAtEachLineBreak) {
-  RecordingView view;
+TEST_F(XConvSession, AddLogTextStartsALineAtEachLineBreak) {
   view.Events.push_back("start");
   AddLogText(view, "a\r\nb\r\n\r\n");
   EXPECT_EQ(view.Lines, (std::vector<std::string>{"a", "b", "", ""}));

@@ -2,19 +2,18 @@
 // meshes converted from the demo's .x files as "make demo" does.
 #include <filesystem>
 
-#include "engine/meshformats/xconv_session.h"
+#include "engine/meshformats/x_file.h"
+#include "engine/meshformats/x_to_z3d.h"
 #include "engine/objects/model/tests/model_test_support.h"
 
 namespace zarv::engine {
 namespace {
 
-class SilentView : public TXConvView {
- public:
-  void SetBusyLight(bool) override {}
-  void RepaintBusyLight() override {}
-  void ClearLog() override {}
-  void AddLogLine(const std::string&) override {}
-};
+// Reads a demo .x file and writes its z3d meshes beside it, as the converter does.
+bool ConvertDemoFile(const std::string& path, const ConvertOptions& options) {
+  std::unique_ptr<TXFileData> root;
+  return LoadXFile(path, root) && ConvertXToZ3d(root.get(), path, options, nullptr);
+}
 
 class DemoModelTest : public ModelTest {
  protected:
@@ -25,14 +24,12 @@ class DemoModelTest : public ModelTest {
     std::filesystem::create_directories(root_ / "Sceneryobjects");
     std::filesystem::copy(demo, root_ / "Sceneryobjects/Zarv_Demo", std::filesystem::copy_options::recursive);
     const std::string folder = "Sceneryobjects\\Zarv_Demo\\model\\";
-    SilentView view;
-    TXConvSession session;
     ConvertOptions options;
     for (const char* name : {"shelter.x", "signpost.x", "timetable.x"}) {
-      ASSERT_TRUE(session.ConvertFile(folder + name, options, false, view).Succeeded()) << name;
+      ASSERT_TRUE(ConvertDemoFile(folder + name, options)) << name;
     }
     options.SeparateFiles = true;
-    ASSERT_TRUE(session.ConvertFile(folder + "shelter.x", options, false, view).Succeeded());
+    ASSERT_TRUE(ConvertDemoFile(folder + "shelter.x", options));
     ASSERT_TRUE(ReadTextLines("Sceneryobjects\\Zarv_Demo\\script\\shelter_varlist.txt", varNames_));
   }
   TArrayOfString varNames_;

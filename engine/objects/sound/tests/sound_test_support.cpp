@@ -69,7 +69,7 @@ std::vector<std::string> SoundPackTest::TakeCalls() {
 std::vector<std::string> SoundPackTest::LoggedWarnings() const {
   std::ifstream in(logPath_, std::ios::binary);
   std::vector<std::string> messages;
-  const std::string prefix(LogLevelPrefix(1));
+  const std::string prefix(LogLevelPrefix(LogLevel::Warning));
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const size_t at = line.find(prefix);

@@ -6,6 +6,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <initializer_list>
+
 #include "platform/gfx/gl/gl_state_translation.h"
 
 namespace zarv::platform {
@@ -15,6 +17,22 @@ struct EnumCase {
   DWORD D3D;
   uint32_t Gl;
 };
+
+// A translation of two Direct3D values into two OpenGL values.
+struct PairCase {
+  DWORD First, Second;
+  uint32_t GlFirst, GlSecond;
+};
+
+template <class Translate>
+void ExpectPairs(std::initializer_list<PairCase> cases, Translate translate) {
+  for (const PairCase& c : cases) {
+    uint32_t first = 0, second = 0;
+    translate(c.First, c.Second, first, second);
+    EXPECT_EQ(first, c.GlFirst) << c.First << " " << c.Second;
+    EXPECT_EQ(second, c.GlSecond) << c.First << " " << c.Second;
+  }
+}
 
 TEST(GlStateTranslation, CompareFunctions) {
   const EnumCase cases[] = {{D3DCMP_NEVER, GL_NEVER},
@@ -51,22 +69,14 @@ TEST(GlStateTranslation, BlendFactorsAndEquations) {
 }
 
 TEST(GlStateTranslation, BothSourceAlphaFactorsSetTheDestinationToo) {
-  struct Case {
-    DWORD Source, Dest;
-    uint32_t GlSource, GlDest;
-  };
-  const Case cases[] = {
-      {D3DBLEND_BOTHSRCALPHA, D3DBLEND_ZERO, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-      {D3DBLEND_BOTHINVSRCALPHA, D3DBLEND_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA},
-      {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-      {D3DBLEND_ONE, D3DBLEND_ONE, GL_ONE, GL_ONE},
-  };
-  for (const Case& c : cases) {
-    uint32_t source = 0, dest = 0;
-    GlBlendFactors(c.Source, c.Dest, source, dest);
-    EXPECT_EQ(source, c.GlSource) << c.Source;
-    EXPECT_EQ(dest, c.GlDest) << c.Source;
-  }
+  ExpectPairs(
+      {
+          {D3DBLEND_BOTHSRCALPHA, D3DBLEND_ZERO, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+          {D3DBLEND_BOTHINVSRCALPHA, D3DBLEND_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA},
+          {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+          {D3DBLEND_ONE, D3DBLEND_ONE, GL_ONE, GL_ONE},
+      },
+      GlBlendFactors);
 }
 
 TEST(GlStateTranslation, StencilOperationsAndAddressModes) {
@@ -102,54 +112,62 @@ TEST(GlStateTranslation, MinifyingFilterFollowsTheMipFilterOnlyWithMipLevels) {
 }
 
 TEST(GlStateTranslation, CombineArgumentsPickSourceAndOperand) {
-  struct Case {
-    DWORD Argument;
-    bool Alpha;
-    uint32_t Source, Operand;
-  };
-  const Case cases[] = {
-      {D3DTA_TEXTURE, false, GL_TEXTURE, GL_SRC_COLOR},
-      {D3DTA_DIFFUSE, false, GL_PRIMARY_COLOR, GL_SRC_COLOR},
-      {D3DTA_TFACTOR, false, GL_CONSTANT, GL_SRC_COLOR},
-      {D3DTA_CURRENT, false, GL_PREVIOUS, GL_SRC_COLOR},
-      {D3DTA_TEXTURE | D3DTA_COMPLEMENT, false, GL_TEXTURE, GL_ONE_MINUS_SRC_COLOR},
-      {D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, false, GL_TEXTURE, GL_SRC_ALPHA},
-      {D3DTA_TEXTURE, true, GL_TEXTURE, GL_SRC_ALPHA},
-      {D3DTA_DIFFUSE | D3DTA_COMPLEMENT, true, GL_PRIMARY_COLOR, GL_ONE_MINUS_SRC_ALPHA},
-  };
-  for (const Case& c : cases) {
-    uint32_t source = 0, operand = 0;
-    GlCombineArgument(c.Argument, c.Alpha, source, operand);
-    EXPECT_EQ(source, c.Source) << c.Argument;
-    EXPECT_EQ(operand, c.Operand) << c.Argument;
-  }
+  // First the argument, then 1 for the alpha combiner.
+  ExpectPairs(
+      {
+          {D3DTA_TEXTURE, 0, GL_TEXTURE, GL_SRC_COLOR},
+          {D3DTA_DIFFUSE, 0, GL_PRIMARY_COLOR, GL_SRC_COLOR},
+          {D3DTA_TFACTOR, 0, GL_CONSTANT, GL_SRC_COLOR},
+          {D3DTA_CURRENT, 0, GL_PREVIOUS, GL_SRC_COLOR},
+          {D3DTA_TEXTURE | D3DTA_COMPLEMENT, 0, GL_TEXTURE, GL_ONE_MINUS_SRC_COLOR},
+          {D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, 0, GL_TEXTURE, GL_SRC_ALPHA},
+          {D3DTA_TEXTURE, 1, GL_TEXTURE, GL_SRC_ALPHA},
+          {D3DTA_DIFFUSE | D3DTA_COMPLEMENT, 1, GL_PRIMARY_COLOR, GL_ONE_MINUS_SRC_ALPHA},
+      },
+      [](DWORD argument, DWORD alpha, uint32_t& source, uint32_t& operand) {
+        GlCombineArgument(argument, alpha != 0, source, operand);
+      });
 }
 
 TEST(GlStateTranslation, StageOperationsAsCombineModes) {
-  struct Case {
+  struct ModeCase {
     DWORD Op;
     uint32_t Mode;
     float Scale;
-    uint32_t FirstSource, ThirdSource;
   };
-  const Case cases[] = {
-      {D3DTOP_MODULATE, GL_MODULATE, 1, GL_TEXTURE, GL_PRIMARY_COLOR},
-      {D3DTOP_MODULATE2X, GL_MODULATE, 2, GL_TEXTURE, GL_PRIMARY_COLOR},
-      {D3DTOP_MODULATE4X, GL_MODULATE, 4, GL_TEXTURE, GL_PRIMARY_COLOR},
-      {D3DTOP_SELECTARG1, GL_REPLACE, 1, GL_TEXTURE, GL_PRIMARY_COLOR},
-      {D3DTOP_SELECTARG2, GL_REPLACE, 1, GL_PRIMARY_COLOR, GL_PRIMARY_COLOR},
-      {D3DTOP_ADD, GL_ADD, 1, GL_TEXTURE, GL_PRIMARY_COLOR},
-      {D3DTOP_ADDSIGNED2X, GL_ADD_SIGNED, 2, GL_TEXTURE, GL_PRIMARY_COLOR},
-      {D3DTOP_SUBTRACT, GL_SUBTRACT, 1, GL_TEXTURE, GL_PRIMARY_COLOR},
-      {D3DTOP_BLENDTEXTUREALPHA, GL_INTERPOLATE, 1, GL_TEXTURE, GL_TEXTURE},
-      {D3DTOP_BLENDFACTORALPHA, GL_INTERPOLATE, 1, GL_TEXTURE, GL_CONSTANT},
-      {D3DTOP_BLENDCURRENTALPHA, GL_INTERPOLATE, 1, GL_TEXTURE, GL_PREVIOUS},
-      {D3DTOP_DOTPRODUCT3, GL_DOT3_RGBA, 1, GL_TEXTURE, GL_PRIMARY_COLOR},
+  const ModeCase modes[] = {
+      {D3DTOP_MODULATE, GL_MODULATE, 1},
+      {D3DTOP_MODULATE2X, GL_MODULATE, 2},
+      {D3DTOP_MODULATE4X, GL_MODULATE, 4},
+      {D3DTOP_SELECTARG1, GL_REPLACE, 1},
+      {D3DTOP_SELECTARG2, GL_REPLACE, 1},
+      {D3DTOP_ADD, GL_ADD, 1},
+      {D3DTOP_ADDSIGNED2X, GL_ADD_SIGNED, 2},
+      {D3DTOP_SUBTRACT, GL_SUBTRACT, 1},
+      {D3DTOP_BLENDTEXTUREALPHA, GL_INTERPOLATE, 1},
+      {D3DTOP_BLENDCURRENTALPHA, GL_INTERPOLATE, 1},
+      {D3DTOP_DOTPRODUCT3, GL_DOT3_RGBA, 1},
   };
-  for (const Case& c : cases) {
+  for (const ModeCase& c : modes) {
     const GlCombineValues values = GlCombineFor(c.Op, D3DTA_TEXTURE, D3DTA_DIFFUSE, false);
     EXPECT_EQ(values.Mode, c.Mode) << c.Op;
     EXPECT_EQ(values.Scale, c.Scale) << c.Op;
+  }
+  // Which argument is selected, and what an interpolation blends by.
+  struct SourceCase {
+    DWORD Op;
+    uint32_t FirstSource, ThirdSource;
+  };
+  const SourceCase sources[] = {
+      {D3DTOP_SELECTARG1, GL_TEXTURE, GL_PRIMARY_COLOR},
+      {D3DTOP_SELECTARG2, GL_PRIMARY_COLOR, GL_PRIMARY_COLOR},
+      {D3DTOP_BLENDDIFFUSEALPHA, GL_TEXTURE, GL_PRIMARY_COLOR},
+      {D3DTOP_BLENDTEXTUREALPHA, GL_TEXTURE, GL_TEXTURE},
+      {D3DTOP_BLENDFACTORALPHA, GL_TEXTURE, GL_CONSTANT},
+      {D3DTOP_BLENDCURRENTALPHA, GL_TEXTURE, GL_PREVIOUS},
+  };
+  for (const SourceCase& c : sources) {
+    const GlCombineValues values = GlCombineFor(c.Op, D3DTA_TEXTURE, D3DTA_DIFFUSE, false);
     EXPECT_EQ(values.Sources[0], c.FirstSource) << c.Op;
     EXPECT_EQ(values.Sources[2], c.ThirdSource) << c.Op;
   }

@@ -1,0 +1,93 @@
+// The fixture of the model instance tests: the model test object on a recording device,
+// a model loaded from text with its own variable lists, and an instance bound to a slot
+// table of those variables.
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/log.h"
+#include "engine/objects/model/compl_obj_inst.h"
+#include "engine/objects/model/tests/model_test_support.h"
+#include "engine/render/camera.h"
+#include "engine/render/d3d_init.h"
+
+namespace zarv::engine {
+
+class InstanceTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    D3DDevice->Release();
+    recording_ = CreateRecordingDevice();
+    MaterialManager = std::make_unique<TMaterialMan>();
+    ModelFrameTimeMs = 100;
+    ModelFrameNumber = 0;
+    SmokeDisplayEnabled = false;
+    GlobalLightingMode = 0;
+    CameraPosition = Vector3f{0, 0, 0};
+    ActiveCamera = nullptr;
+    ViewRange = 0;
+    MinApparentSize = 0;
+    BuildWideFrustum();
+  }
+  // A frustum from far behind the origin that holds everything the tests place.
+  static void BuildWideFrustum() {
+    const Vector3f eye{0, 0, -2000}, at{0, 0, 0}, up{0, 1, 0};
+    Matrix4f view, projection;
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, Pi32 / 2, 1, 1, 100000);
+    BuildViewFrustum(view, projection);
+  }
+  void TearDown() override {
+    instance_.reset();
+    MaterialManager.reset();
+    ActiveCamera = nullptr;
+    ViewRange = 0;
+    MinApparentSize = 0;
+    CameraPosition = Vector3f{0, 0, 0};
+    ModelTest::TearDown();
+  }
+
+  // Loads the model text with these variables and prepares an instance on them.
+  bool LoadInstance(const std::string& text, const TArrayOfString& vars,
+                    const TArrayOfString& stringVars = {}) {
+    varNames_ = vars;
+    stringVarNames_ = stringVars;
+    WriteFile(std::string(TestBase) + "m.cfg", text);
+    const bool loaded =
+        model_->LoadModel(std::string(TestBase) + "m.cfg", TestBase, varNames_, stringVarNames_, false);
+    values_.assign(varNames_.size(), 0.0f);
+    slots_.clear();
+    for (float& value : values_) slots_.push_back(&value);
+    instance_ = std::make_unique<TComplObjInst>();
+    instance_->Create(model_.get());
+    instance_->VarSlots = &slots_;
+    instance_->Prepare();
+    instance_->StringValues.resize(stringVarNames_.size());
+    return loaded;
+  }
+  float& Var(const std::string& name) {
+    const auto it = std::find(varNames_.begin(), varNames_.end(), name);
+    return values_.at(static_cast<size_t>(it - varNames_.begin()));
+  }
+  void Frame() {
+    instance_->Update(IdentityMatrix, 1);
+    instance_->SetMeshTransforms();
+    instance_->CheckVisibility();
+    D3DDevice->BeginScene();
+    instance_->Render(false);
+    D3DDevice->EndScene();
+  }
+
+  rendertest::RecordingBackend* recording_ = nullptr;
+  TArrayOfString varNames_;
+  TArrayOfString stringVarNames_;
+  std::vector<float> values_;
+  TVarList slots_;
+  std::unique_ptr<TComplObjInst> instance_;
+};
+
+}  // namespace zarv::engine
