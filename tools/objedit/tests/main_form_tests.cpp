@@ -1,4 +1,5 @@
 #include "tools/objedit/main_form.h"
+#include "platform/ui/testing/scripted_prompter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <filesystem>
 
 #include "platform/fs/content_path.h"
-#include "platform/ui/testing/scripted_prompter.h"
 #include "tools/common/test_application.h"
 
 namespace zarv::tools::objedit {

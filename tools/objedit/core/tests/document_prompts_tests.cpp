@@ -1,4 +1,5 @@
 #include "tools/objedit/core/document_prompts.h"
+#include "platform/ui/testing/scripted_prompter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 
 #include "platform/fs/content_path.h"
 #include "platform/ui/prompt.h"
-#include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::tools::objedit {
 namespace {
