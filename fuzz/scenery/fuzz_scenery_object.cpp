@@ -31,8 +31,8 @@ void Require(bool condition) {
 
 const std::map<std::string, std::string, std::less<>>& Markers() {
   static const std::map<std::string, std::string, std::less<>> markers = {
-      {"==model==", "model.cfg"}, {"==paths==", "paths.txt"}, {"==cabin==", "cabin.txt"},
-      {"==script==", "script.osc"}, {"==vars==", "vars.txt"}, {"==const==", "const.txt"}};
+      {"==model==", "model.cfg"},   {"==paths==", "paths.txt"}, {"==cabin==", "cabin.txt"},
+      {"==script==", "script.osc"}, {"==vars==", "vars.txt"},   {"==const==", "const.txt"}};
   return markers;
 }
 

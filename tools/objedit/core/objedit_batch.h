@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/namespaces.h"
 #include "tools/objedit/core/backup_save.h"
 #include "tools/objedit/core/editor_environment.h"
-#include "tools/common/namespaces.h"
 
 namespace zarv::tools::objedit {
 
