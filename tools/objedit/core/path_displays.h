@@ -1,0 +1,66 @@
+// What the view draws for paths, as plain records a renderer turns into strips: one strip
+// per crossing path, then one per path of every spline template, and two markers per strip
+// (2k its start, 2k + 1 its end).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/objects/scenery/object_paths.h"
+#include "engine/splines/coord_system.h"
+#include "engine/splines/spline_object.h"
+#include "tools/objedit/core/path_markers.h"
+
+namespace zarv::tools::objedit {
+
+// Path textures: index = type * 2 + direction / 2.
+constexpr int PathTextureCount = 8;
+// Width of a crossing path's strip (other than the selected one) while "True width of
+// paths" is off.
+constexpr float NarrowPathWidth = 0.5f;
+// Length of a template's drawn piece.
+constexpr float TemplateStripLength = 20.0f;
+
+struct TPathStrip {
+  TCoordSystem CoordSystem;
+  float Length = 0;
+  // Placement: turned about the vertical axis by Heading (degrees), then moved to Position.
+  Vector3f Position;
+  float Heading = 0;
+  Matrix4f Placement;
+  // Generation: offsets of the cross-section, texture scales, lateral and height scales.
+  float OffsetX = 0;
+  float OffsetY = 0;
+  float TextureScaleU = 1;
+  float TextureScaleV = 1;
+  float LateralScale = 1;
+  float HeightScale = 1;
+  uint8_t PathType = 0;
+  uint8_t PathDirection = 0;
+  int TextureIndex = -1;    // -1: type or direction outside the textures, drawn untextured
+  int TemplateNumber = -1;  // -1 for a crossing path
+};
+
+// One spline template as the view needs it: where it is and the paths of its definition.
+// A template whose definition could not be loaded has HasSpline false and draws no paths.
+struct TTemplatePaths {
+  Vector3f Position;
+  float Heading = 0;
+  bool HasSpline = false;
+  std::vector<TSplinePath> Paths;
+};
+
+struct TPathDisplays {
+  std::vector<TPathStrip> Strips;
+  std::vector<TPathMarker> Markers;
+};
+
+int PathTextureIndex(uint8_t pathType, uint8_t pathDirection);
+// The strip's coordinate system: radius, gradient change spread over the length (none for
+// a path of length 0), start gradient, no cant.
+TCoordSystem PathCoordSystem(const TObjectPathInfo& path);
+
+TPathDisplays BuildPathDisplays(const std::vector<TObjectPathInfo>& paths, int selection, bool trueWidth,
+                                const std::vector<TTemplatePaths>& templates);
+
+}  // namespace zarv::tools::objedit
