@@ -32,6 +32,9 @@ zarv_require(X11_FOUND "Xlib" "libx11-dev")
 if(ZARV_TOOLS)
   find_package(Qt6 QUIET COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets Test)
   zarv_require(Qt6_FOUND "Qt 6 (Widgets, OpenGL, Test)" "qt6-base-dev libqt6opengl6-dev")
+  # The JSON reports of ZarvObjEdit's batch check.
+  find_package(nlohmann_json 3 QUIET)
+  zarv_require(nlohmann_json_FOUND "nlohmann-json 3" "nlohmann-json3-dev")
 endif()
 
 if(ZARV_TESTS)

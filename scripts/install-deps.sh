@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev
   libassimp-dev assimp-utils zlib1g-dev libsquish-dev libstb-dev libopenal-dev libxkbcommon-dev
+  nlohmann-json3-dev
   xvfb xauth libgl1-mesa-dri mesa-utils fonts-dejavu-core
 )
 

@@ -1,10 +1,13 @@
-// ZarvObjEdit, the junction editor: ZarvObjEdit [--main-folder DIR] [FILE.sco]
+// ZarvObjEdit, the junction editor: ZarvObjEdit [--main-folder DIR] [FILE.sco]; the batch
+// commands are listed in core/editor_environment.h.
 #include <QApplication>
 #include <cstdio>
+#include <iostream>
 
 #include "platform/fs/content_path.h"
 #include "tools/common/program_start.h"
 #include "tools/objedit/core/editor_environment.h"
+#include "tools/objedit/core/objedit_batch.h"
 #include "tools/objedit/main_form.h"
 
 namespace zarv::tools::objedit {
@@ -16,15 +19,15 @@ int RunBatch(const TCommonOptions& common) {
     std::fprintf(stderr, "ZarvObjEdit: %s\n", options.Error.c_str());
     return 1;
   }
-  std::fprintf(stderr, "ZarvObjEdit: drawing a scenery object without a window is not available yet\n");
-  return 2;
+  return RunObjectBatch(options, ChooseMainFolder(options, RunningProgramFolder()), std::cout, std::cerr);
 }
 
 int RunWindow(QApplication& app, const TCommonOptions& common) {
   const TEditorOptions options = ParseEditorOptions(common.Rest);
-  if (!options.Error.empty() || options.Render) {
-    std::fprintf(stderr, "ZarvObjEdit: %s\n",
-                 options.Error.empty() ? "--render needs --no-window" : options.Error.c_str());
+  if (!options.Error.empty() || options.Render || options.Check || options.Resave) {
+    std::fprintf(
+        stderr, "ZarvObjEdit: %s\n",
+        options.Error.empty() ? "--render, --check and --resave need --no-window" : options.Error.c_str());
     return 1;
   }
   int status = 0;

@@ -83,6 +83,12 @@ TEditorOptions ParseEditorOptions(const std::vector<std::string>& args) {
       if (options.Error.empty() && options.MainFolder.empty()) options.Error = "--main-folder needs a folder";
     } else if (arg == "--render") {
       options.Render = true;
+    } else if (arg == "--check") {
+      options.Check = true;
+    } else if (arg == "--json") {
+      options.Json = true;
+    } else if (arg == "--resave") {
+      options.Resave = true;
     } else if (arg == "--size") {
       if (needValue() && !ParseSize(args[++i], options.RenderWidth, options.RenderHeight)) {
         options.Error =
@@ -101,6 +107,23 @@ TEditorOptions ParseEditorOptions(const std::vector<std::string>& args) {
   }
   if (!options.Error.empty()) return options;
 
+  if (static_cast<int>(options.Render) + static_cast<int>(options.Check) + static_cast<int>(options.Resave) >
+      1) {
+    options.Error = "--render, --check and --resave exclude each other";
+    return options;
+  }
+  if (options.Json && !options.Check) {
+    options.Error = "--json belongs to --check";
+    return options;
+  }
+  if (options.Check || options.Resave) {
+    if (files.empty() || (options.Resave && files.size() != 1)) {
+      options.Error = options.Check ? "--check wants at least one FILE.sco" : "--resave wants one FILE.sco";
+      return options;
+    }
+    options.ObjectFiles = files;
+    return options;
+  }
   if (options.Render) {
     if (files.size() != 2) {
       options.Error = "--render wants FILE.sco OUT.png";

@@ -49,6 +49,8 @@ struct TBlinkState {
 // ZarvObjEdit [--main-folder DIR] [FILE.sco]
 // ZarvObjEdit --no-window [--main-folder DIR] --render FILE.sco OUT.png [--size WxH]
 //             [--yaw DEG --pitch DEG --distance M]
+// ZarvObjEdit --no-window [--main-folder DIR] --check [--json] FILE.sco ...
+// ZarvObjEdit --no-window [--main-folder DIR] --resave FILE.sco
 // (--no-window and --log are taken off by the common start-up before these are parsed.)
 struct TEditorOptions {
   std::string MainFolder;  // empty: the parent of the program's folder
@@ -60,7 +62,11 @@ struct TEditorOptions {
   std::optional<float> Yaw;
   std::optional<float> Pitch;
   std::optional<float> Distance;
-  std::string Error;  // non-empty when the command line is malformed
+  bool Check = false;
+  bool Json = false;
+  bool Resave = false;
+  std::vector<std::string> ObjectFiles;  // of --check and --resave
+  std::string Error;                     // non-empty when the command line is malformed
 };
 
 // The largest picture --render draws in either direction.

@@ -1,0 +1,188 @@
+// The batch commands on the scenery tests' objects: the readable and the JSON report, the
+// exit status, and a resave that keeps a backup and never touches a file it cannot load.
+#include "tools/objedit/core/objedit_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/foundation/main_folder.h"
+#include "engine/objects/scenery/compl_map_obj.h"
+#include "engine/render/testing/render_test_support.h"
+#include "platform/fs/content_path.h"
+
+namespace zarv::tools::objedit {
+namespace {
+
+using nlohmann::json;
+
+constexpr TLocalTime SaveTime{2024, 3, 7, 9, 5, 12, 48};
+
+struct BatchRun {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+class ObjectBatchTest : public rendertest::ContentFolderTest {
+ protected:
+  void SetUp() override {
+    ContentFolderTest::SetUp();
+    const std::filesystem::path source =
+        std::filesystem::path(ZARV_SOURCE_DIR) / "engine/objects/scenery/testdata/objects/Golden";
+    std::filesystem::create_directories(root_ / "Sceneryobjects");
+    std::filesystem::copy(source, root_ / "Sceneryobjects/Golden", std::filesystem::copy_options::recursive);
+    mainFolder_ = GetCurrentDir();
+    CreateNullDevice();  // for the loads of the tests themselves; the batch uses it too
+  }
+  void TearDown() override {
+    MainFolder.clear();
+    ContentFolderTest::TearDown();
+  }
+
+  // Relative paths, as a user in the main folder types them.
+  static std::string Object(const std::string& name) { return "Sceneryobjects/Golden/" + name; }
+
+  BatchRun Run(const std::vector<std::string>& args) {
+    const TEditorOptions options = ParseEditorOptions(args);
+    EXPECT_TRUE(options.Error.empty()) << options.Error;
+    std::ostringstream out;
+    std::ostringstream err;
+    BatchRun run;
+    run.Status = RunObjectBatch(options, mainFolder_, out, err, [] { return SaveTime; });
+    run.Out = out.str();
+    run.Err = err.str();
+    return run;
+  }
+  static std::string Read(const std::string& contentPath) {
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(contentPath, bytes)) << contentPath;
+    return bytes;
+  }
+
+  std::string mainFolder_;
+};
+
+TEST_F(ObjectBatchTest, CheckReportsWhatLoadedAndExitsZero) {
+  const BatchRun run = Run({"--check", Object("junction.sco"), Object("busstop.sco")});
+  EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+  const std::string junction = ToContentPath((root_ / "Sceneryobjects/Golden/junction.sco").string());
+  EXPECT_NE(run.Out.find(junction + ": loaded\n"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("  model: house.cfg, 1 meshes (1 loaded), box "), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("  textures found: wall.bmp\n  textures missing: roof.bmp\n"), std::string::npos);
+  EXPECT_NE(run.Out.find("  paths: 2, open path ends: "), std::string::npos);
+  EXPECT_NE(run.Out.find("  traffic lights: 2, marks: 2\n"), std::string::npos);
+  EXPECT_NE(run.Out.find("    " + mainFolder_ + "\\Splines\\a.sli (missing)\n"), std::string::npos)
+      << run.Out;
+  EXPECT_NE(run.Out.find("  scripts: script\\stop.osc\n"), std::string::npos);
+  EXPECT_NE(run.Out.find("  path network: 2 points, passenger cabin: yes\n"), std::string::npos);
+}
+
+TEST_F(ObjectBatchTest, CheckGivesExitOneAndTheErrorWithItsLineWhenAnObjectFails) {
+  WriteFile("Sceneryobjects\\Golden\\bad.sco", "[model]\r\nhouse.cfg\r\n[mass]\r\nheavy\r\n");
+  const BatchRun run = Run({"--check", Object("junction.sco"), Object("bad.sco")});
+  EXPECT_EQ(run.Status, 1);
+  const std::string bad = ToContentPath((root_ / "Sceneryobjects/Golden/bad.sco").string());
+  EXPECT_NE(run.Out.find(bad + ": FAILED to load\n"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("\n  error: In \"" + bad + "\" there was an error in line 4!\n"), std::string::npos);
+}
+
+TEST_F(ObjectBatchTest, ScriptErrorsAreReportedWithTheirText) {
+  WriteFile("Sceneryobjects\\Golden\\script\\bad.osc", "{frame}\r\n{else}\r\n{end}\r\n");
+  WriteFile("Sceneryobjects\\Golden\\badscript.sco",
+            "[model]\r\nhouse.cfg\r\n[script]\r\n1\r\nscript\\bad.osc\r\n");
+  const BatchRun run = Run({"--check", "--json", Object("badscript.sco")});
+  EXPECT_EQ(run.Status, 1);
+  const json report = json::parse(run.Out);
+  EXPECT_FALSE(report["loaded"].get<bool>());
+  ASSERT_EQ(report["log"].size(), 1u);
+  EXPECT_EQ(report["log"][0]["level"], "error");
+  EXPECT_NE(report["log"][0]["text"].get<std::string>().find("Script error"), std::string::npos);
+}
+
+TEST_F(ObjectBatchTest, JsonHasOneLinePerFileWithValuesThatReadBackExactly) {
+  const BatchRun run = Run({"--check", "--json", Object("junction.sco"), Object("missing.sco")});
+  EXPECT_EQ(run.Status, 1);
+  std::istringstream lines(run.Out);
+  std::string first;
+  std::string second;
+  ASSERT_TRUE(std::getline(lines, first));
+  ASSERT_TRUE(std::getline(lines, second));
+  const json junction = json::parse(first);
+  const json missing = json::parse(second);
+
+  TComplMapObj object;
+  MainFolder = mainFolder_;
+  ASSERT_TRUE(object.LoadObject("Sceneryobjects\\Golden\\junction.sco"));
+  EXPECT_TRUE(junction["loaded"].get<bool>());
+  ASSERT_EQ(junction["paths"].size(), object.CrossingPaths.size());
+  for (size_t i = 0; i < object.CrossingPaths.size(); ++i) {
+    const TObjectPathInfo& path = object.CrossingPaths[i];
+    const json& written = junction["paths"][i];
+    EXPECT_EQ(written["start"][0].get<float>(), path.StartPos.x);
+    EXPECT_EQ(written["start"][1].get<float>(), path.StartPos.y);
+    EXPECT_EQ(written["start"][2].get<float>(), path.StartPos.z);
+    EXPECT_EQ(written["heading"].get<float>(), path.Heading);
+    EXPECT_EQ(written["radius"].get<float>(), path.Radius);
+    EXPECT_EQ(written["grade_end"].get<float>(), path.GradeEnd);
+    EXPECT_EQ(written["width"].get<float>(), path.PathWidth);
+    EXPECT_EQ(written["type"].get<int>(), path.PathType);
+    EXPECT_EQ(written["direction"].get<int>(), path.PathDirection);
+    EXPECT_EQ(written["blinker"].get<int>(), path.Blinker);
+    EXPECT_EQ(written["traffic_light"].get<int>(), path.TrafficLight);
+  }
+  ASSERT_EQ(junction["path_ends"].size(), object.PathEnds.size());
+  EXPECT_EQ(junction["path_ends"][0]["heading"].get<float>(), object.PathEnds[0].Heading);
+  EXPECT_EQ(junction["path_ends"][0]["position"][1].get<float>(), object.PathEnds[0].Position.y);
+  EXPECT_EQ(junction["traffic_lights"][0]["phases"][1]["duration"].get<float>(), 0.1f);
+  EXPECT_EQ(junction["spline_templates"][0]["path"], mainFolder_ + "\\Splines\\a.sli");
+  EXPECT_EQ(junction["model"]["meshes"], 1);
+  EXPECT_EQ(junction["model"]["box"]["max"][0].get<float>(), object.Model->BoxMax.x);
+
+  EXPECT_FALSE(missing["loaded"].get<bool>());
+  ASSERT_EQ(missing["log"].size(), 1u);
+  EXPECT_EQ(missing["log"][0]["level"], "error");
+  EXPECT_NE(missing["log"][0]["text"].get<std::string>().find("could not be loaded!"), std::string::npos);
+}
+
+TEST_F(ObjectBatchTest, ResaveKeepsABackupAndWritesWhatTheEditorSaves) {
+  const std::string original = Read("Sceneryobjects\\Golden\\busstop.sco");
+  const BatchRun run = Run({"--resave", Object("busstop.sco")});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  const std::string file = ToContentPath((root_ / "Sceneryobjects/Golden/busstop.sco").string());
+  const std::string backup = file + "_backup_2024-3-7_9-5-12-48.bu";
+  EXPECT_EQ(run.Out, backup + "\n");
+  EXPECT_EQ(Read(backup), original);
+  EXPECT_EQ(Read(file), Read("Sceneryobjects\\Golden\\busstop.saved.sco"));
+}
+
+TEST_F(ObjectBatchTest, ResaveOfAnObjectThatDoesNotLoadLeavesItAlone) {
+  WriteFile("Sceneryobjects\\Golden\\bad.sco", "[model]\r\nhouse.cfg\r\n[path]\r\n1\r\n");
+  const BatchRun run = Run({"--resave", Object("bad.sco")});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_TRUE(run.Out.empty());
+  EXPECT_NE(run.Err.find("there was an error in line 4!"), std::string::npos) << run.Err;
+  EXPECT_EQ(Read("Sceneryobjects\\Golden\\bad.sco"), "[model]\r\nhouse.cfg\r\n[path]\r\n1\r\n");
+  EXPECT_EQ(FindFiles("Sceneryobjects\\Golden", "bad.sco_backup*").size(), 0u);
+}
+
+TEST_F(ObjectBatchTest, MalformedBatchCommandLinesAreRefused) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--check"},
+      {"--json", "a.sco"},
+      {"--resave"},
+      {"--resave", "a.sco", "b.sco"},
+      {"--check", "--resave", "a.sco"},
+  };
+  for (const auto& args : cases) {
+    EXPECT_FALSE(ParseEditorOptions(args).Error.empty()) << ::testing::PrintToString(args);
+  }
+  const TEditorOptions options = ParseEditorOptions({"--check", "--json", "a.sco", "b.sco"});
+  EXPECT_TRUE(options.Check && options.Json);
+  EXPECT_EQ(options.ObjectFiles, (std::vector<std::string>{"a.sco", "b.sco"}));
+}
+
+}  // namespace
+}  // namespace zarv::tools::objedit

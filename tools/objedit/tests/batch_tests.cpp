@@ -1,0 +1,90 @@
+// The built ZarvObjEdit run without a window and without a display: --check, --check
+// --json and --resave on the scenery tests' objects, with their exit status.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tools/common/test_program_run.h"
+
+namespace zarv::tools::objedit {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+class ObjEditBatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = stdfs::temp_directory_path() /
+            ("zarv_objedit_batch_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    stdfs::remove_all(root_);
+    stdfs::create_directories(root_ / "Sceneryobjects");
+    stdfs::copy(stdfs::path(ZARV_SOURCE_DIR) / "engine/objects/scenery/testdata/objects/Golden",
+                root_ / "Sceneryobjects/Golden", stdfs::copy_options::recursive);
+  }
+  void TearDown() override { stdfs::remove_all(root_); }
+
+  QString Object(const std::string& name) const {
+    return QString::fromStdString((root_ / "Sceneryobjects/Golden" / name).string());
+  }
+  ProgramRunResult Run(const QStringList& args) const {
+    return RunBuiltProgram(
+        "ZarvObjEdit",
+        QStringList{"--no-window", "--main-folder", QString::fromStdString(root_.string())} + args);
+  }
+  static std::string ReadAll(const stdfs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  stdfs::path root_;
+};
+
+TEST_F(ObjEditBatch, CheckExitsZeroWhenEveryObjectLoadsAndOneOtherwise) {
+  const ProgramRunResult good = Run({"--check", Object("junction.sco"), Object("tree.sco")});
+  EXPECT_EQ(good.ExitCode, 0) << good.Out << good.Err;
+  EXPECT_NE(good.Out.find("junction.sco: loaded\n"), std::string::npos) << good.Out;
+  EXPECT_NE(good.Out.find("tree.sco: loaded\n"), std::string::npos);
+
+  const ProgramRunResult bad = Run({"--check", Object("junction.sco"), Object("no_such.sco")});
+  EXPECT_EQ(bad.ExitCode, 1);
+  EXPECT_NE(bad.Out.find("no_such.sco: FAILED to load\n"), std::string::npos) << bad.Out;
+}
+
+TEST_F(ObjEditBatch, CheckJsonPrintsOneObjectPerFile) {
+  const ProgramRunResult run = Run({"--check", "--json", Object("junction.sco"), Object("busstop.sco")});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  std::istringstream lines(run.Out);
+  std::vector<nlohmann::json> reports;
+  for (std::string line; std::getline(lines, line);) reports.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_TRUE(reports[0]["loaded"].get<bool>());
+  EXPECT_EQ(reports[0]["paths"].size(), 2u);
+  EXPECT_EQ(reports[0]["paths"][1]["start"][1].get<float>(), 0.25f);
+  EXPECT_EQ(reports[0]["traffic_lights"][0]["phases"][1]["duration"].get<float>(), 0.1f);
+  EXPECT_EQ(reports[1]["passenger_cabin"], true);
+  EXPECT_EQ(reports[1]["model"]["meshes"], 1);
+}
+
+TEST_F(ObjEditBatch, ResavePrintsTheBackupAndWritesTheSavedForm) {
+  const std::string original = ReadAll(root_ / "Sceneryobjects/Golden/tree.sco");
+  const ProgramRunResult run = Run({"--resave", Object("tree.sco")});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  ASSERT_FALSE(run.Out.empty());
+  const std::string backupLine = run.Out.substr(0, run.Out.size() - 1);
+  EXPECT_NE(backupLine.find("tree.sco_backup_"), std::string::npos) << run.Out;
+  const stdfs::path backup = root_ / "Sceneryobjects/Golden" / backupLine.substr(backupLine.rfind('\\') + 1);
+  EXPECT_EQ(ReadAll(backup), original);
+  EXPECT_EQ(ReadAll(root_ / "Sceneryobjects/Golden/tree.sco"),
+            ReadAll(root_ / "Sceneryobjects/Golden/tree.saved.sco"));
+
+  const ProgramRunResult missing = Run({"--resave", Object("no_such.sco")});
+  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_FALSE(stdfs::exists(root_ / "Sceneryobjects/Golden/no_such.sco"));
+}
+
+}  // namespace
+}  // namespace zarv::tools::objedit
