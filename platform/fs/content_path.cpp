@@ -393,12 +393,18 @@ bool ReadFileBytes(std::string_view contentPath, std::string& bytes) {
 }
 
 bool WriteFileBytes(std::string_view contentPath, std::string_view bytes) {
+  return WriteFileParts(contentPath, {bytes});
+}
+
+bool WriteFileParts(std::string_view contentPath, const std::vector<std::string_view>& parts) {
   const std::string target = ResolveContentPath(contentPath);
   const std::string temporary = target + ".zarv-tmp";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    for (std::string_view part : parts) {
+      if (!out.write(part.data(), static_cast<std::streamsize>(part.size()))) break;
+    }
     out.flush();
     if (!out) {
       out.close();
