@@ -5,6 +5,9 @@
 #if defined(__linux__)
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #endif
 
 namespace zarv::platform {
@@ -15,6 +18,24 @@ namespace {
 constexpr size_t HugePageAdviceMinimum = size_t{4} << 20;
 constexpr uintptr_t SmallPage = 4096;
 
+#if defined(__GLIBC__)
+// Grows the heap now by the top pad and asks for huge pages in all of it, so the first
+// tens of megabytes a batch run allocates fault in 2 MiB at a time. Later growth of the
+// heap gets ordinary pages.
+void AdviseHugePagesForHeapStart() {
+  static bool advised = false;
+  if (advised) return;
+  advised = true;
+  void* block = std::malloc(size_t{1} << 20);
+  if (!block) return;
+  void* end = sbrk(0);
+  if (end != reinterpret_cast<void*>(-1) && end > block) {
+    AdviseHugePages(block, static_cast<size_t>(static_cast<char*>(end) - static_cast<char*>(block)));
+  }
+  std::free(block);
+}
+#endif
+
 }  // namespace
 
 void ConfigureAllocatorForBatch() {
@@ -24,8 +45,9 @@ void ConfigureAllocatorForBatch() {
   mallopt(M_MMAP_THRESHOLD, 256 << 20);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   mallopt(M_TOP_PAD, 64 << 20);
-  // One arena: batch runs are one thread or a few short-lived ones.
+  // Few arenas: batch runs are one thread or a few short-lived ones.
   mallopt(M_ARENA_MAX, 2);
+  AdviseHugePagesForHeapStart();
 #endif
 }
 
