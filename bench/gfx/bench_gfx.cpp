@@ -251,6 +251,10 @@ void BM_PlainGlDraw100kTrianglesFromBuffers(benchmark::State& state) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_BGRA, GL_UNSIGNED_BYTE, black.data());
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_DEPTH_TEST);
+  // Direct3D's default culling, as the device sends it.
+  glFrontFace(GL_CW);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
   const GLfloat direction[4] = {0, 0, 1, 0};
