@@ -42,7 +42,7 @@ def load(paths):
             if run.get("error_occurred"):
                 continue
             unit = UNIT_SECONDS.get(run.get("time_unit", "ns"), 1e-9)
-            name = run.get("run_name", run["name"])
+            name = run.get("run_name", run["name"]).replace("/real_time", "")
             if run.get("run_type") == "aggregate":
                 if run.get("aggregate_name") == "median":
                     medians[name] = run["real_time"] * unit
