@@ -9,12 +9,15 @@ export LIBGL_ALWAYS_SOFTWARE=1
 unset QT_QPA_PLATFORM
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
+status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   shopt -s nullglob
   for b in "$0"/bin/bench_*; do
     echo "== $(basename "$b")"
     "$b" --benchmark_counters_tabular=true --benchmark_out="$1/$(basename "$b").json" \
       --benchmark_out_format=json
-  done' "$build" "$results"
+  done' "$build" "$results" || status=$?
+# The ratios of whatever ran, even when a benchmark program failed.
 python3 "$(dirname "$0")/bench-ratios.py" "$results"/*.json
 python3 "$(dirname "$0")/bench-processes.py" "$build"
+exit "$status"
