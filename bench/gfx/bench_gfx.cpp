@@ -15,6 +15,10 @@
 #include "platform/gfx/image_bits.h"
 #include "platform/gfx/image_codec.h"
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 using namespace zarv::platform;
 
 namespace {
@@ -135,22 +139,16 @@ bool MakeOffscreenDevice(benchmark::State& state, OffscreenDevice& out) {
   return out.Device.Get() != nullptr;
 }
 
-// A grid of 224 x 224 vertices: 99,458 triangles in one subset.
-void BM_DrawMesh100kTrianglesOffscreen(benchmark::State& state) {
-  OffscreenDevice offscreen;
-  if (!MakeOffscreenDevice(state, offscreen)) return;
-  IDirect3DDevice9* const device = offscreen.Device.Get();
-  OffscreenGlWindow* const window = offscreen.Window.get();
-  constexpr UINT Grid = 224;
-  const DWORD faces = 2 * (Grid - 1) * (Grid - 1);
-  ComPtr<ID3DXMesh> mesh;
-  D3DXCreateMeshFVF(faces, Grid * Grid, D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2, device,
-                    mesh.ReleaseAndGetAddressOf());
-  float* vertices = nullptr;
-  mesh->LockVertexBuffer(0, reinterpret_cast<void**>(&vertices));
+// A grid of 224 x 224 vertices: 99,458 triangles in one subset, XYZ | NORMAL | TEX2.
+constexpr UINT Grid = 224;
+constexpr DWORD GridFaces = 2 * (Grid - 1) * (Grid - 1);
+constexpr UINT GridFloatsPerVertex = 10;
+
+std::vector<float> GridVertices() {
+  std::vector<float> vertices(static_cast<size_t>(Grid) * Grid * GridFloatsPerVertex, 0.0f);
   for (UINT y = 0; y < Grid; ++y) {
     for (UINT x = 0; x < Grid; ++x) {
-      float* v = vertices + (y * Grid + x) * 10;
+      float* v = vertices.data() + (y * Grid + x) * GridFloatsPerVertex;
       v[0] = -1 + 2.0f * x / (Grid - 1);
       v[1] = 1 - 2.0f * y / (Grid - 1);
       v[2] = 0.5f;
@@ -159,18 +157,43 @@ void BM_DrawMesh100kTrianglesOffscreen(benchmark::State& state) {
       v[7] = static_cast<float>(y) / (Grid - 1);
     }
   }
-  mesh->UnlockVertexBuffer();
-  uint16_t* indices = nullptr;
-  mesh->LockIndexBuffer(0, reinterpret_cast<void**>(&indices));
+  return vertices;
+}
+
+std::vector<uint16_t> GridIndices() {
+  std::vector<uint16_t> indices;
+  indices.reserve(GridFaces * 3);
   for (UINT y = 0; y + 1 < Grid; ++y) {
     for (UINT x = 0; x + 1 < Grid; ++x) {
       const auto b = static_cast<uint16_t>(y * Grid + x);
-      const uint16_t quad[6] = {b, static_cast<uint16_t>(b + 1),        static_cast<uint16_t>(b + Grid + 1),
-                                b, static_cast<uint16_t>(b + Grid + 1), static_cast<uint16_t>(b + Grid)};
-      std::memcpy(indices, quad, sizeof quad);
-      indices += 6;
+      for (uint16_t i : {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + Grid + 1), b,
+                         static_cast<uint16_t>(b + Grid + 1), static_cast<uint16_t>(b + Grid)}) {
+        indices.push_back(i);
+      }
     }
   }
+  return indices;
+}
+
+// The grid drawn by the device, from buffer objects (argument 1) or from client memory
+// (argument 0, as every mesh was drawn before buffer objects).
+void BM_DrawMesh100kTrianglesOffscreen(benchmark::State& state) {
+  OffscreenDevice offscreen;
+  if (!MakeOffscreenDevice(state, offscreen)) return;
+  IDirect3DDevice9* const device = offscreen.Device.Get();
+  OffscreenGlWindow* const window = offscreen.Window.get();
+  window->DrawingBackend()->SetBufferObjectsEnabled(state.range(0) != 0);
+  ComPtr<ID3DXMesh> mesh;
+  D3DXCreateMeshFVF(GridFaces, Grid * Grid, D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2,
+                    device, mesh.ReleaseAndGetAddressOf());
+  const std::vector<float> vertices = GridVertices();
+  const std::vector<uint16_t> indices = GridIndices();
+  void* data = nullptr;
+  mesh->LockVertexBuffer(0, &data);
+  std::memcpy(data, vertices.data(), vertices.size() * sizeof(float));
+  mesh->UnlockVertexBuffer();
+  mesh->LockIndexBuffer(0, &data);
+  std::memcpy(data, indices.data(), indices.size() * sizeof(uint16_t));
   mesh->UnlockIndexBuffer();
   ComPtr<IDirect3DTexture9> texture;
   D3DXCreateTexture(device, 256, 256, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
@@ -189,11 +212,91 @@ void BM_DrawMesh100kTrianglesOffscreen(benchmark::State& state) {
     device->Present(nullptr, nullptr, nullptr, nullptr);
     benchmark::DoNotOptimize(window->ReadPresentedImage().Argb.data());  // waits for the frame
   }
-  state.SetItemsProcessed(state.iterations() * faces);
+  state.SetItemsProcessed(state.iterations() * GridFaces);
   state.counters["triangles_per_second"] =
-      benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsIterationInvariantRate);
+      benchmark::Counter(static_cast<double>(GridFaces), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_DrawMesh100kTrianglesOffscreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawMesh100kTrianglesOffscreen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The reference for the device's draw: the same grid, light and texture with plain
+// OpenGL 2.1 calls, from buffer objects, into a back buffer of the same kind that is
+// then copied to the window and read back as the device's frame is.
+void BM_PlainGlDraw100kTrianglesFromBuffers(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no X display: run under xvfb-run");
+    return;
+  }
+  std::string error;
+  auto window = OffscreenGlWindow::Create(512, 512, &error);
+  if (!window || !window->MakeGlCurrent()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  GLuint framebuffer = 0, colour = 0, depth = 0, texture = 0, buffers[2] = {0, 0};
+  glGenFramebuffers(1, &framebuffer);
+  glGenRenderbuffers(1, &colour);
+  glGenRenderbuffers(1, &depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, colour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 512, 512);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 512, 512);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+  const std::vector<uint32_t> black(256 * 256, 0);
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_BGRA, GL_UNSIGNED_BYTE, black.data());
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_DEPTH_TEST);
+  // Direct3D's default culling, as the device sends it.
+  glFrontFace(GL_CW);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  const GLfloat direction[4] = {0, 0, 1, 0};
+  glLightfv(GL_LIGHT0, GL_POSITION, direction);
+  const std::vector<float> vertices = GridVertices();
+  const std::vector<uint16_t> indices = GridIndices();
+  glGenBuffers(2, buffers);
+  glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+               indices.data(), GL_STATIC_DRAW);
+  const GLsizei stride = GridFloatsPerVertex * sizeof(float);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(3, GL_FLOAT, stride, nullptr);
+  glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+  glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+  for (auto _ : state) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, 512, 512);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDrawRangeElements(GL_TRIANGLES, 0, Grid * Grid - 1, static_cast<GLsizei>(indices.size()),
+                        GL_UNSIGNED_SHORT, nullptr);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window->PresentFramebuffer());
+    glBlitFramebuffer(0, 0, 512, 512, 0, 0, 512, 512, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    benchmark::DoNotOptimize(window->ReadPresentedImage().Argb.data());  // waits for the frame
+    window->MakeGlCurrent();
+  }
+  glDeleteBuffers(2, buffers);
+  glDeleteTextures(1, &texture);
+  glDeleteRenderbuffers(1, &colour);
+  glDeleteRenderbuffers(1, &depth);
+  glDeleteFramebuffers(1, &framebuffer);
+  state.SetItemsProcessed(state.iterations() * GridFaces);
+  state.counters["triangles_per_second"] =
+      benchmark::Counter(static_cast<double>(GridFaces), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PlainGlDraw100kTrianglesFromBuffers)->Unit(benchmark::kMillisecond);
 
 // The junction editor's case: many small meshes, each with its own world matrix, drawn
 // with a few materials that alternate from mesh to mesh (textures, alpha test, blending,

@@ -7,6 +7,7 @@
 #include "engine/foundation/numbers.h"
 #include "engine/meshformats/x_text_reader.h"
 #include "platform/fs/content_path.h"
+#include "platform/fs/file_view.h"
 
 namespace zarv::engine {
 
@@ -62,13 +63,28 @@ constexpr int NumberChars = 2;
 constexpr int PairChars = 4;
 
 void ReadVectorList(TXTextReader& reader, std::vector<Vector3f>& vectors) {
-  int32_t count = reader.ReadCount(ToSemicolon, VectorChars);
-  vectors.assign(count, Vector3f{});
-  for (Vector3f& v : vectors) {
-    v.x = reader.ReadFloat(ToSemicolon);
-    v.y = reader.ReadFloat(ToSemicolon);
-    v.z = reader.ReadFloat(ToSemicolon);
-    reader.Skip(ToCommaOrSemicolon);
+  const int32_t count = reader.ReadCount(ToSemicolon, VectorChars);
+  // Sized once from the count, without clearing what is written next; a malformed
+  // number still leaves the list at its counted length, the rest zero.
+  vectors.clear();
+  vectors.reserve(count);
+  Vector3f current(0, 0, 0);
+  bool partlyRead = false;
+  try {
+    for (int32_t i = 0; i < count; ++i) {
+      current = Vector3f(0, 0, 0);
+      partlyRead = true;
+      current.x = reader.ReadFloat(ToSemicolon);
+      current.y = reader.ReadFloat(ToSemicolon);
+      current.z = reader.ReadFloat(ToSemicolon);
+      vectors.push_back(current);
+      partlyRead = false;
+      reader.Skip(ToCommaOrSemicolon);
+    }
+  } catch (const EXMalformedNumber&) {
+    if (partlyRead) vectors.push_back(current);
+    vectors.resize(count, Vector3f(0, 0, 0));
+    throw;
   }
 }
 
@@ -376,12 +392,13 @@ void ParseXText(std::string_view text, TXFileData& root) {
 bool LoadXFile(std::string_view path, std::unique_ptr<TXFileData>& root) {
   DecimalPointScope decimalPoint;
   root = std::make_unique<TXFileData>();
-  std::string text;
-  if (!ReadFileBytes(path, text)) {
+  // Mapped, not copied: the text is read once, straight from the system's cache.
+  TFileView text;
+  if (!text.Open(path)) {
     WriteLog("The file \"" + std::string(path) + "\" could not be loaded!", LogLevel::Error);
     return false;
   }
-  ParseXText(text, *root);
+  ParseXText(text.Bytes(), *root);
   if (!root->StopReason.empty())
     WriteLog("In \"" + std::string(path) + "\" the reading stopped at character " +
                  IntToStr(static_cast<long long>(root->StopOffset)) + ": " + root->StopReason,

@@ -481,12 +481,19 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+bool WriteAllParts(int fd, const std::vector<std::string_view>& parts) {
+  for (std::string_view part : parts) {
+    if (!WriteAll(fd, part)) return false;
+  }
+  return true;
+}
+
 // Writes the bytes and puts them on the disk before returning, so the rename that follows
 // can never replace a good file with one whose contents were still in memory at a crash.
-bool WriteDurably(const std::string& path, std::string_view bytes) {
+bool WriteDurably(const std::string& path, const std::vector<std::string_view>& parts) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = WriteAllParts(fd, parts) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   return ok;
 }
@@ -503,9 +510,13 @@ void SyncFolderOf(const std::string& path) {
 }  // namespace
 
 bool WriteFileBytes(std::string_view contentPath, std::string_view bytes) {
+  return WriteFileParts(contentPath, {bytes});
+}
+
+bool WriteFileParts(std::string_view contentPath, const std::vector<std::string_view>& parts) {
   const std::string target = ResolveContentPath(contentPath);
   const std::string temporary = target + ".zarv-tmp";
-  if (!WriteDurably(temporary, bytes) || ::rename(temporary.c_str(), target.c_str()) != 0) {
+  if (!WriteDurably(temporary, parts) || ::rename(temporary.c_str(), target.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return false;
   }

@@ -62,6 +62,9 @@ bool ReadFileBytes(std::string_view contentPath, std::string& bytes);
 // one. False when any step fails, the final rename included (the temporary file is
 // removed then).
 bool WriteFileBytes(std::string_view contentPath, std::string_view bytes);
+// The same with the file's bytes given as parts in order, so that a writer can send
+// big blocks from where they lie instead of gathering them into one string first.
+bool WriteFileParts(std::string_view contentPath, const std::vector<std::string_view>& parts);
 
 // Splits text into lines at CR LF, LF or lone CR. A last line without a line end is a
 // line; a file ending in a line end has no empty line after it.

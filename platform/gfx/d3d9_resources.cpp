@@ -1,4 +1,5 @@
 #include "platform/gfx/d3d9_resources.h"
+#include "platform/memory/large_buffers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -98,7 +99,10 @@ HRESULT IDirect3DTexture9::CreateLevels(IDirect3DDevice9* device, UINT width, UI
     level.Width = w;
     level.Height = h;
     const size_t bytes = static_cast<size_t>(w) * h * bytesPerPixel;
-    if (fill) level.Words.assign((bytes + 3) / 4, format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u);
+    if (fill) {
+      ReserveUntouched(level.Words, (bytes + 3) / 4);
+      level.Words.assign((bytes + 3) / 4, format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u);
+    }
     w = std::max(1u, w / 2);
     h = std::max(1u, h / 2);
   }

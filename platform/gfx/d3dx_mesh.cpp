@@ -214,20 +214,43 @@ HRESULT ID3DXMesh::UnlockAttributeBuffer() {
 void ID3DXMesh::RebuildSubsetsIfStale() {
   if (SubsetIndexRevision == Indices->Revision() && SubsetAttributeRevision == AttributeRevision) return;
   Subsets.clear();
+  for (DWORD face = 0; face < FaceCount; ++face) Subsets[Attributes[face]].Count += 3;
+  UINT next = 0;
+  for (auto& [attribute, subset] : Subsets) {
+    subset.First = next;
+    next += subset.Count;
+    subset.Count = 0;
+  }
+  SubsetIndices.resize(next);
   const uint16_t* indices = IndexData();
   for (DWORD face = 0; face < FaceCount; ++face) {
     Subset& subset = Subsets[Attributes[face]];
     for (int corner = 0; corner < 3; ++corner) {
       const uint16_t index = indices[face * 3 + corner];
-      if (subset.Indices.empty()) subset.MinIndex = subset.MaxIndex = index;
+      if (subset.Count == 0) subset.MinIndex = subset.MaxIndex = index;
       subset.MinIndex = std::min<UINT>(subset.MinIndex, index);
       subset.MaxIndex = std::max<UINT>(subset.MaxIndex, index);
       if (index >= VertexCount) subset.Valid = false;
-      subset.Indices.push_back(index);
+      SubsetIndices[subset.First + subset.Count++] = index;
     }
   }
+  ++SubsetBuilds;
   SubsetIndexRevision = Indices->Revision();
   SubsetAttributeRevision = AttributeRevision;
+}
+
+// A mesh made without the dynamic options is expected to change rarely: the backend may
+// keep its arrays on the GPU until the next lock that writes.
+TriangleSource ID3DXMesh::VertexSource() const {
+  if (Options & D3DXMESH_VB_DYNAMIC) return {};
+  return {Vertices->ResourceId(), Vertices->Revision(), Vertices->Data(), Vertices->SizeInBytes()};
+}
+
+TriangleSource ID3DXMesh::SubsetIndexSource() const {
+  if (Options & D3DXMESH_IB_DYNAMIC) return {};
+  // The subset array is derived from the index buffer, so it goes with that resource.
+  return {Indices->ResourceId(), SubsetBuilds, reinterpret_cast<const uint8_t*>(SubsetIndices.data()),
+          static_cast<UINT>(SubsetIndices.size() * sizeof(uint16_t))};
 }
 
 HRESULT ID3DXMesh::DrawSubset(DWORD attribId) {
@@ -242,8 +265,10 @@ HRESULT ID3DXMesh::DrawSubset(DWORD attribId) {
   batch.Fvf = Fvf;
   batch.MinIndex = subset.MinIndex;
   batch.VertexRange = subset.MaxIndex - subset.MinIndex + 1;
-  batch.Indices = subset.Indices.data();
-  batch.IndexCount = static_cast<UINT>(subset.Indices.size());
+  batch.Indices = SubsetIndices.data() + subset.First;
+  batch.IndexCount = subset.Count;
+  batch.VertexStore = VertexSource();
+  batch.IndexStore = SubsetIndexSource();
   return Device->DrawTriangles(batch);
 }
 
@@ -259,7 +284,7 @@ HRESULT ID3DXMesh::GetAttributeTable(D3DXATTRIBUTERANGE* table, DWORD* tableSize
     if (written == *tableSize) break;
     D3DXATTRIBUTERANGE& range = table[written++];
     range.AttribId = attribute;
-    range.FaceCount = static_cast<DWORD>(subset.Indices.size() / 3);
+    range.FaceCount = subset.Count / 3;
     range.FaceStart =
         static_cast<DWORD>(std::find(Attributes.begin(), Attributes.end(), attribute) - Attributes.begin());
     range.VertexStart = subset.MinIndex;

@@ -79,13 +79,18 @@ class ID3DXMesh : public D3DUnknown {
   ID3DXMesh() = default;
   ~ID3DXMesh() override = default;
 
+  // A subset's indices are a range of SubsetIndices, so that one array (and one GPU
+  // buffer) serves every subset of the mesh.
   struct Subset {
-    std::vector<uint16_t> Indices;
+    UINT First = 0;
+    UINT Count = 0;
     UINT MinIndex = 0;
     UINT MaxIndex = 0;
     bool Valid = true;  // every index names an existing vertex
   };
   void RebuildSubsetsIfStale();
+  TriangleSource VertexSource() const;
+  TriangleSource SubsetIndexSource() const;
 
   ComPtr<IDirect3DDevice9> Device;
   ComPtr<IDirect3DVertexBuffer9> Vertices;
@@ -99,6 +104,8 @@ class ID3DXMesh : public D3DUnknown {
   DWORD Fvf = 0;
   FvfLayout Layout;
   std::map<DWORD, Subset> Subsets;
+  std::vector<uint16_t> SubsetIndices;
+  uint64_t SubsetBuilds = 0;  // advances with every rebuild of SubsetIndices
   uint64_t SubsetIndexRevision = 0;
   uint64_t SubsetAttributeRevision = 0;
 };

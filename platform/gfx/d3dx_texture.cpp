@@ -166,6 +166,26 @@ HRESULT ReadContentFile(LPCSTR file, TFileView& view, bool wholeFile = true) {
   return D3D_OK;
 }
 
+bool IsArgbTexture(IDirect3DBaseTexture9* texture) {
+  return texture && texture->GetType() == D3DRTYPE_TEXTURE &&
+         static_cast<const IDirect3DTexture9&>(*texture).Format() == D3DFMT_A8R8G8B8;
+}
+
+// The rows go to the file straight from the texture's memory: a big image is neither
+// copied into a pixel array nor gathered into one string first.
+bool WriteBmpFromTopLevel(LPCSTR file, const IDirect3DTexture9& texture) {
+  const UINT width = texture.LevelWidth(0);
+  const UINT height = texture.LevelHeight(0);
+  const std::string header = Bmp32Header(width, height);
+  std::vector<std::string_view> parts;
+  parts.reserve(height + 1);
+  parts.push_back(header);
+  const auto* pixels = reinterpret_cast<const char*>(texture.LevelPixels(0));
+  const size_t rowBytes = static_cast<size_t>(width) * 4;
+  for (UINT y = height; y-- > 0;) parts.emplace_back(pixels + y * rowBytes, rowBytes);
+  return WriteFileParts(file, parts);
+}
+
 HRESULT EncodeTexture(D3DXIMAGE_FILEFORMAT format, IDirect3DBaseTexture9* texture, std::string& bytes) {
   if (!texture || texture->GetType() != D3DRTYPE_TEXTURE)
     return Fail(D3DERR_INVALIDCALL, "No texture to save");
@@ -315,6 +335,11 @@ HRESULT D3DXSaveTextureToFileInMemory(ID3DXBuffer** destBuf, D3DXIMAGE_FILEFORMA
 HRESULT D3DXSaveTextureToFileA(LPCSTR destFile, D3DXIMAGE_FILEFORMAT destFormat,
                                IDirect3DBaseTexture9* srcTexture, const PALETTEENTRY* /*srcPalette*/) {
   if (!destFile) return Fail(D3DERR_INVALIDCALL, "No file name");
+  if (destFormat == D3DXIFF_BMP && IsArgbTexture(srcTexture)) {
+    if (!WriteBmpFromTopLevel(destFile, static_cast<const IDirect3DTexture9&>(*srcTexture)))
+      return Fail(E_FAIL, std::string(destFile) + ": file could not be written");
+    return Succeed();
+  }
   std::string bytes;
   HRESULT hr = EncodeTexture(destFormat, srcTexture, bytes);
   if (FAILED(hr)) return hr;

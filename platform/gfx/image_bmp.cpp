@@ -9,6 +9,7 @@
 
 #include "platform/gfx/image_bits.h"
 #include "platform/gfx/image_codec.h"
+#include "platform/memory/large_buffers.h"
 
 namespace zarv::platform {
 
@@ -267,7 +268,9 @@ HRESULT DecodeBmp(std::string_view bytes, DecodedImage* image, std::string* erro
   ImagePixels& pixels = image->Levels[0];
   pixels.Width = layout.Width;
   pixels.Height = layout.Height;
-  pixels.Argb.resize(static_cast<size_t>(layout.Width) * layout.Height);
+  // Rows are appended to room made without clearing it: every pixel is written once.
+  ReserveUntouched(pixels.Argb, static_cast<size_t>(layout.Width) * layout.Height);
+  std::vector<uint32_t> row(layout.Width);
 
   std::vector<uint32_t> palette;
   if (layout.BitCount <= 8) palette = ReadPalette(bytes, layout);
@@ -275,34 +278,34 @@ HRESULT DecodeBmp(std::string_view bytes, DecodedImage* image, std::string* erro
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data()) + layout.DataOffset;
   for (UINT y = 0; y < layout.Height; ++y) {
     const UINT sourceRow = layout.TopDown ? y : layout.Height - 1 - y;
-    const uint8_t* row = data + layout.Stride * sourceRow;
-    uint32_t* out = pixels.Argb.data() + static_cast<size_t>(y) * layout.Width;
+    const uint8_t* in = data + layout.Stride * sourceRow;
     if (layout.BitCount <= 8) {
-      DecodeIndexedRow(row, layout, palette, out);
+      DecodeIndexedRow(in, layout, palette, row.data());
     } else if (layout.BitCount == 24) {
-      Decode24Row(row, layout.Width, out);
+      Decode24Row(in, layout.Width, row.data());
     } else if (plain32) {
-      Decode32PlainRow(row, layout.Width, hasAlpha, out);
+      Decode32PlainRow(in, layout.Width, hasAlpha, row.data());
     } else {
-      DecodeMaskedRow(row, layout, hasAlpha, out);
+      DecodeMaskedRow(in, layout, hasAlpha, row.data());
     }
+    pixels.Argb.insert(pixels.Argb.end(), row.begin(), row.end());
   }
   return D3D_OK;
 }
 
-std::string EncodeBmp32(const ImagePixels& image) {
+std::string Bmp32Header(UINT width, UINT height) {
   constexpr uint32_t V5HeaderSize = 124;
   const uint32_t dataOffset = FileHeaderSize + V5HeaderSize;
-  const uint32_t dataSize = image.Width * image.Height * 4;
+  const uint32_t dataSize = width * height * 4;
   std::string out;
-  out.reserve(dataOffset + dataSize);
+  out.reserve(dataOffset);
   out += "BM";
   AppendU32(out, dataOffset + dataSize);
   AppendU32(out, 0);
   AppendU32(out, dataOffset);
   AppendU32(out, V5HeaderSize);
-  AppendU32(out, image.Width);
-  AppendU32(out, image.Height);  // positive: bottom-up, which every reader handles
+  AppendU32(out, width);
+  AppendU32(out, height);  // positive: bottom-up, which every reader handles
   AppendU16(out, 1);
   AppendU16(out, 32);
   AppendU32(out, BiBitfields);
@@ -321,6 +324,12 @@ std::string EncodeBmp32(const ImagePixels& image) {
   AppendU32(out, 0);           // profile data
   AppendU32(out, 0);           // profile size
   AppendU32(out, 0);           // reserved
+  return out;
+}
+
+std::string EncodeBmp32(const ImagePixels& image) {
+  std::string out = Bmp32Header(image.Width, image.Height);
+  out.reserve(out.size() + static_cast<size_t>(image.Width) * image.Height * 4);
   for (UINT y = image.Height; y-- > 0;) {
     const char* row = reinterpret_cast<const char*>(image.Argb.data() + static_cast<size_t>(y) * image.Width);
     out.append(row, static_cast<size_t>(image.Width) * 4);

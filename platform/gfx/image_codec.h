@@ -65,6 +65,8 @@ HRESULT DecodeStb(std::string_view bytes, DecodedImage* image, std::string* erro
 // 32-bit bottom-up BMP with a V5 header whose bit fields include alpha, so that both
 // this reader and common viewers keep the alpha channel.
 std::string EncodeBmp32(const ImagePixels& image);
+// The headers EncodeBmp32 writes before the rows (bottom row first, width x 4 bytes each).
+std::string Bmp32Header(UINT width, UINT height);
 // Uncompressed A8R8G8B8 DDS of the given levels (top level first).
 std::string EncodeDdsArgb(const std::vector<ImagePixels>& levels);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/gfx/image_codec.h"
+#include "platform/memory/large_buffers.h"
 
 namespace zarv::platform {
 
@@ -196,7 +197,9 @@ ImagePixels HalveImage(const ImagePixels& source) {
   ImagePixels out;
   out.Width = std::max(1u, source.Width / 2);
   out.Height = std::max(1u, source.Height / 2);
-  out.Argb.resize(static_cast<size_t>(out.Width) * out.Height);
+  // Each row is appended once, to room that is not cleared first.
+  ReserveUntouched(out.Argb, static_cast<size_t>(out.Width) * out.Height);
+  std::vector<uint32_t> dest(out.Width);
   const UINT lastX = source.Width - 1;
   const UINT lastY = source.Height - 1;
   for (UINT y = 0; y < out.Height; ++y) {
@@ -204,12 +207,12 @@ ImagePixels HalveImage(const ImagePixels& source) {
     const UINT y1 = std::min(2 * y + 1, lastY);
     const uint32_t* row0 = source.Argb.data() + static_cast<size_t>(y0) * source.Width;
     const uint32_t* row1 = source.Argb.data() + static_cast<size_t>(y1) * source.Width;
-    uint32_t* dest = out.Argb.data() + static_cast<size_t>(y) * out.Width;
     for (UINT x = 0; x < out.Width; ++x) {
       const UINT x0 = std::min(2 * x, lastX);
       const UINT x1 = std::min(2 * x + 1, lastX);
       dest[x] = Average4(row0[x0], row0[x1], row1[x0], row1[x1]);
     }
+    out.Argb.insert(out.Argb.end(), dest.begin(), dest.end());
   }
   return out;
 }

@@ -42,6 +42,17 @@ struct DeviceState {
 // The state a new device starts with, as Direct3D 9 documents it.
 DeviceState DefaultDeviceState(bool hasDepthBuffer, UINT backBufferWidth, UINT backBufferHeight);
 
+// Where a batch's vertices or indices live: a whole resource (Bytes, Size) that the
+// batch's pointer lies in. Id 0 means memory that may change from draw to draw; with an
+// id, the contents stay as they are while Revision does, so a backend may keep a copy
+// (an OpenGL buffer object) and send it again only when Revision moves.
+struct TriangleSource {
+  uint64_t Id = 0;
+  uint64_t Revision = 0;
+  const uint8_t* Bytes = nullptr;
+  UINT Size = 0;
+};
+
 // Indexed triangle list over one vertex array in a flexible vertex format. Indices are
 // relative to Vertices; all of them lie in [MinIndex, MinIndex + VertexRange).
 struct TriangleBatch {
@@ -52,6 +63,8 @@ struct TriangleBatch {
   UINT VertexRange = 0;
   const uint16_t* Indices = nullptr;
   UINT IndexCount = 0;
+  TriangleSource VertexStore;  // holds Vertices (none: draw from the pointers)
+  TriangleSource IndexStore;   // holds Indices
 };
 
 class RenderBackend {

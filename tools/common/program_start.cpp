@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/memory/large_buffers.h"
 #include "platform/ui/prompt.h"
 #include "tools/common/namespaces.h"
 #include "tools/common/qt_prompter.h"
@@ -42,6 +43,8 @@ bool HasNoWindowSwitch(int argc, char** argv) {
 TCommonOptions StartProgramMode(const std::vector<std::string>& args, TProgramMode& mode) {
   TCommonOptions options = ParseCommonOptions(args);
   mode = options.NoWindow ? TProgramMode::NoWindow : TProgramMode::Window;
+  // A batch run allocates big buffers once and exits: keep freed memory and grow in big steps.
+  if (mode == TProgramMode::NoWindow) ConfigureAllocatorForBatch();
   ApplyCommonOptions(options);
   SetPrompter(mode == TProgramMode::NoWindow ? nullptr : &WindowPrompter());
   return options;

@@ -44,7 +44,7 @@ class LockedTop {
 // is converted on loading, so the bake always sees the pixel layout it expects.
 bool LoadAtSize(IDirect3DDevice9* device, const std::string& file, UINT width, UINT height,
                 ComPtr<IDirect3DTexture9>& texture) {
-  return SUCCEEDED(D3DXCreateTextureFromFileExA(device, file.c_str(), width, height, D3DX_DEFAULT, 0,
+  return SUCCEEDED(D3DXCreateTextureFromFileExA(device, file.c_str(), width, height, kTopLevelOnly, 0,
                                                 D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
                                                 0, nullptr, nullptr, texture.ReleaseAndGetAddressOf()));
 }

@@ -182,6 +182,17 @@ TEST_F(ContentFolder, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(bytes, "old");
 }
 
+TEST_F(ContentFolder, WriteFilePartsWritesThePartsInOrder) {
+  const std::string big(100000, 'b');
+  EXPECT_TRUE(WriteFileParts("texture\\parts.bin", {"head", "", big, "tail"}));
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes("texture\\parts.bin", bytes));
+  EXPECT_EQ(bytes, "head" + big + "tail");
+  EXPECT_TRUE(WriteFileParts("texture\\parts.bin", {}));
+  ASSERT_TRUE(ReadFileBytes("texture\\parts.bin", bytes));
+  EXPECT_TRUE(bytes.empty());
+}
+
 TEST_F(ContentFolder, FolderChangesAreSeenByLaterLookups) {
   EXPECT_FALSE(FileExists("texture\\LATER.bmp"));
   Write(root_ / "texture" / "later.BMP", "x");

@@ -54,6 +54,15 @@ bool StateCacheDisabledByEnvironment() {
   return disabled;
 }
 
+bool BufferObjectsDisabledByEnvironment() {
+  const char* value = std::getenv("ZARV_GL_NO_BUFFER_OBJECTS");
+  return value && value[0] != '\0' && std::strcmp(value, "0") != 0;
+}
+
+constexpr int ArrayBufferSlot = 0;
+constexpr int ElementBufferSlot = 1;
+constexpr GLenum BufferTargets[2] = {GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER};
+
 }  // namespace
 
 GlRenderBackend::GlRenderBackend(GlSurface* surface, UINT backBufferWidth, UINT backBufferHeight,
@@ -62,10 +71,12 @@ GlRenderBackend::GlRenderBackend(GlSurface* surface, UINT backBufferWidth, UINT 
       Width(backBufferWidth),
       Height(backBufferHeight),
       HasDepthStencil(depthStencil),
-      StateCacheEnabled(!StateCacheDisabledByEnvironment()) {}
+      StateCacheEnabled(!StateCacheDisabledByEnvironment()),
+      BufferObjectsEnabled(!BufferObjectsDisabledByEnvironment()) {}
 
 void GlRenderBackend::InvalidateStateCache() {
   Cache.InvalidateAll();
+  BoundBuffers[ArrayBufferSlot] = BoundBuffers[ElementBufferSlot] = UnknownBinding;
 }
 
 void GlRenderBackend::SetStateCacheEnabled(bool enabled) {
@@ -83,6 +94,8 @@ GlRenderBackend::~GlRenderBackend() {
 void GlRenderBackend::ReleaseGlObjects() {
   for (auto& [id, texture] : Textures) PendingDeletes.push_back(texture.Name);
   Textures.clear();
+  for (auto& [id, buffer] : Buffers) PendingBufferDeletes.push_back(buffer.Name);
+  Buffers.clear();
   if (WhiteTexture) PendingDeletes.push_back(WhiteTexture);
   WhiteTexture = 0;
   DeletePending();
@@ -100,13 +113,31 @@ bool GlRenderBackend::IsLost() const {
 }
 
 void GlRenderBackend::ResourceDestroyed(uint64_t resourceId) {
+  auto buffer = Buffers.find(resourceId);
+  if (buffer != Buffers.end()) {
+    PendingBufferDeletes.push_back(buffer->second.Name);
+    Buffers.erase(buffer);
+  }
   auto found = Textures.find(resourceId);
   if (found == Textures.end()) return;
   PendingDeletes.push_back(found->second.Name);
   Textures.erase(found);
 }
 
+// The names belong to a context that is gone: a new context may hand them out again.
+void GlRenderBackend::ForgetBuffers() {
+  Buffers.clear();
+  PendingBufferDeletes.clear();
+  BoundBuffers[ArrayBufferSlot] = BoundBuffers[ElementBufferSlot] = UnknownBinding;
+}
+
 void GlRenderBackend::DeletePending() {
+  if (!PendingBufferDeletes.empty()) {
+    glDeleteBuffers(static_cast<GLsizei>(PendingBufferDeletes.size()), PendingBufferDeletes.data());
+    PendingBufferDeletes.clear();
+    // Deleting a bound buffer unbinds it.
+    BoundBuffers[ArrayBufferSlot] = BoundBuffers[ElementBufferSlot] = UnknownBinding;
+  }
   if (PendingDeletes.empty()) return;
   glDeleteTextures(static_cast<GLsizei>(PendingDeletes.size()), PendingDeletes.data());
   PendingDeletes.clear();
@@ -120,6 +151,7 @@ bool GlRenderBackend::Prepare() {
   if (Lost) {
     // The context may come back as a new one with none of the state sent.
     InvalidateStateCache();
+    ForgetBuffers();
     return false;
   }
   DeletePending();
@@ -161,9 +193,10 @@ bool GlRenderBackend::EnsureBackBuffer() {
 void GlRenderBackend::BindBackBuffer() {
   glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
   glUseProgram(0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   glBindVertexArray(0);
+  // Buffers a host left bound are unbound; ours stay bound from draw to draw in a scene.
+  if (BoundBuffers[ArrayBufferSlot] == UnknownBinding) BindBuffer(ArrayBufferSlot, 0);
+  if (BoundBuffers[ElementBufferSlot] == UnknownBinding) BindBuffer(ElementBufferSlot, 0);
 }
 
 // The host may have drawn with the context since the last scene (Qt paints its widgets
@@ -732,21 +765,53 @@ void GlRenderBackend::SetClientArray(CachedGlGroup<GlUintValue>& cached, GLenum 
   }
 }
 
-void GlRenderBackend::SetVertexArrays(const DeviceState& state, const TriangleBatch& batch,
-                                      const FvfLayout& layout, UINT activeStages) {
-  const auto stride = static_cast<GLsizei>(batch.VertexStride);
-  const uint8_t* base = batch.Vertices;
+const void* GlRenderBackend::GlArraySource::At(size_t offset) const {
+  if (Buffer) return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(Address) + offset);
+  return Address + offset;
+}
+
+void GlRenderBackend::BindBuffer(int slot, uint32_t name) {
+  if (BoundBuffers[slot] == name) return;
+  glBindBuffer(BufferTargets[slot], name);
+  BoundBuffers[slot] = name;
+}
+
+// The buffer object holding source (uploaded when its revision moved) with data's offset
+// in it, or client memory when the source is not a lasting one or does not hold data.
+GlRenderBackend::GlArraySource GlRenderBackend::ArraySource(int slot, const TriangleSource& source,
+                                                            const void* data, size_t bytesFromData) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  const bool lasting = BufferObjectsEnabled && source.Id != 0 && source.Bytes && bytes >= source.Bytes &&
+                       static_cast<size_t>(bytes - source.Bytes) + bytesFromData <= source.Size;
+  if (!lasting) {
+    BindBuffer(slot, 0);
+    return {0, bytes};
+  }
+  GlBuffer& stored = Buffers[source.Id];
+  if (!stored.Name) glGenBuffers(1, &stored.Name);
+  BindBuffer(slot, stored.Name);
+  if (stored.Revision != source.Revision) {
+    glBufferData(BufferTargets[slot], static_cast<GLsizeiptr>(source.Size), source.Bytes, GL_STATIC_DRAW);
+    stored.Revision = source.Revision;
+    ++BufferUploads;
+  }
+  return {stored.Name, reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(bytes - source.Bytes))};
+}
+
+void GlRenderBackend::SetVertexArrays(const DeviceState& state, const GlArraySource& vertices,
+                                      UINT vertexStride, const FvfLayout& layout, UINT activeStages) {
+  const auto stride = static_cast<GLsizei>(vertexStride);
   SetClientArray(Cache.VertexArray, GL_VERTEX_ARRAY, true);
-  glVertexPointer(3, GL_FLOAT, stride, base + layout.Position);
+  glVertexPointer(3, GL_FLOAT, stride, vertices.At(layout.Position));
   SetClientArray(Cache.NormalArray, GL_NORMAL_ARRAY, layout.Normal >= 0);
   if (layout.Normal >= 0) {
-    glNormalPointer(GL_FLOAT, stride, base + layout.Normal);
+    glNormalPointer(GL_FLOAT, stride, vertices.At(layout.Normal));
   } else {
     glNormal3f(0, 0, 0);
   }
   SetClientArray(Cache.ColorArray, GL_COLOR_ARRAY, layout.Diffuse >= 0);
   if (layout.Diffuse >= 0) {
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + layout.Diffuse);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, vertices.At(layout.Diffuse));
   } else {
     glColor4f(1, 1, 1, 1);
   }
@@ -760,7 +825,7 @@ void GlRenderBackend::SetVertexArrays(const DeviceState& state, const TriangleBa
     if (hasCoordinates) {
       SelectClientTextureUnit(stage);
       glTexCoordPointer(static_cast<GLint>(layout.TexDimensions[set]), GL_FLOAT, stride,
-                        base + layout.TexCoord[set]);
+                        vertices.At(layout.TexCoord[set]));
     } else if (stage < activeStages) {
       glMultiTexCoord4f(GL_TEXTURE0 + stage, 0, 0, 0, 1);
     }
@@ -781,9 +846,13 @@ HRESULT GlRenderBackend::DrawTriangles(const DeviceState& state, const TriangleB
   if (lighting) ApplyMaterial(state, layout);
   ApplyRasterState(state);
   const UINT activeStages = ApplyTextureStages(state, screenSpace);
-  SetVertexArrays(state, batch, layout, activeStages);
+  const size_t vertexBytes = static_cast<size_t>(batch.MinIndex + batch.VertexRange) * batch.VertexStride;
+  const GlArraySource vertices = ArraySource(ArrayBufferSlot, batch.VertexStore, batch.Vertices, vertexBytes);
+  SetVertexArrays(state, vertices, batch.VertexStride, layout, activeStages);
+  const GlArraySource indices = ArraySource(ElementBufferSlot, batch.IndexStore, batch.Indices,
+                                            static_cast<size_t>(batch.IndexCount) * sizeof(uint16_t));
   glDrawRangeElements(GL_TRIANGLES, batch.MinIndex, batch.MinIndex + batch.VertexRange - 1,
-                      static_cast<GLsizei>(batch.IndexCount), GL_UNSIGNED_SHORT, batch.Indices);
+                      static_cast<GLsizei>(batch.IndexCount), GL_UNSIGNED_SHORT, indices.At(0));
   // With colour tracking on, the material's diffuse now holds the last vertex colour.
   if (Cache.Material.IsValid() && Cache.Material.LastSent().ColorMaterial) Cache.Material.Invalidate();
   return D3D_OK;
@@ -803,9 +872,12 @@ HRESULT GlRenderBackend::Present() {
                       (targetWidth == Width && targetHeight == Height) ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, Surface->PresentFramebuffer());
   }
-  // Hosts that paint with the context after the frame expect the first texture unit.
+  // Hosts that paint with the context after the frame expect the first texture unit and
+  // client memory for their arrays.
   glActiveTexture(GL_TEXTURE0);
   glClientActiveTexture(GL_TEXTURE0);
+  BindBuffer(ArrayBufferSlot, 0);
+  BindBuffer(ElementBufferSlot, 0);
   InvalidateStateCache();
   Surface->PresentDone();
   return D3D_OK;

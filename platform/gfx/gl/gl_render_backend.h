@@ -19,6 +19,13 @@
 // groups of OpenGL state that differ from what it sent last (gl_state_cache.h); a scene,
 // Present and a lost context start from nothing known, and the cache can be switched
 // off (SetStateCacheEnabled, ZARV_GL_NO_STATE_CACHE=1) to tell its faults from others.
+//
+// Vertices and indices of batches that name a lasting source (meshes without the
+// dynamic options) are kept in buffer objects, uploaded once and again only after their
+// source's revision moves (a lock that wrote); the CPU copy stays the truth. Other
+// batches are drawn from client memory. A lost context or a destroyed resource drops
+// the buffer objects; SetBufferObjectsEnabled(false) or ZARV_GL_NO_BUFFER_OBJECTS=1 draws
+// everything from client memory, to compare the two paths.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +87,11 @@ class GlRenderBackend : public RenderBackend {
   // Off: every draw sends the whole state (also with ZARV_GL_NO_STATE_CACHE=1).
   void SetStateCacheEnabled(bool enabled);
   bool IsStateCacheEnabled() const { return StateCacheEnabled; }
+  void SetBufferObjectsEnabled(bool enabled) { BufferObjectsEnabled = enabled; }
+  bool AreBufferObjectsEnabled() const { return BufferObjectsEnabled; }
+  // How many sources are held in buffer objects and how often one was uploaded.
+  size_t StoredBufferCount() const { return Buffers.size(); }
+  uint64_t BufferUploadCount() const { return BufferUploads; }
 
  private:
   struct GlTexture {
@@ -90,7 +102,22 @@ class GlRenderBackend : public RenderBackend {
     UINT Levels = 1;
   };
 
+  struct GlBuffer {
+    uint32_t Name = 0;
+    uint64_t Revision = 0;
+  };
+  // Where a batch's vertices or indices are read from: a buffer object and an offset in
+  // it, or client memory (Buffer 0, Address the pointer).
+  struct GlArraySource {
+    uint32_t Buffer = 0;
+    const uint8_t* Address = nullptr;
+    const void* At(size_t offset) const;
+  };
+
   bool Prepare();
+  GlArraySource ArraySource(int slot, const TriangleSource& source, const void* data, size_t bytesFromData);
+  void BindBuffer(int slot, uint32_t name);
+  void ForgetBuffers();
   bool EnsureBackBuffer();
   void BindBackBuffer();
   void SelectTextureUnit(UINT unit);
@@ -117,8 +144,8 @@ class GlRenderBackend : public RenderBackend {
   void ApplyStageEnvironment(const DeviceState& state, UINT stage);
   void ApplyTextureMatrix(const DeviceState& state, UINT stage, bool screenSpace);
   static void SetClientArray(CachedGlGroup<GlUintValue>& cached, uint32_t array, bool enabled);
-  void SetVertexArrays(const DeviceState& state, const TriangleBatch& batch, const FvfLayout& layout,
-                       UINT activeStages);
+  void SetVertexArrays(const DeviceState& state, const GlArraySource& vertices, UINT stride,
+                       const FvfLayout& layout, UINT activeStages);
   void DeletePending();
 
   GlSurface* Surface;
@@ -133,7 +160,13 @@ class GlRenderBackend : public RenderBackend {
   uint32_t WhiteTexture = 0;
   std::unordered_map<uint64_t, GlTexture> Textures;
   std::vector<uint32_t> PendingDeletes;
+  std::unordered_map<uint64_t, GlBuffer> Buffers;  // by resource id
+  std::vector<uint32_t> PendingBufferDeletes;
+  static constexpr uint32_t UnknownBinding = 0xFFFFFFFFu;
+  uint32_t BoundBuffers[2] = {UnknownBinding, UnknownBinding};  // array, element array
+  uint64_t BufferUploads = 0;
   bool StateCacheEnabled = true;
+  bool BufferObjectsEnabled = true;
   GlStateCache Cache;
 };
 

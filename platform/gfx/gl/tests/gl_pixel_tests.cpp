@@ -434,6 +434,70 @@ void DrawMixedScene(IDirect3DDevice9* device, const MixedSceneTextures& textures
   device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
+// The render states, material, light and texture transform the mixed scene's looks use.
+void SetMixedSceneState(IDirect3DDevice9* device) {
+  device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+  D3DMATERIAL9 material;
+  material.Ambient = {1, 1, 1, 1};
+  material.Diffuse = {1, 0.5f, 0.25f, 1};
+  device->SetMaterial(&material);
+  D3DLIGHT9 light;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Direction = {0, 0, 1};
+  device->SetLight(0, &light);
+  D3DMATRIX shift;
+  D3DXMatrixIdentity(&shift);
+  shift.m31 = 0.25f;
+  device->SetTransform(D3DTS_TEXTURE0, &shift);
+}
+
+// Orders of (look, place) pairs that change state in many ways from draw to draw.
+std::vector<std::vector<std::pair<Look, int>>> MixedSceneOrders() {
+  using enum Look;
+  return {{{Plain, 0},
+           {AlphaTested, 1},
+           {Blended, 2},
+           {TwoTexturesClamped, 3},
+           {LitByLight, 4},
+           {LitByAmbient, 5},
+           {ShiftedAndMirrored, 6},
+           {Blended, 7},
+           {Plain, 8},
+           {LitByLight, 9},
+           {AlphaTested, 10},
+           {Blended, 11}},
+          {{LitByLight, 0},
+           {LitByLight, 1},
+           {TwoTexturesClamped, 2},
+           {Plain, 3},
+           {Blended, 4},
+           {Blended, 5},
+           {AlphaTested, 6},
+           {ShiftedAndMirrored, 7},
+           {LitByAmbient, 8},
+           {Plain, 9},
+           {TwoTexturesClamped, 10},
+           {Blended, 12},
+           {LitByAmbient, 13},
+           {AlphaTested, 14},
+           {Plain, 15}},
+          {{Blended, 15},
+           {ShiftedAndMirrored, 14},
+           {ShiftedAndMirrored, 13},
+           {LitByAmbient, 12},
+           {LitByLight, 11},
+           {TwoTexturesClamped, 10},
+           {AlphaTested, 9},
+           {Plain, 8},
+           {Blended, 5},
+           {Blended, 4},
+           {Plain, 0}}};
+}
+
 TEST_P(GlPixelTest, MixedSceneLooksTheSameWithAndWithoutTheStateCache) {
   MixedSceneTextures textures;
   textures.Checker = MakeTexture(2, 2, {Red, Green, Blue, White});
@@ -441,63 +505,8 @@ TEST_P(GlPixelTest, MixedSceneLooksTheSameWithAndWithoutTheStateCache) {
   textures.Stripes = MakeTexture(2, 1, {White, 0xFF808080});
   ComPtr<ID3DXMesh> quad = FullScreenQuad(-0.5f, 0, 1.5f, 1);
   ComPtr<ID3DXMesh> litQuad = LitQuad();
-  Device->SetRenderState(D3DRS_ALPHAREF, 0x80);
-  Device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-  Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  Device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
-  D3DMATERIAL9 material;
-  material.Ambient = {1, 1, 1, 1};
-  material.Diffuse = {1, 0.5f, 0.25f, 1};
-  Device->SetMaterial(&material);
-  D3DLIGHT9 light;
-  light.Diffuse = {1, 1, 1, 1};
-  light.Direction = {0, 0, 1};
-  Device->SetLight(0, &light);
-  D3DMATRIX shift;
-  D3DXMatrixIdentity(&shift);
-  shift.m31 = 0.25f;
-  Device->SetTransform(D3DTS_TEXTURE0, &shift);
-
-  using enum Look;
-  const std::vector<std::vector<std::pair<Look, int>>> orders = {{{Plain, 0},
-                                                                  {AlphaTested, 1},
-                                                                  {Blended, 2},
-                                                                  {TwoTexturesClamped, 3},
-                                                                  {LitByLight, 4},
-                                                                  {LitByAmbient, 5},
-                                                                  {ShiftedAndMirrored, 6},
-                                                                  {Blended, 7},
-                                                                  {Plain, 8},
-                                                                  {LitByLight, 9},
-                                                                  {AlphaTested, 10},
-                                                                  {Blended, 11}},
-                                                                 {{LitByLight, 0},
-                                                                  {LitByLight, 1},
-                                                                  {TwoTexturesClamped, 2},
-                                                                  {Plain, 3},
-                                                                  {Blended, 4},
-                                                                  {Blended, 5},
-                                                                  {AlphaTested, 6},
-                                                                  {ShiftedAndMirrored, 7},
-                                                                  {LitByAmbient, 8},
-                                                                  {Plain, 9},
-                                                                  {TwoTexturesClamped, 10},
-                                                                  {Blended, 12},
-                                                                  {LitByAmbient, 13},
-                                                                  {AlphaTested, 14},
-                                                                  {Plain, 15}},
-                                                                 {{Blended, 15},
-                                                                  {ShiftedAndMirrored, 14},
-                                                                  {ShiftedAndMirrored, 13},
-                                                                  {LitByAmbient, 12},
-                                                                  {LitByLight, 11},
-                                                                  {TwoTexturesClamped, 10},
-                                                                  {AlphaTested, 9},
-                                                                  {Plain, 8},
-                                                                  {Blended, 5},
-                                                                  {Blended, 4},
-                                                                  {Plain, 0}}};
+  SetMixedSceneState(Device.Get());
+  const auto orders = MixedSceneOrders();
   GlRenderBackend* backend = Window->DrawingBackend();
   for (size_t order = 0; order < orders.size(); ++order) {
     SCOPED_TRACE(order);
@@ -515,6 +524,111 @@ TEST_P(GlPixelTest, MixedSceneLooksTheSameWithAndWithoutTheStateCache) {
     std::sort(colors.begin(), colors.end());
     EXPECT_GT(std::unique(colors.begin(), colors.end()) - colors.begin(), 8);  // really a mixed picture
   }
+}
+
+TEST_P(GlPixelTest, MixedSceneLooksTheSameFromBufferObjectsAndFromClientMemory) {
+  MixedSceneTextures textures;
+  textures.Checker = MakeTexture(2, 2, {Red, Green, Blue, White});
+  textures.HalfTransparent = MakeTexture(2, 1, {0x20FFFF00, 0xC000FFFF});
+  textures.Stripes = MakeTexture(2, 1, {White, 0xFF808080});
+  ComPtr<ID3DXMesh> quad = FullScreenQuad(-0.5f, 0, 1.5f, 1);
+  ComPtr<ID3DXMesh> litQuad = LitQuad();
+  SetMixedSceneState(Device.Get());
+  const auto orders = MixedSceneOrders();
+  GlRenderBackend* backend = Window->DrawingBackend();
+  for (size_t order = 0; order < orders.size(); ++order) {
+    SCOPED_TRACE(order);
+    backend->SetBufferObjectsEnabled(true);
+    DrawMixedScene(Device.Get(), textures, quad.Get(), litQuad.Get(), orders[order]);
+    const ImagePixels stored = Window->ReadPresentedImage();
+    EXPECT_EQ(backend->StoredBufferCount(), 4u);  // vertices and indices of both quads
+    backend->SetBufferObjectsEnabled(false);
+    DrawMixedScene(Device.Get(), textures, quad.Get(), litQuad.Get(), orders[order]);
+    const ImagePixels client = Window->ReadPresentedImage();
+    EXPECT_TRUE(stored.Argb == client.Argb);
+  }
+}
+
+// The buffer objects follow the mesh: a lock that writes is seen in the next frame, a
+// read-only lock sends nothing, and unchanged frames send nothing either.
+TEST_P(GlPixelTest, StaticMeshIsUploadedOnceAndAgainOnlyAfterALockThatWrites) {
+  ComPtr<IDirect3DTexture9> texture = MakeTexture(1, 1, {Green});
+  ComPtr<ID3DXMesh> quad = FullScreenQuad();
+  Device->SetTexture(0, texture.Get());
+  GlRenderBackend* backend = Window->DrawingBackend();
+  ImagePixels image = Frame(Black, {quad.Get()});
+  EXPECT_TRUE(ColorNear(image, 48, 32, Green));
+  EXPECT_EQ(backend->StoredBufferCount(), 2u);
+  const uint64_t uploads = backend->BufferUploadCount();
+  Frame(Black, {quad.Get()});
+  EXPECT_EQ(backend->BufferUploadCount(), uploads);
+
+  QuadVertex* vertices = nullptr;
+  ASSERT_EQ(quad->LockVertexBuffer(D3DLOCK_READONLY, reinterpret_cast<void**>(&vertices)), D3D_OK);
+  quad->UnlockVertexBuffer();
+  Frame(Black, {quad.Get()});
+  EXPECT_EQ(backend->BufferUploadCount(), uploads);
+
+  ASSERT_EQ(quad->LockVertexBuffer(0, reinterpret_cast<void**>(&vertices)), D3D_OK);
+  vertices[1].X = vertices[2].X = 0;  // the quad now ends in the middle
+  quad->UnlockVertexBuffer();
+  image = Frame(Black, {quad.Get()});
+  EXPECT_EQ(backend->BufferUploadCount(), uploads + 1);
+  EXPECT_TRUE(ColorNear(image, 16, 32, Green));
+  EXPECT_TRUE(ColorNear(image, 48, 32, Black));
+
+  uint16_t* indices = nullptr;
+  ASSERT_EQ(quad->LockIndexBuffer(0, reinterpret_cast<void**>(&indices)), D3D_OK);
+  indices[3] = indices[4] = indices[5] = 0;  // only the upper-right triangle is left
+  quad->UnlockIndexBuffer();
+  image = Frame(Black, {quad.Get()});
+  EXPECT_EQ(backend->BufferUploadCount(), uploads + 2);
+  EXPECT_TRUE(ColorNear(image, 4, 4, Green));
+  EXPECT_TRUE(ColorNear(image, 4, 60, Black));
+}
+
+TEST_P(GlPixelTest, DynamicMeshIsDrawnFromClientMemory) {
+  const QuadVertex vertices[4] = {
+      {-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {1, -1, 0.5f, 1, 1}, {-1, -1, 0.5f, 0, 1}};
+  const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+  ComPtr<ID3DXMesh> quad;
+  ASSERT_EQ(D3DXCreateMeshFVF(2, 4, D3DXMESH_DYNAMIC, D3DFVF_XYZ | D3DFVF_TEX1, Device.Get(),
+                              quad.ReleaseAndGetAddressOf()),
+            D3D_OK);
+  void* data = nullptr;
+  quad->LockVertexBuffer(0, &data);
+  std::memcpy(data, vertices, sizeof vertices);
+  quad->UnlockVertexBuffer();
+  quad->LockIndexBuffer(0, &data);
+  std::memcpy(data, indices, sizeof indices);
+  quad->UnlockIndexBuffer();
+  ComPtr<IDirect3DTexture9> texture = MakeTexture(1, 1, {Blue});
+  Device->SetTexture(0, texture.Get());
+  const ImagePixels image = Frame(Black, {quad.Get()});
+  EXPECT_TRUE(ColorNear(image, 32, 32, Blue));
+  EXPECT_EQ(Window->DrawingBackend()->StoredBufferCount(), 0u);
+  EXPECT_EQ(Window->DrawingBackend()->BufferUploadCount(), 0u);
+}
+
+TEST_P(GlPixelTest, ReleasedMeshAndLostContextDropTheBufferObjects) {
+  ComPtr<IDirect3DTexture9> texture = MakeTexture(1, 1, {Red});
+  Device->SetTexture(0, texture.Get());
+  ComPtr<ID3DXMesh> kept = Quad(-1, -1, 0, 1, 0.5f);
+  ComPtr<ID3DXMesh> released = Quad(0, -1, 1, 1, 0.5f);
+  Frame(Black, {kept.Get(), released.Get()});
+  GlRenderBackend* backend = Window->DrawingBackend();
+  EXPECT_EQ(backend->StoredBufferCount(), 4u);
+  released.Reset();
+  EXPECT_EQ(backend->StoredBufferCount(), 2u);
+
+  Window->SetContextLost(true);
+  EXPECT_EQ(Device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  EXPECT_EQ(backend->StoredBufferCount(), 0u);
+  Window->SetContextLost(false);
+  const ImagePixels image = Frame(Black, {kept.Get()});
+  EXPECT_TRUE(ColorNear(image, 16, 32, Red));
+  EXPECT_TRUE(ColorNear(image, 48, 32, Black));
+  EXPECT_EQ(backend->StoredBufferCount(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(StateCache, GlPixelTest, ::testing::Bool(),
