@@ -186,8 +186,8 @@ TEST(OffscreenGlWindowTest, EglDrawsTheKnownPictureWhateverTheDisplay) {
   auto window = OffscreenGlWindow::Create(Width, Height, OffscreenGlPlatform::Egl, &error);
   ASSERT_TRUE(window) << error;
   EXPECT_EQ(window->Platform(), OffscreenGlPlatform::Egl);
-  EXPECT_NE(window->RendererName().find("Compatibility Profile"), std::string::npos)
-      << window->RendererName();
+  // Fixed-function drawing needs anything but a core profile.
+  EXPECT_EQ(window->RendererName().find("Core Profile"), std::string::npos) << window->RendererName();
   ExpectKnownPicture(DrawKnownPicture(*window));
 }
 
