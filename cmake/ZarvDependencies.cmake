@@ -20,8 +20,11 @@ find_path(ZARV_STB_INCLUDE_DIR stb/stb_image.h)
 zarv_require(ZARV_STB_INCLUDE_DIR "stb_image (PNG, JPEG and TGA reading)" "libstb-dev")
 
 set(OpenGL_GL_PREFERENCE GLVND)
-find_package(OpenGL QUIET COMPONENTS OpenGL GLX)
-zarv_require(OpenGL_FOUND "OpenGL with GLX" "libgl-dev")
+find_package(OpenGL QUIET COMPONENTS OpenGL GLX EGL)
+zarv_require(OpenGL_OpenGL_FOUND "OpenGL" "libgl-dev")
+zarv_require(OpenGL_GLX_FOUND "GLX (OpenGL on an X display)" "libgl-dev")
+# EGL draws offscreen without any X display (Mesa's surfaceless platform).
+zarv_require(OpenGL_EGL_FOUND "EGL (OpenGL without an X display)" "libegl-dev libegl-mesa0")
 
 find_package(OpenAL QUIET)
 zarv_require(OPENAL_FOUND "OpenAL Soft (sound output)" "libopenal-dev")

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev
+  qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libegl-dev libegl-mesa0
   libassimp-dev assimp-utils zlib1g-dev libsquish-dev libstb-dev libopenal-dev libxkbcommon-dev
   nlohmann-json3-dev
   xvfb xauth libgl1-mesa-dri mesa-utils fonts-dejavu-core

@@ -3,74 +3,106 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GL/glx.h>
 
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+
+#include "platform/gfx/gl/gl_offscreen_context.h"
 
 namespace zarv::platform {
 
-// X11 defines these as macros; nothing below needs them.
-#undef None
-#undef Bool
+namespace {
 
-struct OffscreenGlWindow::GlxState {
-  Display* XDisplay = nullptr;
-  GLXContext Context = nullptr;
-  GLXPbuffer Pbuffer = 0;
-};
+bool HaveXDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
+}
 
-OffscreenGlWindow::OffscreenGlWindow(UINT width, UINT height)
-    : Glx(std::make_unique<GlxState>()), Width(width), Height(height) {}
+std::unique_ptr<OffscreenGlContext> CreateContext(OffscreenGlPlatform platform, std::string* error) {
+  return platform == OffscreenGlPlatform::Egl ? CreateEglOffscreenContext(error)
+                                              : CreateGlxOffscreenContext(error);
+}
+
+}  // namespace
+
+bool ParseOffscreenGlPlatform(std::string_view text, OffscreenGlPlatform* platform) {
+  for (OffscreenGlPlatform candidate :
+       {OffscreenGlPlatform::Automatic, OffscreenGlPlatform::Egl, OffscreenGlPlatform::Glx}) {
+    if (text == OffscreenGlPlatformName(candidate)) {
+      *platform = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* OffscreenGlPlatformName(OffscreenGlPlatform platform) {
+  switch (platform) {
+    case OffscreenGlPlatform::Egl:
+      return "egl";
+    case OffscreenGlPlatform::Glx:
+      return "glx";
+    case OffscreenGlPlatform::Automatic:
+      break;
+  }
+  return "auto";
+}
+
+std::vector<OffscreenGlPlatform> OffscreenGlPlatformsToTry(OffscreenGlPlatform requested, bool haveXDisplay) {
+  if (requested != OffscreenGlPlatform::Automatic) return {requested};
+  if (haveXDisplay) return {OffscreenGlPlatform::Glx, OffscreenGlPlatform::Egl};
+  return {OffscreenGlPlatform::Egl, OffscreenGlPlatform::Glx};
+}
+
+OffscreenGlWindow::OffscreenGlWindow(UINT width, UINT height, OffscreenGlPlatform platform,
+                                     std::unique_ptr<OffscreenGlContext> context)
+    : Context(std::move(context)), ContextPlatform(platform), Width(width), Height(height) {}
 
 std::unique_ptr<OffscreenGlWindow> OffscreenGlWindow::Create(UINT width, UINT height, std::string* error) {
-  auto fail = [&](const char* why) {
-    if (error) *error = why;
-    return std::unique_ptr<OffscreenGlWindow>();
-  };
+  const char* chosen = std::getenv(OffscreenGlPlatformVariable);
+  OffscreenGlPlatform platform = OffscreenGlPlatform::Automatic;
+  if (chosen && *chosen && !ParseOffscreenGlPlatform(chosen, &platform)) {
+    if (error) {
+      *error = std::string(OffscreenGlPlatformVariable) + " is \"" + chosen + "\": use egl, glx or auto";
+    }
+    return nullptr;
+  }
+  return Create(width, height, platform, error);
+}
+
+std::unique_ptr<OffscreenGlWindow> OffscreenGlWindow::Create(UINT width, UINT height,
+                                                             OffscreenGlPlatform platform,
+                                                             std::string* error) {
   if (width == 0 || height == 0 || width > D3DMaxTextureSize || height > D3DMaxTextureSize) {
-    return fail("invalid size");
+    if (error) *error = "invalid size";
+    return nullptr;
   }
-  std::unique_ptr<OffscreenGlWindow> window(new OffscreenGlWindow(width, height));
-  GlxState& glx = *window->Glx;
-  glx.XDisplay = XOpenDisplay(nullptr);
-  if (!glx.XDisplay) return fail("no X display (DISPLAY not set or unreachable)");
-  const int attributes[] = {GLX_DRAWABLE_TYPE,
-                            GLX_PBUFFER_BIT,
-                            GLX_RENDER_TYPE,
-                            GLX_RGBA_BIT,
-                            GLX_RED_SIZE,
-                            8,
-                            GLX_GREEN_SIZE,
-                            8,
-                            GLX_BLUE_SIZE,
-                            8,
-                            0};
-  int count = 0;
-  GLXFBConfig* configs = glXChooseFBConfig(glx.XDisplay, DefaultScreen(glx.XDisplay), attributes, &count);
-  if (!configs || count == 0) {
-    if (configs) XFree(configs);
-    return fail("no OpenGL pixel buffer configuration");
+  std::string reasons;
+  for (OffscreenGlPlatform candidate : OffscreenGlPlatformsToTry(platform, HaveXDisplay())) {
+    std::string why;
+    std::unique_ptr<OffscreenGlContext> context = CreateContext(candidate, &why);
+    if (context && context->MakeCurrent()) {
+      std::unique_ptr<OffscreenGlWindow> window(
+          new OffscreenGlWindow(width, height, candidate, std::move(context)));
+      if (window->CreatePresentTarget()) return window;
+      why = "OpenGL context unusable";
+    } else if (context) {
+      why = "OpenGL context cannot be made current";
+    }
+    if (!reasons.empty()) reasons += "; ";
+    reasons += std::string(candidate == OffscreenGlPlatform::Egl ? "EGL: " : "GLX: ") + why;
   }
-  const int pbufferAttributes[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, 0};
-  glx.Pbuffer = glXCreatePbuffer(glx.XDisplay, configs[0], pbufferAttributes);
-  glx.Context = glXCreateNewContext(glx.XDisplay, configs[0], GLX_RGBA_TYPE, nullptr, 1);
-  XFree(configs);
-  if (!glx.Pbuffer || !glx.Context) return fail("no OpenGL context");
-  if (!window->MakeGlCurrent() || !window->CreatePresentTarget()) return fail("OpenGL context unusable");
-  return window;
+  if (error) *error = reasons;
+  return nullptr;
 }
 
 OffscreenGlWindow::~OffscreenGlWindow() {
-  if (Glx->Context && glXMakeContextCurrent(Glx->XDisplay, Glx->Pbuffer, Glx->Pbuffer, Glx->Context)) {
+  if (Context->MakeCurrent()) {
     if (Backend) Backend->ReleaseGlObjects();
     if (Framebuffer) glDeleteFramebuffers(1, &Framebuffer);
     if (ColorBuffer) glDeleteRenderbuffers(1, &ColorBuffer);
-    glXMakeContextCurrent(Glx->XDisplay, 0, 0, nullptr);
+    Context->ReleaseCurrent();
   }
-  if (Glx->Context) glXDestroyContext(Glx->XDisplay, Glx->Context);
-  if (Glx->Pbuffer) glXDestroyPbuffer(Glx->XDisplay, Glx->Pbuffer);
-  if (Glx->XDisplay) XCloseDisplay(Glx->XDisplay);
 }
 
 bool OffscreenGlWindow::CreatePresentTarget() {
@@ -100,8 +132,8 @@ void OffscreenGlWindow::GetClientSize(UINT* width, UINT* height) const {
 }
 
 bool OffscreenGlWindow::MakeGlCurrent() {
-  if (ContextLost || !Glx->Context) return false;
-  return glXMakeContextCurrent(Glx->XDisplay, Glx->Pbuffer, Glx->Pbuffer, Glx->Context) != 0;
+  if (ContextLost) return false;
+  return Context->MakeCurrent();
 }
 
 void OffscreenGlWindow::BackendDestroyed(GlRenderBackend* backend) {

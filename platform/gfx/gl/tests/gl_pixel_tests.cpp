@@ -1,6 +1,7 @@
-// Frames drawn offscreen with the OpenGL backend, checked pixel by pixel. They need an
-// X display (the test run provides Xvfb); without DISPLAY they are skipped. Every test
-// runs with the backend's state cache on and off.
+// Frames drawn offscreen with the OpenGL backend, checked pixel by pixel. They draw with
+// GLX on the test run's Xvfb, or with EGL when there is no X display (or when
+// ZARV_GL_PLATFORM=egl); with neither they are skipped. Every test runs with the
+// backend's state cache on and off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,9 +43,9 @@ struct LitVertex {
 class GlPixelTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     std::string error;
     Window = OffscreenGlWindow::Create(Size, Size, &error);
+    if (!Window && !std::getenv("DISPLAY")) GTEST_SKIP() << "no X display and no EGL: " << error;
     ASSERT_TRUE(Window) << error;
     ComPtr<IDirect3D9> direct3D(Direct3DCreate9(D3D_SDK_VERSION));
     D3DPRESENT_PARAMETERS parameters;
