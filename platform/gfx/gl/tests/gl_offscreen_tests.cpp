@@ -15,6 +15,7 @@
 #include "platform/gfx/d3dx_mesh.h"
 #include "platform/gfx/d3dx_texture.h"
 #include "platform/gfx/gl/gl_offscreen.h"
+#include "platform/gfx/gl/tests/gl_test_support.h"
 
 namespace zarv::platform {
 
@@ -133,20 +134,11 @@ ImagePixels DrawKnownPicture(OffscreenGlWindow& window) {
     std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, texels[y], 8);
   texture->UnlockRect(0);
 
-  const float vertices[4][5] = {
+  const QuadVertex vertices[4] = {
       {-1, 1, 0.5f, 0, 0}, {0, 1, 0.5f, 1, 0}, {0, -1, 0.5f, 1, 1}, {-1, -1, 0.5f, 0, 1}};
-  const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
   ComPtr<ID3DXMesh> quad;
-  EXPECT_EQ(D3DXCreateMeshFVF(2, 4, D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_TEX1, device.Get(),
-                              quad.ReleaseAndGetAddressOf()),
+  EXPECT_EQ(CreateQuadMesh(device.Get(), vertices, D3DFVF_XYZ | D3DFVF_TEX1, D3DXMESH_MANAGED, &quad),
             D3D_OK);
-  void* data = nullptr;
-  quad->LockVertexBuffer(0, &data);
-  std::memcpy(data, vertices, sizeof vertices);
-  quad->UnlockVertexBuffer();
-  quad->LockIndexBuffer(0, &data);
-  std::memcpy(data, indices, sizeof indices);
-  quad->UnlockIndexBuffer();
 
   device->SetTexture(0, texture.Get());
   EXPECT_EQ(device->BeginScene(), D3D_OK);
@@ -155,19 +147,6 @@ ImagePixels DrawKnownPicture(OffscreenGlWindow& window) {
   EXPECT_EQ(device->EndScene(), D3D_OK);
   EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   return window.ReadPresentedImage();
-}
-
-::testing::AssertionResult ColorNear(const ImagePixels& image, UINT x, UINT y, D3DCOLOR expected) {
-  const uint32_t actual = image.At(x, y);
-  for (int shift : {16, 8, 0}) {
-    const int a = static_cast<int>((actual >> shift) & 0xFF);
-    const int e = static_cast<int>((expected >> shift) & 0xFF);
-    if (std::abs(a - e) > 3) {
-      return ::testing::AssertionFailure()
-             << "pixel (" << x << ", " << y << ") is " << std::hex << actual << ", expected " << expected;
-    }
-  }
-  return ::testing::AssertionSuccess();
 }
 
 void ExpectKnownPicture(const ImagePixels& image) {

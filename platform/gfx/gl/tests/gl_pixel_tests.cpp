@@ -12,6 +12,7 @@
 #include "platform/gfx/d3dx_mesh.h"
 #include "platform/gfx/d3dx_texture.h"
 #include "platform/gfx/gl/gl_offscreen.h"
+#include "platform/gfx/gl/tests/gl_test_support.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -28,11 +29,6 @@ constexpr D3DCOLOR Blue = 0xFF0000FF;
 constexpr D3DCOLOR White = 0xFFFFFFFF;
 constexpr D3DCOLOR Magenta = 0xFFFF00FF;
 constexpr D3DCOLOR Black = 0xFF000000;
-
-struct QuadVertex {
-  float X, Y, Z;
-  float U, V;
-};
 
 struct LitVertex {
   float X, Y, Z;
@@ -89,18 +85,9 @@ class GlPixelTest : public ::testing::TestWithParam<bool> {
                          float u1 = 1, float v1 = 1) {
     const QuadVertex vertices[4] = {
         {x0, y1, z, u0, v0}, {x1, y1, z, u1, v0}, {x1, y0, z, u1, v1}, {x0, y0, z, u0, v1}};
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     ComPtr<ID3DXMesh> mesh;
-    EXPECT_EQ(D3DXCreateMeshFVF(2, 4, D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_TEX1, Device.Get(),
-                                mesh.ReleaseAndGetAddressOf()),
+    EXPECT_EQ(CreateQuadMesh(Device.Get(), vertices, D3DFVF_XYZ | D3DFVF_TEX1, D3DXMESH_MANAGED, &mesh),
               D3D_OK);
-    void* data = nullptr;
-    mesh->LockVertexBuffer(0, &data);
-    std::memcpy(data, vertices, sizeof vertices);
-    mesh->UnlockVertexBuffer();
-    mesh->LockIndexBuffer(0, &data);
-    std::memcpy(data, indices, sizeof indices);
-    mesh->UnlockIndexBuffer();
     return mesh;
   }
 
@@ -114,18 +101,10 @@ class GlPixelTest : public ::testing::TestWithParam<bool> {
                                    {1, 1, 0.5f, 0, 0, -1, 1, 0},
                                    {1, -1, 0.5f, 0, 0, -1, 1, 1},
                                    {-1, -1, 0.5f, 0, 0, -1, 0, 1}};
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     ComPtr<ID3DXMesh> quad;
-    EXPECT_EQ(D3DXCreateMeshFVF(2, 4, D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1,
-                                Device.Get(), quad.ReleaseAndGetAddressOf()),
+    EXPECT_EQ(CreateQuadMesh(Device.Get(), vertices, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1,
+                             D3DXMESH_MANAGED, &quad),
               D3D_OK);
-    void* data = nullptr;
-    quad->LockVertexBuffer(0, &data);
-    std::memcpy(data, vertices, sizeof vertices);
-    quad->UnlockVertexBuffer();
-    quad->LockIndexBuffer(0, &data);
-    std::memcpy(data, indices, sizeof indices);
-    quad->UnlockIndexBuffer();
     return quad;
   }
 
@@ -144,20 +123,6 @@ class GlPixelTest : public ::testing::TestWithParam<bool> {
 };
 
 // Compares red, green and blue within a tolerance.
-::testing::AssertionResult ColorNear(const ImagePixels& image, UINT x, UINT y, D3DCOLOR expected,
-                                     int tolerance = 3) {
-  const uint32_t actual = image.At(x, y);
-  for (int shift : {16, 8, 0}) {
-    const int a = static_cast<int>((actual >> shift) & 0xFF);
-    const int e = static_cast<int>((expected >> shift) & 0xFF);
-    if (std::abs(a - e) > tolerance) {
-      return ::testing::AssertionFailure()
-             << "pixel (" << x << ", " << y << ") is " << std::hex << actual << ", expected " << expected;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
 TEST_P(GlPixelTest, TexturedQuadWithModulateKeepsTheTexelsAndTheirOrientation) {
   ComPtr<IDirect3DTexture9> texture = MakeTexture(2, 2, {Red, Green, Blue, White});
   ComPtr<ID3DXMesh> quad = FullScreenQuad();
@@ -591,18 +556,9 @@ TEST_P(GlPixelTest, StaticMeshIsUploadedOnceAndAgainOnlyAfterALockThatWrites) {
 TEST_P(GlPixelTest, DynamicMeshIsDrawnFromClientMemory) {
   const QuadVertex vertices[4] = {
       {-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {1, -1, 0.5f, 1, 1}, {-1, -1, 0.5f, 0, 1}};
-  const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
   ComPtr<ID3DXMesh> quad;
-  ASSERT_EQ(D3DXCreateMeshFVF(2, 4, D3DXMESH_DYNAMIC, D3DFVF_XYZ | D3DFVF_TEX1, Device.Get(),
-                              quad.ReleaseAndGetAddressOf()),
+  ASSERT_EQ(CreateQuadMesh(Device.Get(), vertices, D3DFVF_XYZ | D3DFVF_TEX1, D3DXMESH_DYNAMIC, &quad),
             D3D_OK);
-  void* data = nullptr;
-  quad->LockVertexBuffer(0, &data);
-  std::memcpy(data, vertices, sizeof vertices);
-  quad->UnlockVertexBuffer();
-  quad->LockIndexBuffer(0, &data);
-  std::memcpy(data, indices, sizeof indices);
-  quad->UnlockIndexBuffer();
   ComPtr<IDirect3DTexture9> texture = MakeTexture(1, 1, {Blue});
   Device->SetTexture(0, texture.Get());
   const ImagePixels image = Frame(Black, {quad.Get()});
