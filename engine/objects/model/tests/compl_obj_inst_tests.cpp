@@ -560,13 +560,7 @@ TEST_F(InstanceTest, HostileVariableValuesKeepTheInstanceSound) {
   stringVarNames_ = StringVars;
   ASSERT_TRUE(
       model_->LoadModel(std::string(TestBase) + "full.cfg", TestBase, varNames_, stringVarNames_, false));
-  values_.assign(varNames_.size(), 0.0f);
-  slots_.clear();
-  for (float& value : values_) slots_.push_back(&value);
-  instance_ = std::make_unique<TComplObjInst>();
-  instance_->Create(model_.get());
-  instance_->VarSlots = &slots_;
-  instance_->Prepare();
+  instance_ = MakeBoundInstance(model_.get(), varNames_.size(), stringVarNames_.size(), values_, slots_);
   instance_->StringValues = {"a/b?.bmp"};
   SmokeDisplayEnabled = true;
   const float pool[] = {0, 1, -1, 0.5f, 2.5f, 1e30f, -1e30f, 3e9f, NaN, Inf, -Inf, 1e-40f, 7};

@@ -8,6 +8,7 @@
 #include "engine/foundation/namespaces.h"
 #include "engine/meshformats/z3d_file.h"
 #include "engine/objects/model/compl_obj_inst.h"
+#include "engine/objects/model/tests/instance_test_support.h"
 #include "engine/objects/model/text_texture.h"
 #include "engine/render/camera.h"
 #include "engine/render/d3d_init.h"
@@ -118,14 +119,7 @@ class InstancePictureTest : public rendertest::ContentFolderTest {
     model_ = std::make_unique<TComplObj>();
     ASSERT_TRUE(
         model_->LoadModel(std::string(PictureBase) + "m.cfg", PictureBase, vars_, stringVars_, false));
-    values_.assign(vars_.size(), 0.0f);
-    slots_.clear();
-    for (float& value : values_) slots_.push_back(&value);
-    instance_ = std::make_unique<TComplObjInst>();
-    instance_->Create(model_.get());
-    instance_->VarSlots = &slots_;
-    instance_->Prepare();
-    instance_->StringValues.resize(stringVars_.size());
+    instance_ = MakeBoundInstance(model_.get(), vars_.size(), stringVars_.size(), values_, slots_);
   }
 
   ImagePixels DrawFrame(float ambient) {

@@ -16,6 +16,22 @@
 
 namespace zarv::engine {
 
+// An instance of the model bound to a fresh slot table of varCount values, all zero, with
+// room for stringVarCount string values.
+inline std::unique_ptr<TComplObjInst> MakeBoundInstance(TComplObj* model, size_t varCount,
+                                                        size_t stringVarCount, std::vector<float>& values,
+                                                        TVarList& slots) {
+  values.assign(varCount, 0.0f);
+  slots.clear();
+  for (float& value : values) slots.push_back(&value);
+  auto instance = std::make_unique<TComplObjInst>();
+  instance->Create(model);
+  instance->VarSlots = &slots;
+  instance->Prepare();
+  instance->StringValues.resize(stringVarCount);
+  return instance;
+}
+
 class InstanceTest : public ModelTest {
  protected:
   void SetUp() override {
@@ -59,14 +75,7 @@ class InstanceTest : public ModelTest {
     WriteFile(std::string(TestBase) + "m.cfg", text);
     const bool loaded =
         model_->LoadModel(std::string(TestBase) + "m.cfg", TestBase, varNames_, stringVarNames_, false);
-    values_.assign(varNames_.size(), 0.0f);
-    slots_.clear();
-    for (float& value : values_) slots_.push_back(&value);
-    instance_ = std::make_unique<TComplObjInst>();
-    instance_->Create(model_.get());
-    instance_->VarSlots = &slots_;
-    instance_->Prepare();
-    instance_->StringValues.resize(stringVarNames_.size());
+    instance_ = MakeBoundInstance(model_.get(), varNames_.size(), stringVarNames_.size(), values_, slots_);
     return loaded;
   }
   float& Var(const std::string& name) {
