@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "engine/foundation/log.h"
 #include "engine/foundation/namespaces.h"
 #include "engine/objects/script/script_messages.h"
+#include "engine/render/testing/logged_errors_test.h"
 #include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::engine {
@@ -29,35 +28,10 @@ std::vector<float> PointsOf(const TFuncClass& curve) {
   return xy;
 }
 
-class ConstBlockTest : public ::testing::Test {
+class ConstBlockTest : public rendertest::LoggedErrorsTest {
  protected:
-  void SetUp() override {
-    ResetLogState();
-    logPath_ = std::filesystem::temp_directory_path() / ("zarv_const_" + std::to_string(::getpid()) + ".txt");
-    std::filesystem::remove(logPath_);
-    LogFileName = logPath_.string();
-    LogEnabled = true;
-  }
-  void TearDown() override {
-    ResetLogState();
-    std::filesystem::remove(logPath_);
-  }
-  // The messages of the log lines, without counter, time and prefix.
-  std::vector<std::string> LoggedErrors() const {
-    std::ifstream in(logPath_, std::ios::binary);
-    std::vector<std::string> messages;
-    const std::string prefix(LogLevelPrefix(LogLevel::Error));
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      const size_t at = line.find(prefix);
-      messages.push_back(at == std::string::npos ? "?" + line : line.substr(at + prefix.size()));
-    }
-    return messages;
-  }
-
   ScriptedPrompter prompter;
   ScopedPrompter scoped{prompter};
-  std::filesystem::path logPath_;
 };
 
 TEST_F(ConstBlockTest, ReadsConstantsAndCurvesOfAllFilesInOrder) {
@@ -129,7 +103,7 @@ TEST_F(ConstBlockTest, FromMemoryTextsFailLikeFiles) {
       {"[const]\n\n-.5\n", 1, nullptr},
   };
   for (const auto& row : rows) {
-    std::filesystem::remove(logPath_);
+    ClearLoggedErrors();
     const auto block = LoadConstBlockFromTexts({{"mem.txt", row.Text}, {"next.txt", "[const]\nz\n1\n"}});
     const bool failed = row.Error != nullptr;
     EXPECT_EQ(block->Values.size(), row.Constants + (failed ? 0 : 1)) << row.Text;
