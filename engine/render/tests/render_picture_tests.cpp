@@ -10,15 +10,12 @@
 #include "engine/render/camera.h"
 #include "engine/render/d3d_init.h"
 #include "engine/render/mesh_objects.h"
-#include "engine/render/testing/render_test_support.h"
-#include "engine/render/texture_manager.h"
-#include "platform/gfx/gl/gl_offscreen.h"
+#include "engine/render/testing/offscreen_picture_test.h"
 
 namespace zarv::engine {
 
 namespace {
 
-constexpr UINT PictureSize = 64;
 constexpr D3DCOLOR Background = 0xFF808080;
 constexpr uint32_t Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF, White = 0xFFFFFF;
 
@@ -58,38 +55,18 @@ bool SameColour(uint32_t argb, uint32_t rgb) {
   return std::abs(dr) <= 2 && std::abs(dg) <= 2 && std::abs(db) <= 2;
 }
 
-class RenderPictureTest : public rendertest::ContentFolderTest {
+class RenderPictureTest : public rendertest::OffscreenPictureTest {
  protected:
   void SetUp() override {
-    ContentFolderTest::SetUp();
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    std::string error;
-    window_ = OffscreenGlWindow::Create(PictureSize, PictureSize, &error);
-    ASSERT_TRUE(window_) << error;
-    D3DPRESENT_PARAMETERS parameters;
-    ASSERT_TRUE(InitDirect3D(window_.get(), PictureSize, PictureSize, direct3D_, D3DDevice, parameters));
-    TextureManager = std::make_unique<TTextureMan>();
-    MaterialManager = std::make_unique<TMaterialMan>();
-    TextureLoadAllowance = 10;
-
-    // Top left red, top right green, bottom left blue, bottom right white.
-    WriteFile("models\\tex\\quadrants.bmp",
-              rendertest::PixelsBmp(
-                  2, 2, {0xFF000000u | Red, 0xFF000000u | Green, 0xFF000000u | Blue, 0xFF000000u | White}));
+    OffscreenPictureTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    WriteFile("models\\tex\\quadrants.bmp", QuadrantsBmp());
     WriteFile("models\\floor.z3d", FloorZ3d());
     ASSERT_TRUE(floor_.Load("models\\floor.z3d", "models\\tex\\"));
-    // Straight down from 7.5 m: the square fills the middle half of the picture.
-    camera_.Setup(nullptr, nullptr, {0, 0, 0}, 0, -90, 7.5f, 30);
   }
   void TearDown() override {
     DrawVariables = nullptr;
-    if (D3DDevice) {
-      for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
-    }
-    MaterialManager.reset();
-    ContentFolderTest::TearDown();
-    window_.reset();
-    if (direct3D_) direct3D_->Release();
+    OffscreenPictureTest::TearDown();
   }
 
   ImagePixels DrawFrame() {
@@ -99,15 +76,10 @@ class RenderPictureTest : public rendertest::ContentFolderTest {
     MaterialManager->SetAmbientLight(D3DCOLORVALUE{1, 1, 1, 1});
     camera_.Update(1.0f, 0.01f, 1000.0f);
     floor_.Render(true);
-    D3DDevice->EndScene();
-    EXPECT_EQ(D3DDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    return window_->ReadPresentedImage();
+    return PresentAndReadBack();
   }
 
-  std::unique_ptr<OffscreenGlWindow> window_;
-  IDirect3D9* direct3D_ = nullptr;
   TD3DMeshFileObject floor_;
-  TCamera camera_;
 };
 
 }  // namespace

@@ -12,14 +12,12 @@
 #include "engine/objects/model/text_texture.h"
 #include "engine/render/camera.h"
 #include "engine/render/d3d_init.h"
-#include "engine/render/testing/render_test_support.h"
+#include "engine/render/testing/offscreen_picture_test.h"
 #include "engine/render/texture_manager.h"
-#include "platform/gfx/gl/gl_offscreen.h"
 
 namespace zarv::engine {
 namespace {
 
-constexpr UINT PictureSize = 64;
 constexpr D3DCOLOR Background = 0xFF808080;
 constexpr uint32_t Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF, White = 0xFFFFFF;
 const char* const PictureBase = "Sceneryobjects\\Picture\\";
@@ -77,39 +75,20 @@ int Brightness(uint32_t argb) {
   return static_cast<int>(((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF));
 }
 
-class InstancePictureTest : public rendertest::ContentFolderTest {
+class InstancePictureTest : public rendertest::OffscreenPictureTest {
  protected:
   void SetUp() override {
-    ContentFolderTest::SetUp();
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    std::string error;
-    window_ = OffscreenGlWindow::Create(PictureSize, PictureSize, &error);
-    ASSERT_TRUE(window_) << error;
-    D3DPRESENT_PARAMETERS parameters;
-    ASSERT_TRUE(InitDirect3D(window_.get(), PictureSize, PictureSize, direct3D_, D3DDevice, parameters));
-    TextureManager = std::make_unique<TTextureMan>();
+    OffscreenPictureTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     BumpTextureManager = std::make_unique<TTextureMan>();
-    MaterialManager = std::make_unique<TMaterialMan>();
-    TextureLoadAllowance = 10;
-    // Top left red, top right green, bottom left blue, bottom right white.
-    WriteFile(std::string(PictureBase) + "texture\\quadrants.bmp",
-              rendertest::PixelsBmp(
-                  2, 2, {0xFF000000u | Red, 0xFF000000u | Green, 0xFF000000u | Blue, 0xFF000000u | White}));
+    WriteFile(std::string(PictureBase) + "texture\\quadrants.bmp", QuadrantsBmp());
     WriteFile(std::string(PictureBase) + "model\\floor.z3d", FloorZ3d());
-    // Straight down from 7.5 m: the square fills the middle half of the picture.
-    camera_.Setup(nullptr, nullptr, {0, 0, 0}, 0, -90, 7.5f, 30);
   }
   void TearDown() override {
     instance_.reset();
     model_.reset();
     HostFontList = nullptr;
-    if (D3DDevice) {
-      for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
-    }
-    MaterialManager.reset();
-    ContentFolderTest::TearDown();
-    window_.reset();
-    if (direct3D_) direct3D_->Release();
+    OffscreenPictureTest::TearDown();
   }
 
   void Load(const std::string& text, const TArrayOfString& vars, const TArrayOfString& stringVars = {}) {
@@ -134,14 +113,9 @@ class InstancePictureTest : public rendertest::ContentFolderTest {
     instance_->CheckVisibility();
     EXPECT_TRUE(instance_->Visible);
     instance_->Render(false);
-    D3DDevice->EndScene();
-    EXPECT_EQ(D3DDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    return window_->ReadPresentedImage();
+    return PresentAndReadBack();
   }
 
-  std::unique_ptr<OffscreenGlWindow> window_;
-  IDirect3D9* direct3D_ = nullptr;
-  TCamera camera_;
   TArrayOfString vars_, stringVars_;
   std::vector<float> values_;
   TVarList slots_;

@@ -1,0 +1,49 @@
+#include "engine/render/testing/offscreen_picture_test.h"
+
+#include <cstdlib>
+
+#include "engine/render/d3d_init.h"
+#include "engine/render/material_manager.h"
+#include "engine/render/texture_manager.h"
+
+namespace zarv::engine {
+
+namespace rendertest {
+
+void OffscreenPictureTest::SetUp() {
+  ContentFolderTest::SetUp();
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  std::string error;
+  window_ = OffscreenGlWindow::Create(PictureSize, PictureSize, &error);
+  ASSERT_TRUE(window_) << error;
+  D3DPRESENT_PARAMETERS parameters;
+  ASSERT_TRUE(InitDirect3D(window_.get(), PictureSize, PictureSize, direct3D_, D3DDevice, parameters));
+  TextureManager = std::make_unique<TTextureMan>();
+  MaterialManager = std::make_unique<TMaterialMan>();
+  TextureLoadAllowance = 10;
+  camera_.Setup(nullptr, nullptr, {0, 0, 0}, 0, -90, 7.5f, 30);
+}
+
+void OffscreenPictureTest::TearDown() {
+  if (D3DDevice) {
+    for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
+  }
+  MaterialManager.reset();
+  ContentFolderTest::TearDown();
+  window_.reset();
+  if (direct3D_) direct3D_->Release();
+}
+
+ImagePixels OffscreenPictureTest::PresentAndReadBack() {
+  D3DDevice->EndScene();
+  EXPECT_EQ(D3DDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  return window_->ReadPresentedImage();
+}
+
+std::string OffscreenPictureTest::QuadrantsBmp() {
+  return PixelsBmp(2, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
+}
+
+}  // namespace rendertest
+
+}  // namespace zarv::engine
