@@ -130,7 +130,7 @@ bool Contains(const std::vector<std::string>& lines, const std::string& part) {
   return false;
 }
 
-TEST(XConvSession, AFileReadOnlyInPartIsConvertedButNamedWithItsLine) {
+TEST(XConvSessionOutcome, AFileReadOnlyInPartIsConvertedButNamedWithItsLine) {
   XConvTempFolder folder;
   const struct {
     const char* name;
@@ -162,7 +162,7 @@ TEST(XConvSession, AFileReadOnlyInPartIsConvertedButNamedWithItsLine) {
   }
 }
 
-TEST(XConvSession, AFailedExportNamesTheFileAndTheReason) {
+TEST(XConvSessionOutcome, AFailedExportNamesTheFileAndTheReason) {
   XConvTempFolder folder;
   const std::string path = folder.Path("empty.x");
   ASSERT_TRUE(WriteFileBytes(path, "xof 0302txt 0032\r\n"));
@@ -177,7 +177,7 @@ TEST(XConvSession, AFailedExportNamesTheFileAndTheReason) {
             std::vector<std::string>{"Export of \"" + path + "\" failed: The X file holds no objects."});
 }
 
-TEST(XConvSession, MeshNamesDifferingOnlyInCaseNeverLoseAMeshInSilence) {
+TEST(XConvSessionOutcome, MeshNamesDifferingOnlyInCaseNeverLoseAMeshInSilence) {
   XConvTempFolder folder;
   const std::string path = folder.Path("pair.x");
   ASSERT_TRUE(WriteFileBytes(path, "xof 0302txt 0032\n" + TriangleMesh("b") + TriangleMesh("B", "2.0")));
@@ -195,7 +195,7 @@ TEST(XConvSession, MeshNamesDifferingOnlyInCaseNeverLoseAMeshInSilence) {
   EXPECT_NE(view.Problems[0].find("differs only in letter case"), std::string::npos);
 }
 
-TEST(XConvSession, NamesOutsideWindows1252ConvertTheFileTheyName) {
+TEST(XConvSessionOutcome, NamesOutsideWindows1252ConvertTheFileTheyName) {
   XConvTempFolder folder;
   folder.Copy("sign.x",
               "\xC5\x82"
