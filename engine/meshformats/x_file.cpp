@@ -68,11 +68,11 @@ void ReadVectorList(TXTextReader& reader, std::vector<Vector3f>& vectors) {
   // number still leaves the list at its counted length, the rest zero.
   vectors.clear();
   vectors.reserve(count);
-  Vector3f current(0, 0, 0);
+  Vector3f current{0, 0, 0};
   bool partlyRead = false;
   try {
     for (int32_t i = 0; i < count; ++i) {
-      current = Vector3f(0, 0, 0);
+      current = Vector3f{0, 0, 0};
       partlyRead = true;
       current.x = reader.ReadFloat(ToSemicolon);
       current.y = reader.ReadFloat(ToSemicolon);
@@ -83,7 +83,7 @@ void ReadVectorList(TXTextReader& reader, std::vector<Vector3f>& vectors) {
     }
   } catch (const EXMalformedNumber&) {
     if (partlyRead) vectors.push_back(current);
-    vectors.resize(count, Vector3f(0, 0, 0));
+    vectors.resize(count, Vector3f{0, 0, 0});
     throw;
   }
 }
