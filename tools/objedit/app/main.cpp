@@ -50,9 +50,12 @@ TProgramInfo ProgramInfo() {
           "and traffic lights of scenery objects (.sco). It works in a main folder, by default\n"
           "the parent of the program's folder, and draws with the helper files\n"
           "helper\\path.sli, helper\\ks.x and texture\\helper_path_*.bmp found there.\n\n"
-          "  --main-folder DIR       work in DIR instead\n"
-          "  --render FILE.sco OUT.png   (with --no-window) draw an object into a picture;\n"
-          "                          --size WxH, --yaw DEG, --pitch DEG, --distance M set the view\n\n" +
+          "  --main-folder DIR       work in DIR instead\n\n"
+          "Batch commands (with --no-window):\n"
+          "  --check FILE.sco ...    load each object and report what loaded, every warning and\n"
+          "                          error; exit status 1 when an object failed to load\n"
+          "  --check --json FILE.sco ...   the same as one JSON object per file and line\n"
+          "  --resave FILE.sco       load and save the object as Save does (backup first)\n\n" +
               CommonOptionsHelp(),
           [](const TCommonOptions& options) {
             const TEditorOptions editor = ParseEditorOptions(options.Rest);

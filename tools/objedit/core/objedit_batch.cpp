@@ -295,7 +295,7 @@ std::string JoinedUtf8(const std::vector<std::string>& names) {
 }
 
 void PrintCheck(const TObjectCheck& check, std::ostream& out) {
-  out << Utf8(check.File) << ": " << (check.Loaded ? "loaded" : "FAILED to load") << "\n";
+  out << ToOsPath(check.File) << ": " << (check.Loaded ? "loaded" : "FAILED to load") << "\n";
   const TComplMapObj& object = *check.Object;
   if (check.Loaded) {
     const TComplObj& model = *object.Model;
@@ -311,7 +311,7 @@ void PrintCheck(const TObjectCheck& check, std::ostream& out) {
         << ", marks: " << object.TrafficLights.Marks.size() << "\n";
     out << "  spline templates: " << object.SplineHelpers.size() << "\n";
     for (const TSplineHelper& helper : object.SplineHelpers) {
-      out << "    " << Utf8(helper.Path) << (FileExists(helper.Path) ? "" : " (missing)") << "\n";
+      out << "    " << ToOsPath(helper.Path) << (FileExists(helper.Path) ? "" : " (missing)") << "\n";
     }
     out << "  scripts: " << JoinedUtf8(object.ScriptFiles.Names) << "\n";
     out << "  path network: "

@@ -69,12 +69,14 @@ TEST_F(ObjectBatchTest, CheckReportsWhatLoadedAndExitsZero) {
   const BatchRun run = Run({"--check", Object("junction.sco"), Object("busstop.sco")});
   EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
   const std::string junction = ToContentPath((root_ / "Sceneryobjects/Golden/junction.sco").string());
-  EXPECT_NE(run.Out.find(junction + ": loaded\n"), std::string::npos) << run.Out;
+  // The object and template paths are shown as the user knows them.
+  EXPECT_NE(run.Out.find(ToOsPath(junction) + ": loaded\n"), std::string::npos) << run.Out;
   EXPECT_NE(run.Out.find("  model: house.cfg, 1 meshes (1 loaded), box "), std::string::npos) << run.Out;
   EXPECT_NE(run.Out.find("  textures found: wall.bmp\n  textures missing: roof.bmp\n"), std::string::npos);
   EXPECT_NE(run.Out.find("  paths: 2, open path ends: "), std::string::npos);
   EXPECT_NE(run.Out.find("  traffic lights: 2, marks: 2\n"), std::string::npos);
-  EXPECT_NE(run.Out.find("    " + mainFolder_ + "\\Splines\\a.sli (missing)\n"), std::string::npos)
+  EXPECT_NE(run.Out.find("    " + ToOsPath(mainFolder_ + "\\Splines\\a.sli") + " (missing)\n"),
+            std::string::npos)
       << run.Out;
   EXPECT_NE(run.Out.find("  scripts: script\\stop.osc\n"), std::string::npos);
   EXPECT_NE(run.Out.find("  path network: 2 points, passenger cabin: yes\n"), std::string::npos);
@@ -85,7 +87,7 @@ TEST_F(ObjectBatchTest, CheckGivesExitOneAndTheErrorWithItsLineWhenAnObjectFails
   const BatchRun run = Run({"--check", Object("junction.sco"), Object("bad.sco")});
   EXPECT_EQ(run.Status, 1);
   const std::string bad = ToContentPath((root_ / "Sceneryobjects/Golden/bad.sco").string());
-  EXPECT_NE(run.Out.find(bad + ": FAILED to load\n"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find(ToOsPath(bad) + ": FAILED to load\n"), std::string::npos) << run.Out;
   EXPECT_NE(run.Out.find("\n  error: In \"" + bad + "\" there was an error in line 4!\n"), std::string::npos);
 }
 
