@@ -54,6 +54,7 @@ TProgramInfo ProgramInfo() {
           "Batch commands (with --no-window):\n"
           "  --check FILE.sco ...    load each object and report what loaded, every warning and\n"
           "                          error; exit status 1 when an object failed to load\n"
+          "                          (path ends that nearly meet but do not join are warnings)\n"
           "  --check --json FILE.sco ...   the same as one JSON object per file and line\n"
           "  --resave FILE.sco       load and save the object as Save does (backup first)\n\n" +
               CommonOptionsHelp(),

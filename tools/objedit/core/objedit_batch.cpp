@@ -14,6 +14,7 @@
 #include "engine/foundation/numbers.h"
 #include "engine/objects/model/compl_obj.h"
 #include "engine/objects/scenery/compl_map_obj.h"
+#include "engine/objects/scenery/path_near_misses.h"
 #include "engine/render/d3d_init.h"
 #include "platform/fs/content_path.h"
 #include "platform/gfx/d3d9_device.h"
@@ -210,6 +211,21 @@ json PathEndsJson(const TComplMapObj& object) {
   return ends;
 }
 
+const char* EndName(TPathEndKind end) {
+  return end == TPathEndKind::Start ? "start" : "end";
+}
+
+json NearMissesJson(const TComplMapObj& object) {
+  json nearMisses = json::array();
+  for (const TPathNearMiss& nearMiss : FindPathNearMisses(object.CrossingPaths)) {
+    nearMisses.push_back({{"paths", json::array({nearMiss.First.Path, nearMiss.Second.Path})},
+                          {"ends", json::array({EndName(nearMiss.First.End), EndName(nearMiss.Second.End)})},
+                          {"distance", Number(nearMiss.Distance)},
+                          {"angle", Number(nearMiss.Angle)}});
+  }
+  return nearMisses;
+}
+
 json TrafficLightsJson(const TComplMapObj& object) {
   json lights = json::array();
   for (const TAmpel& light : object.TrafficLights.Lights) {
@@ -270,6 +286,7 @@ json CheckJson(const TObjectCheck& check) {
     result["model"] = ModelJson(object);
     result["paths"] = PathsJson(object);
     result["path_ends"] = PathEndsJson(object);
+    result["near_misses"] = NearMissesJson(object);
     result["traffic_lights"] = TrafficLightsJson(object);
     result["traffic_light_marks"] = MarksJson(object);
     result["spline_templates"] = TemplatesJson(object);
@@ -319,6 +336,11 @@ void PrintCheck(const TObjectCheck& check, std::ostream& out) {
         << ", passenger cabin: " << (object.PassengerCabin ? "yes" : "no") << "\n";
   }
   for (const TBatchLogLine& line : check.Log) out << "  " << line.Level << ": " << Utf8(line.Text) << "\n";
+  // Only a warning: the object loads and works, it just has a gap where paths were meant to join.
+  if (check.Loaded) {
+    for (const TPathNearMiss& nearMiss : FindPathNearMisses(object.CrossingPaths))
+      out << "  warning: " << NearMissText(nearMiss) << "\n";
+  }
 }
 
 int RunCheck(const TEditorOptions& options, std::ostream& out) {

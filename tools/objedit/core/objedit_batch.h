@@ -1,6 +1,7 @@
 // The batch commands of ZarvObjEdit, run without a window or a display:
 //   --check FILE.sco ...         a readable report per object: what loaded, what is missing,
-//                                every warning and error; exit 1 when any object failed
+//                                every warning and error, path ends that nearly meet but do
+//                                not join; exit 1 when any object failed (never for those)
 //   --check --json FILE.sco ...  the same as one JSON object per file and line
 //   --resave FILE.sco            load and save as the editor's Save does (backup first);
 //                                prints the backup's name

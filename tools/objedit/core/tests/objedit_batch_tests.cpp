@@ -10,6 +10,7 @@
 
 #include "engine/foundation/main_folder.h"
 #include "engine/objects/scenery/compl_map_obj.h"
+#include "engine/objects/scenery/path_near_misses.h"
 #include "engine/render/testing/render_test_support.h"
 #include "platform/fs/content_path.h"
 
@@ -147,6 +148,58 @@ TEST_F(ObjectBatchTest, JsonHasOneLinePerFileWithValuesThatReadBackExactly) {
   ASSERT_EQ(missing["log"].size(), 1u);
   EXPECT_EQ(missing["log"][0]["level"], "error");
   EXPECT_NE(missing["log"][0]["text"].get<std::string>().find("could not be loaded!"), std::string::npos);
+}
+
+// Four straight 10 m paths (file order x, y, z, heading, radius, length, grades, type, width,
+// direction, blinker): path 1 starts 0.25 m beyond the end of path 0; path 3 starts 0.1 m
+// beyond the end of path 2 but turned 70 degrees.
+constexpr const char* NearMissObject =
+    "[model]\r\nhouse.cfg\r\n"
+    "[path]\r\n0\r\n-10\r\n0\r\n0\r\n0\r\n10\r\n0\r\n0\r\n0\r\n3.5\r\n0\r\n0\r\n"
+    "[path]\r\n0\r\n0.25\r\n0\r\n0\r\n0\r\n10\r\n0\r\n0\r\n0\r\n3.5\r\n0\r\n0\r\n"
+    "[path]\r\n20\r\n-10\r\n0\r\n0\r\n0\r\n10\r\n0\r\n0\r\n0\r\n3.5\r\n0\r\n0\r\n"
+    "[path]\r\n20\r\n0.1\r\n0\r\n70\r\n0\r\n10\r\n0\r\n0\r\n0\r\n3.5\r\n0\r\n0\r\n";
+
+TEST_F(ObjectBatchTest, NearMissesAreWarningsThatLeaveTheExitStatusAlone) {
+  WriteFile("Sceneryobjects\\Golden\\nearmiss.sco", NearMissObject);
+  const BatchRun run = Run({"--check", Object("nearmiss.sco")});
+  EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+  EXPECT_NE(run.Out.find(": loaded\n"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("\n  warning: path 0 end and path 1 start are 0.25 m apart: they do not join\n"),
+            std::string::npos)
+      << run.Out;
+  EXPECT_NE(run.Out.find(
+                "\n  warning: path 2 end and path 3 start meet 70.0 degrees off head-on: they do not join\n"),
+            std::string::npos)
+      << run.Out;
+
+  const BatchRun jsonRun = Run({"--check", "--json", Object("nearmiss.sco")});
+  EXPECT_EQ(jsonRun.Status, 0) << jsonRun.Out << jsonRun.Err;
+  const json report = json::parse(jsonRun.Out);
+  TComplMapObj object;
+  MainFolder = mainFolder_;
+  ASSERT_TRUE(object.LoadObject("Sceneryobjects\\Golden\\nearmiss.sco"));
+  const std::vector<TPathNearMiss> expected = FindPathNearMisses(object.CrossingPaths);
+  ASSERT_EQ(expected.size(), 2u);
+  ASSERT_EQ(report["near_misses"].size(), expected.size()) << jsonRun.Out;
+  EXPECT_EQ(report["near_misses"][0]["paths"], json::array({0, 1}));
+  EXPECT_EQ(report["near_misses"][0]["ends"], json::array({"end", "start"}));
+  EXPECT_EQ(report["near_misses"][1]["paths"], json::array({2, 3}));
+  EXPECT_EQ(report["near_misses"][1]["ends"], json::array({"end", "start"}));
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(report["near_misses"][i]["distance"].get<float>(), expected[i].Distance);
+    EXPECT_EQ(report["near_misses"][i]["angle"].get<float>(), expected[i].Angle);
+  }
+  EXPECT_NEAR(report["near_misses"][0]["distance"].get<float>(), 0.25f, 1e-5f);
+  EXPECT_NEAR(report["near_misses"][1]["angle"].get<float>(), 70.0f, 1e-3f);
+}
+
+TEST_F(ObjectBatchTest, AnObjectWithoutNearMissesListsNone) {
+  const BatchRun run = Run({"--check", "--json", Object("busstop.sco")});
+  EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+  const json report = json::parse(run.Out);
+  ASSERT_TRUE(report["near_misses"].is_array());
+  EXPECT_TRUE(report["near_misses"].empty());
 }
 
 TEST_F(ObjectBatchTest, ResaveKeepsABackupAndWritesWhatTheEditorSaves) {
