@@ -99,6 +99,10 @@ void RemoveBigXFolder() {
   std::filesystem::remove_all(std::filesystem::path(BigXPath()).parent_path(), ignored);
 }
 
+// The seconds per conversion without details, measured first in the same run, as the
+// reference the run with details is quoted against.
+double SecondsWithoutDetails = 0.0;
+
 void BM_WindowConversion(benchmark::State& state) {
   const bool details = state.range(0) != 0;
   TestApplication("bench_xconv_window");
@@ -109,10 +113,17 @@ void BM_WindowConversion(benchmark::State& state) {
   form.show();
   QApplication::processEvents();
   const std::string& path = BigXPath();
+  double seconds = 0.0;
   for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
     form.ConvertFile(path);
     QApplication::processEvents();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+  seconds /= static_cast<double>(state.iterations());
+  if (!details) SecondsWithoutDetails = seconds;
+  if (details && SecondsWithoutDetails > 0.0)
+    state.counters["ratio_to_without_details"] = seconds / SecondsWithoutDetails;
   state.counters["memo_lines"] = form.Memo1->document()->blockCount();
   state.counters["failed_files"] = form.FailedFiles;
   state.SetLabel(details ? "with details" : "without details");
