@@ -116,6 +116,9 @@ TMainForm::TMainForm(const TXConvSwitches& switches, QWidget* parent) : QWidget(
   courier.setStyleHint(QFont::TypeWriter);
   Memo1->setFont(courier);
   Memo1->setReadOnly(true);
+  // A read-only log has nothing to undo; recording a detailed dump of a million lines
+  // would cost more than showing it.
+  Memo1->setUndoRedoEnabled(false);
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
