@@ -16,8 +16,7 @@ extern bool FatalErrorOccurred;
 extern bool BenchmarkEnabled;
 extern int BenchmarkLevel;
 
-// How serious a log line is. The numbers are the log's own: they index the prefix table
-// and content-facing code may still pass them.
+// How serious a log line is. The numbers are the log's own: they index the prefix table.
 enum class LogLevel : int {
   Silent = -1,
   Information = 0,
@@ -33,13 +32,6 @@ std::string_view LogLevelPrefix(LogLevel level);
 void WriteLog(std::string_view message, LogLevel level);
 // Writes message + " - Direct9 Error: " + the result's name when result is not 0.
 void LogD3DError(int32_t result, std::string_view message, LogLevel level);
-// Bare numbers, for code written before the levels had names; new code names the level.
-inline void WriteLog(std::string_view message, int level) {
-  WriteLog(message, static_cast<LogLevel>(level));
-}
-inline void LogD3DError(int32_t result, std::string_view message, int level) {
-  LogD3DError(result, message, static_cast<LogLevel>(level));
-}
 
 class TBenchEntry {
  public:

@@ -58,10 +58,10 @@ void Guarded(const char* handler, Body body, bool showError = true) noexcept {
   try {
     body();
   } catch (const std::exception& e) {
-    WriteLog(std::string(handler) + ": " + e.what(), 1);
+    WriteLog(std::string(handler) + ": " + e.what(), LogLevel::Warning);
     if (showError) ShowMessageBox(PromptIcon::Error, EditorCaption, e.what());
   } catch (...) {
-    WriteLog(std::string(handler) + ": unknown error", 1);
+    WriteLog(std::string(handler) + ": unknown error", LogLevel::Warning);
   }
 }
 
@@ -263,7 +263,7 @@ bool Tform_objedit::FormCloseQuery() {
 bool Tform_objedit::FormActivate() {
   DecimalSeparator = '.';
   if (!SetCurrentDir(MainFolder)) {
-    WriteLog("Main folder \"" + MainFolder + "\" not found", 1);
+    WriteLog("Main folder \"" + MainFolder + "\" not found", LogLevel::Warning);
     ShowMessageBox(PromptIcon::Warning, EditorCaption,
                    "The main folder \"" + MainFolder + "\" does not exist.");
   }

@@ -100,7 +100,7 @@ void TModelLoader::BuildCone(TLampensetting& light) {
   if (!std::isfinite(inner) || !std::isfinite(outer)) {
     WriteLog("In \"" + model_.FileName + "\" the light cone ending in line " + IntToStr(in_.LineNumber()) +
                  " has an angle that is not a number; the light gets no cone!",
-             1);
+             LogLevel::Warning);
     return;
   }
   if (!(0 <= inner && inner <= outer)) return;

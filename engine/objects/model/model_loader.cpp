@@ -211,7 +211,7 @@ bool TModelLoader::Run(std::string_view text) {
       if (!(this->*keyword.Act)()) return false;
     }
   } catch (const EConvertError&) {
-    WriteLog(LineErrorText(model_.FileName, in_.LineNumber()), 2);
+    WriteLog(LineErrorText(model_.FileName, in_.LineNumber()), LogLevel::Error);
     return false;
   }
   FinishLoad();
@@ -305,7 +305,7 @@ bool TModelLoader::MeshKeyword() {
   if (!files_.LoadMesh(*mesh, path, model_.BasePath + "texture\\")) {
     // The slot stays, so later mesh numbers ([setbone], material changes) keep their
     // meaning; an empty mesh that never loaded is neither drawn nor counted in the bounds.
-    WriteLog(FileNotLoadedText(path), 2);
+    WriteLog(FileNotLoadedText(path), LogLevel::Error);
     mesh = newMesh();
   }
   mesh->BoneMeshes.assign(mesh->BoneNames.size(), -1);
@@ -391,7 +391,7 @@ void TModelLoader::SetOrigin(const Matrix4f& matrix) {
     // A stale inverse would leave the mesh somewhere unrelated; identity is at least defined.
     WriteLog("In \"" + model_.FileName + "\" the origin in line " + IntToStr(in_.LineNumber()) +
                  " cannot be inverted; the identity is used instead!",
-             1);
+             LogLevel::Warning);
     inverse = IdentityMatrix;
   }
   mesh->OriginInverses.back() = inverse;
@@ -518,7 +518,7 @@ bool TComplObj::LoadModel(std::string_view fileName, std::string_view basePath,
   BasePath = std::string(basePath);
   std::string text;
   if (!ReadFileBytes(fileName, text)) {
-    WriteLog(FileNotLoadedText(fileName), 2);
+    WriteLog(FileNotLoadedText(fileName), LogLevel::Error);
     return false;
   }
   const TModelFileSource contentFolder;

@@ -52,7 +52,7 @@ bool TComplObj::LoadTexChangeFileFrom(const TModelFileSource& files, std::string
                                       const TArrayOfString& varNames) {
   std::string bytes;
   if (!files.ReadFile(path, bytes)) {
-    WriteLog(FileNotLoadedText(path), 2);
+    WriteLog(FileNotLoadedText(path), LogLevel::Error);
     return false;
   }
   const std::string folder = ExtractFilePath(path);
@@ -86,7 +86,7 @@ bool TComplObj::LoadTexChangeFileFrom(const TModelFileSource& files, std::string
       }
     }
   } catch (const EConvertError&) {
-    WriteLog(LineErrorText(path, keywordLines), 2);
+    WriteLog(LineErrorText(path, keywordLines), LogLevel::Error);
     return false;
   }
   return true;
@@ -106,7 +106,8 @@ bool TModelLoader::CtcKeyword() {
   in_.Text();
   const int32_t var = IndexOfNoCase(varNames_, varName);
   if (var < 0) {
-    WriteLog("Complex Tex Change could not be loaded: variable " + varName + " is not existant!", 1);
+    WriteLog("Complex Tex Change could not be loaded: variable " + varName + " is not existant!",
+             LogLevel::Warning);
     return true;
   }
   TCTCSet set;
@@ -132,11 +133,11 @@ bool TModelLoader::BuildComplexTextureChanges() {
   for (TCTCArray& ctc : ctcArrays_) {
     const std::string folder = model_.BasePath + ctc.Folder;
     const std::vector<std::string> itemFiles = files_.FindFiles(folder, "*.cti");
-    if (itemFiles.empty()) WriteLog("Don't find any files in " + folder, 1);
+    if (itemFiles.empty()) WriteLog("Don't find any files in " + folder, LogLevel::Warning);
     for (const std::string& fileName : itemFiles) {
       std::string bytes;
       if (!files_.ReadFile(folder + "\\" + fileName, bytes)) {
-        WriteLog(FileNotLoadedText(fileName), 1);
+        WriteLog(FileNotLoadedText(fileName), LogLevel::Warning);
         break;
       }
       if (!ReadItemFile(ctc, fileName, bytes)) return false;
@@ -184,7 +185,7 @@ bool TModelLoader::ReadItemFile(TCTCArray& ctc, const std::string& fileName, con
       }
     }
   } catch (const EConvertError&) {
-    WriteLog("In \"" + fileName + "\" there was an error!", 1);
+    WriteLog("In \"" + fileName + "\" there was an error!", LogLevel::Warning);
     return false;
   }
   return true;
@@ -245,7 +246,7 @@ int32_t TModelLoader::LookUpMaterial(const std::string& textureName, int32_t occ
   if (index < 0 || static_cast<size_t>(index) >= mesh->Materials.size()) {
     WriteLog("File " + model_.FileName + ": texture filename " + textureName + " not found in mesh file " +
                  (mesh != nullptr ? mesh->MeshFile : std::string()) + "!",
-             1);
+             LogLevel::Warning);
     currentMaterial_ = nullptr;
     return -1;
   }
@@ -368,7 +369,7 @@ bool TModelLoader::FreeTexKeyword() {
   } else if (FileExists("texture\\" + name)) {
     folder = "texture\\";
   } else {
-    WriteLog("Did not find texture file \"" + name + "\"!", 1);
+    WriteLog("Did not find texture file \"" + name + "\"!", LogLevel::Warning);
   }
   const int32_t texture = TextureManager ? TextureManager->FindTexture(folder + name) : -1;
   const int32_t stringVar = IndexOfNoCase(stringVarNames_, stringVarName);

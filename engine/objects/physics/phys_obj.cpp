@@ -36,7 +36,8 @@ void TPhysObj::RecomputeInertia() {
   InertiaMatrix.m22 = MomentOfInertia.y;
   InertiaMatrix.m33 = MomentOfInertia.z;
   if (D3DXMatrixInverse(&InverseInertiaMatrix, nullptr, &InertiaMatrix) != nullptr) return;
-  WriteLog("The moment of inertia has a zero (or invalid) axis; that axis gets no inverse!", 1);
+  WriteLog("The moment of inertia has a zero (or invalid) axis; that axis gets no inverse!",
+           LogLevel::Warning);
   InverseInertiaMatrix = IdentityMatrix;
   const float moments[3] = {MomentOfInertia.x, MomentOfInertia.y, MomentOfInertia.z};
   for (int axis = 0; axis < 3; ++axis) {

@@ -122,7 +122,7 @@ bool ReadCabin(TPassengerCabin& cabin, std::string_view path, TKeywordReader& re
   try {
     CabinFileReader(cabin, reader, network).ReadBlocks();
   } catch (const EConvertError&) {
-    WriteLog(LineErrorText(path, reader.LineNumber()), 2);
+    WriteLog(LineErrorText(path, reader.LineNumber()), LogLevel::Error);
     return false;
   }
   return true;
@@ -134,7 +134,7 @@ bool TPassengerCabin::LoadCabin(std::string_view path, const TPathManager* netwo
   *this = TPassengerCabin{};
   TKeywordReader reader;
   if (!reader.Open(path)) {
-    WriteLog(FileNotLoadedText(path), 2);
+    WriteLog(FileNotLoadedText(path), LogLevel::Error);
     return false;
   }
   return ReadCabin(*this, path, reader, network);

@@ -95,7 +95,7 @@ bool ReadPathNetwork(TPathManager& manager, std::string_view fileName, TKeywordR
     PathFileReader(manager, reader).ReadBlocks();
   } catch (const EConvertError&) {
     // The scenery object reports the line of its own file; this names the line at fault.
-    WriteLog(LineErrorText(fileName, reader.LineNumber()), 2);
+    WriteLog(LineErrorText(fileName, reader.LineNumber()), LogLevel::Error);
     throw;
   }
   BuildReachability(manager);
@@ -272,7 +272,7 @@ int32_t TPathManager::NumberOf(const TPathPointBasic* point) const {
 bool LoadPathFile(TPathManager& manager, std::string_view fileName) {
   TKeywordReader reader;
   if (!reader.Open(fileName)) {
-    WriteLog("The path \"" + std::string(fileName) + "\" could not be loaded!", 2);
+    WriteLog("The path \"" + std::string(fileName) + "\" could not be loaded!", LogLevel::Error);
     return false;
   }
   return ReadPathNetwork(manager, fileName, reader);

@@ -73,8 +73,8 @@ bool TSound::LoadBuffer() {
   }
   if (!Buffer) {
     Invalid = 1;
-    WriteLog("Sound " + FileName + " could not be loaded!", 1);
-    WriteLog("Sound " + FileName + ": " + reason, 1);
+    WriteLog("Sound " + FileName + " could not be loaded!", LogLevel::Warning);
+    WriteLog("Sound " + FileName + ": " + reason, LogLevel::Warning);
     return false;
   }
   DataSize = static_cast<uint32_t>(wave.Samples.size());
@@ -155,7 +155,7 @@ void TSound::UpdateInternals(bool trigger) {
 
 void TSound::ComputeFrequency(Mix& mix) const {
   if (!VariableValid(FreqVar)) {
-    WriteLog("Sound " + FileName + ": Frequency Variable not valid!", 1);
+    WriteLog("Sound " + FileName + ": Frequency Variable not valid!", LogLevel::Warning);
     return;
   }
   mix.Frequency = std::fabs(static_cast<double>(VariableValue(FreqVar))) * FreqBase / FreqDivisor;
@@ -190,7 +190,7 @@ void TSound::ApplyCurves(Mix& mix) const {
     } else if (VariableValid(var)) {
       mix.Volume *= Curves[i].Value(VariableValue(var));
     } else {
-      WriteLog("Sound " + FileName + ": Volume Variable not valid!", 1);
+      WriteLog("Sound " + FileName + ": Volume Variable not valid!", LogLevel::Warning);
     }
   }
 }

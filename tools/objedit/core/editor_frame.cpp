@@ -75,7 +75,7 @@ std::unique_ptr<TEditorAssets> LoadEditorAssets(const std::string& mainFolder) {
   }
   assets->StripSpline = LoadStripSpline(StripSplinePath(mainFolder), assets->Problems);
   assets->MarkerMesh = LoadMarkerMesh(MarkerMeshPath(mainFolder), assets->Problems);
-  for (const std::string& problem : assets->Problems) WriteLog(problem, 1);
+  for (const std::string& problem : assets->Problems) WriteLog(problem, LogLevel::Warning);
   return assets;
 }
 
