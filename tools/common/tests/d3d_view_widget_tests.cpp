@@ -13,36 +13,14 @@
 #include "tools/common/d3d_view_widget.h"
 #include "tools/common/namespaces.h"
 #include "tools/common/test_application.h"
+#include "tools/common/test_on_display.h"
 
 namespace zarv::tools {
 
 namespace {
 
-constexpr char ChildMarker[] = "ZARV_VIEW_WIDGET_CHILD";
-
-// Runs this test in a child process on the xcb platform; true when it ran here instead.
 bool RunHereOrInChild(const char* testName) {
-  QApplication& app = TestApplication("zarv_tools_common_tests");
-  if (QGuiApplication::platformName() == "xcb") return true;
-  QProcess child;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QT_QPA_PLATFORM", "xcb");
-  environment.insert(ChildMarker, "1");
-  child.setProcessEnvironment(environment);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(app.applicationFilePath(), {QString("--gtest_filter=D3DViewWidget.") + testName});
-  EXPECT_TRUE(child.waitForFinished(120000));
-  const QByteArray output = child.readAll();
-  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-  return false;
-}
-
-bool WaitFor(const std::function<bool()>& condition) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition() && timer.elapsed() < 20000) QTest::qWait(10);
-  return condition();
+  return RunOnDisplayHereOrInChild("zarv_tools_common_tests", "D3DViewWidget", testName);
 }
 
 QRgb PixelAt(const QImage& image, int x, int y) {

@@ -1,5 +1,4 @@
 #include "tools/objedit/main_form.h"
-#include "platform/ui/testing/scripted_prompter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include "platform/ui/testing/scripted_prompter.h"
 #include "tools/common/test_application.h"
 #include "tools/common/test_drop.h"
+#include "tools/common/test_on_display.h"
 #include "tools/common/test_program_run.h"
 
 #include <QStatusBar>
@@ -176,30 +176,8 @@ TEST_F(MainForm, NoExceptionLeavesAnEventHandler) {
 // Under a real display: the first activation makes the device on Panel1, loads the demo's
 // helper files and draws grey frames with the axis marker in the middle; a middle-button
 // drag turns the camera.
-constexpr char ChildMarker[] = "ZARV_OBJEDIT_CHILD";
-
 bool RunHereOrInChild(const char* testName) {
-  QApplication& app = TestApplication("zarv_objedit_tests");
-  if (QGuiApplication::platformName() == "xcb") return true;
-  QProcess child;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QT_QPA_PLATFORM", "xcb");
-  environment.insert(ChildMarker, "1");
-  child.setProcessEnvironment(environment);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(app.applicationFilePath(), {QString("--gtest_filter=MainFormOnDisplay.") + testName});
-  EXPECT_TRUE(child.waitForFinished(120000));
-  const QByteArray output = child.readAll();
-  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-  return false;
-}
-
-bool WaitFor(const std::function<bool()>& condition) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition() && timer.elapsed() < 20000) QTest::qWait(10);
-  return condition();
+  return RunOnDisplayHereOrInChild("zarv_objedit_tests", "MainFormOnDisplay", testName);
 }
 
 TEST(MainFormOnDisplay, DrawsTheEmptySceneAndTurnsTheCamera) {
