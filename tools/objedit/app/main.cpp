@@ -1,6 +1,7 @@
 // ZarvObjEdit, the junction editor: ZarvObjEdit [--main-folder DIR] [FILE.sco]; the batch
 // commands are listed in core/editor_environment.h.
 #include <QApplication>
+#include <QScreen>
 #include <cstdio>
 #include <iostream>
 
@@ -33,6 +34,9 @@ int RunWindow(QApplication& app, const TCommonOptions& common) {
   int status = 0;
   {
     Tform_objedit form(ChooseMainFolder(options, RunningProgramFolder()));
+    // Without a window manager (a bare X server) "maximised" changes nothing: start at the
+    // screen's size so the drawing panel is usable there too.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) form.resize(screen->availableGeometry().size());
     form.showMaximized();
     if (!options.ObjectFile.empty()) form.OpenObjectFile(FromOsPath(options.ObjectFile));
     status = app.exec();
