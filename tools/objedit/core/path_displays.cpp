@@ -1,7 +1,6 @@
 #include "tools/objedit/core/path_displays.h"
 
 namespace zarv::tools::objedit {
-namespace {
 
 Matrix4f PlacementMatrix(const Vector3f& position, float headingDeg) {
   Matrix4f rotation;
@@ -12,6 +11,8 @@ Matrix4f PlacementMatrix(const Vector3f& position, float headingDeg) {
   D3DXMatrixMultiply(&placement, &rotation, &translation);
   return placement;
 }
+
+namespace {
 
 TPathStrip CrossingPathStrip(const TObjectPathInfo& path, bool drawnAtTrueWidth) {
   TPathStrip strip;

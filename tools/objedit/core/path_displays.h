@@ -56,6 +56,8 @@ struct TPathDisplays {
 };
 
 int PathTextureIndex(uint8_t pathType, uint8_t pathDirection);
+// Turned about the vertical axis by headingDeg, then moved to position.
+Matrix4f PlacementMatrix(const Vector3f& position, float headingDeg);
 // The strip's coordinate system: radius, gradient change spread over the length (none for
 // a path of length 0), start gradient, no cant.
 TCoordSystem PathCoordSystem(const TObjectPathInfo& path);

@@ -1,0 +1,107 @@
+#include "tools/objedit/core/editor_document.h"
+
+#include <algorithm>
+
+#include "engine/objects/model/compl_obj.h"
+#include "engine/render/camera.h"
+
+namespace zarv::tools::objedit {
+
+TEditorDocument::~TEditorDocument() {
+  // The history refers to the object's lists, the instance to the object.
+  UndoStack.Clear();
+  TemplateSegments.clear();
+  Instance.reset();
+  Object.reset();
+}
+
+bool TEditorDocument::Load(const std::string& fileName, TSplineObjMan& templateList) {
+  KeepModelText = true;
+  auto object = std::make_unique<TComplMapObj>();
+  const bool loaded = LoadObjectCatchingErrors(*object, fileName);
+  return TakeLoadedObject(std::move(object), loaded, fileName, templateList);
+}
+
+bool TEditorDocument::LoadFromText(const std::string& text, const std::string& fileName,
+                                   TSplineObjMan& templateList) {
+  KeepModelText = true;
+  auto object = std::make_unique<TComplMapObj>();
+  const bool loaded = LoadObjectFromTextCatchingErrors(*object, text, fileName);
+  return TakeLoadedObject(std::move(object), loaded, fileName, templateList);
+}
+
+bool TEditorDocument::TakeLoadedObject(std::unique_ptr<TComplMapObj> object, bool loaded,
+                                       const std::string& fileName, TSplineObjMan& templateList) {
+  auto instance = std::make_unique<TComplMapObjInst>(*object);
+  instance->Position = Vector3f{0, 0, 0};
+  instance->Rotation = Quaternion4f{};
+  instance->ParentMatrix = &IdentityMatrix;
+
+  UndoStack.Clear();
+  TemplateSegments.clear();
+  Instance.reset();
+  Object = std::move(object);
+  Instance = std::move(instance);
+  FileName = fileName;
+  SelectedPath = Object->CrossingPaths.empty() ? -1 : 0;
+  SelectedTemplate = Object->SplineHelpers.empty() ? -1 : 0;
+  CompleteMode = false;
+  ViewRange = EditorViewRange;
+  RebuildTemplates(templateList);
+  return loaded;
+}
+
+void TEditorDocument::RebuildTemplates(TSplineObjMan& templateList) {
+  TemplateSegments.clear();
+  if (Object) {
+    for (const TSplineHelper& helper : Object->SplineHelpers) {
+      auto segment = std::make_unique<TSplineSegment>();
+      segment->Length = 20;
+      segment->TexOffset = 0;
+      const int32_t index = templateList.IndexOfSpline(helper.Path);
+      segment->Spline = index >= 0 ? templateList.GetSpline(index) : nullptr;
+      segment->Placement =
+          PlacementMatrix(Vector3f{helper.Values[0], helper.Values[1], helper.Values[2]}, helper.Values[3]);
+      if (segment->Spline) segment->Generate(std::make_unique<TCoordSystem>(), false, 0, 0, 1, 1, 1, 1);
+      TemplateSegments.push_back(std::move(segment));
+    }
+    const int count = static_cast<int>(Object->SplineHelpers.size());
+    SelectedTemplate = std::min(SelectedTemplate, count - 1);
+  } else {
+    SelectedTemplate = -1;
+  }
+  RebuildPathDisplays();
+}
+
+std::vector<TTemplatePaths> TEditorDocument::TemplatePathsForDisplay() const {
+  std::vector<TTemplatePaths> templates;
+  if (!Object) return templates;
+  for (size_t i = 0; i < Object->SplineHelpers.size(); ++i) {
+    const TSplineHelper& helper = Object->SplineHelpers[i];
+    TTemplatePaths entry;
+    entry.Position = Vector3f{helper.Values[0], helper.Values[1], helper.Values[2]};
+    entry.Heading = helper.Values[3];
+    const TSplineObject* spline = i < TemplateSegments.size() ? TemplateSegments[i]->Spline : nullptr;
+    entry.HasSpline = spline != nullptr;
+    if (spline) entry.Paths = spline->Paths;
+    templates.push_back(std::move(entry));
+  }
+  return templates;
+}
+
+void TEditorDocument::RebuildPathDisplays() {
+  if (!Object) {
+    PathDisplays = {};
+    return;
+  }
+  PathDisplays = BuildPathDisplays(Object->CrossingPaths, SelectedPath, TrueWidth, TemplatePathsForDisplay());
+}
+
+void TEditorDocument::Changed(TSplineObjMan& templateList) {
+  if (!Object) return;
+  const int pathCount = static_cast<int>(Object->CrossingPaths.size());
+  if (SelectedPath >= pathCount) SelectedPath = pathCount - 1;
+  RebuildTemplates(templateList);
+}
+
+}  // namespace zarv::tools::objedit

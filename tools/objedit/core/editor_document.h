@@ -1,0 +1,70 @@
+// The editor's document: the loaded scenery object with its one instance, what is selected,
+// the armed "Complete to..." and what the view draws from it (path strips and markers, one
+// spline segment per template). Every edit runs as a command on UndoStack; after any
+// Execute, Undo or Redo the window calls Changed() so the drawn state follows the object.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/objects/scenery/compl_map_obj.h"
+#include "engine/objects/scenery/compl_map_obj_inst.h"
+#include "engine/splines/spline_obj_man.h"
+#include "engine/splines/spline_segment.h"
+#include "tools/objedit/core/path_displays.h"
+#include "tools/objedit/core/undo_stack.h"
+
+namespace zarv::tools::objedit {
+
+// The engine's view range while an object is open (models and segments beyond it are not
+// drawn).
+constexpr float EditorViewRange = 2000.0f;
+
+class TEditorDocument {
+ public:
+  TEditorDocument() = default;
+  TEditorDocument(const TEditorDocument&) = delete;
+  TEditorDocument& operator=(const TEditorDocument&) = delete;
+  ~TEditorDocument();
+
+  bool HasObject() const { return Object != nullptr; }
+
+  // Replaces the object by the one in fileName (a content path), its instance placed at the
+  // origin; clears the history and the selection. The loader logs why a file failed; the
+  // object is kept as far as it was read (result false). templateList resolves the
+  // object's spline templates.
+  bool Load(const std::string& fileName, TSplineObjMan& templateList);
+  // The same for an object whose .sco text is at hand (tests, previews).
+  bool LoadFromText(const std::string& text, const std::string& fileName, TSplineObjMan& templateList);
+
+  // One segment per spline template, then the path displays (the templates' paths are part
+  // of them). The selected template is brought into range.
+  void RebuildTemplates(TSplineObjMan& templateList);
+  // The strips and markers of the crossing paths and of the templates' paths.
+  void RebuildPathDisplays();
+  // After an edit, undo or redo: keeps the selections in range and rebuilds what is drawn.
+  void Changed(TSplineObjMan& templateList);
+
+  bool Modified() const { return UndoStack.Modified(); }
+
+  std::unique_ptr<TComplMapObj> Object;
+  std::unique_ptr<TComplMapObjInst> Instance;
+  std::string FileName;
+  int SelectedPath = -1;      // -1: none
+  int SelectedTemplate = -1;  // -1: none
+  bool CompleteMode = false;
+  bool TrueWidth = false;  // "True width of paths"
+  TPathDisplays PathDisplays;
+  // In template order; a template whose definition could not be loaded has a segment
+  // without spline (not drawn).
+  std::vector<std::unique_ptr<TSplineSegment>> TemplateSegments;
+  TUndoStack UndoStack;
+
+ private:
+  bool TakeLoadedObject(std::unique_ptr<TComplMapObj> object, bool loaded, const std::string& fileName,
+                        TSplineObjMan& templateList);
+  std::vector<TTemplatePaths> TemplatePathsForDisplay() const;
+};
+
+}  // namespace zarv::tools::objedit
