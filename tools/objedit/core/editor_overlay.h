@@ -1,0 +1,37 @@
+// What the view draws beyond the object and its paths, filled in by the tabs and windows
+// that have something to show: the path Complete would build, the open path ends and their
+// near misses, the traffic-light states while the programme plays. The frame draws it
+// after the path strips and never edits anything.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/objedit/core/path_displays.h"
+
+namespace zarv::tools::objedit {
+
+struct TOverlayLine {
+  Vector3f From;
+  Vector3f To;
+  D3DCOLOR Color = 0;
+};
+
+struct TEditorOverlay {
+  // Drawn half transparent over the paths (the ghost of "Complete to...").
+  std::vector<TPathStrip> GhostStrips;
+  // Per entry of the document's PathDisplays.Strips: a colour the strip is drawn in instead
+  // of its texture (empty or shorter: the rest keep their textures).
+  std::vector<std::optional<D3DCOLOR>> StripColors;
+  // Per entry of PathDisplays.Markers: a colour for the marker mesh (open ends).
+  std::vector<std::optional<D3DCOLOR>> MarkerColors;
+  // Lines drawn on top (near misses between path ends).
+  std::vector<TOverlayLine> Lines;
+  // A line for the status bar ("the target lies behind the start", ...); empty for none.
+  std::string StatusText;
+
+  void Clear() { *this = TEditorOverlay{}; }
+};
+
+}  // namespace zarv::tools::objedit
