@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <exception>
+#include <filesystem>
 
 #include "engine/foundation/log.h"
 #include "engine/foundation/numbers.h"
@@ -68,7 +69,7 @@ void Guarded(const char* handler, Body body, bool showError = true) noexcept {
 }  // namespace
 
 Tform_objedit::Tform_objedit(std::string mainFolder, QWidget* parent)
-    : QMainWindow(parent), MainFolder(std::move(mainFolder)) {
+    : QMainWindow(parent), MainFolder(std::move(mainFolder)), StartFolder(GetCurrentDir()) {
   setObjectName("form_objedit");
   setWindowTitle(EditorCaption);
 
@@ -99,6 +100,7 @@ Tform_objedit::Tform_objedit(std::string mainFolder, QWidget* parent)
   connect(Timer1, &QTimer::timeout, this, [this] { Guarded("Timer1Timer", [this] { Timer1Timer(); }); });
   Timer1->start();
   RefreshUndoActions();
+  RefreshCaption();
 }
 
 Tform_objedit::~Tform_objedit() {
@@ -172,16 +174,34 @@ void Tform_objedit::CreateTabs() {
   // The zoom only ever follows the slider, so a change from code is as good as the user's.
   connect(view_zoom, &QSlider::valueChanged, this,
           [this] { Guarded("view_zoomChange", [this] { view_zoomChange(); }); });
+  // The selected item blinks only while its tab shows.
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] { Panel1->RequestFrame(); });
   connect(CheckBox1, &QCheckBox::clicked, this,
           [this] { Guarded("CheckBox1Click", [this] { CheckBox1Click(); }); });
 }
 
 bool Tform_objedit::ExecuteCommand(std::unique_ptr<TEditCommand> command) {
-  const TCommandOutcome outcome = UndoStack.Execute(std::move(command));
+  const TCommandOutcome outcome = Document.UndoStack.Execute(std::move(command));
   ShowCommandError(outcome);
-  RefreshUndoActions();
-  Panel1->RequestFrame();
+  DocumentChanged();
   return outcome.Done;
+}
+
+void Tform_objedit::DocumentChanged() {
+  if (Assets) {
+    Document.Changed(Assets->TemplateList);
+  } else {
+    Document.RebuildPathDisplays();
+  }
+  RefreshFields();
+  RefreshUndoActions();
+  RefreshCaption();
+  RefreshStatus();
+  Panel1->RequestFrame();
+}
+
+void Tform_objedit::RefreshFields() {
+  // The tabs fill their fields from Document here; the view tab has none of its own.
 }
 
 void Tform_objedit::ShowCommandError(const TCommandOutcome& outcome) {
@@ -189,32 +209,84 @@ void Tform_objedit::ShowCommandError(const TCommandOutcome& outcome) {
 }
 
 void Tform_objedit::RefreshUndoActions() {
-  Undo1->setEnabled(UndoStack.CanUndo());
-  Redo1->setEnabled(UndoStack.CanRedo());
-  Undo1->setText(UndoStack.CanUndo() ? FromWin1252("Undo " + UndoStack.UndoText()) : QString("Undo"));
-  Redo1->setText(UndoStack.CanRedo() ? FromWin1252("Redo " + UndoStack.RedoText()) : QString("Redo"));
+  const TUndoStack& stack = Document.UndoStack;
+  Undo1->setEnabled(stack.CanUndo());
+  Redo1->setEnabled(stack.CanRedo());
+  Undo1->setText(stack.CanUndo() ? FromWin1252("Undo " + stack.UndoText()) : QString("Undo"));
+  Redo1->setText(stack.CanRedo() ? FromWin1252("Redo " + stack.RedoText()) : QString("Redo"));
+  // Saving and the traffic lights work on a loaded object only.
+  Save1->setEnabled(Document.HasObject());
+  Edit18->setEnabled(Document.HasObject());
+}
+
+void Tform_objedit::RefreshCaption() {
+  if (!Document.HasObject()) {
+    setWindowTitle(EditorCaption);
+    setWindowModified(false);
+    return;
+  }
+  // "[*]" is where Qt shows the modified mark.
+  setWindowTitle(FromWin1252(std::string(EditorCaption) + " - " + ExtractFileName(Document.FileName)) +
+                 "[*]");
+  setWindowModified(Modified());
+}
+
+void Tform_objedit::RefreshStatus() {
+  std::string text = Overlay.StatusText;
+  if (text.empty() && Document.HasObject()) {
+    text = Document.FileName + (Modified() ? " (modified)" : "");
+  }
+  statusBar()->showMessage(FromWin1252(text));
 }
 
 void Tform_objedit::Undo1Click() {
-  ShowCommandError(UndoStack.Undo());
-  RefreshUndoActions();
-  Panel1->RequestFrame();
+  ShowCommandError(Document.UndoStack.Undo());
+  DocumentChanged();
 }
 
 void Tform_objedit::Redo1Click() {
-  ShowCommandError(UndoStack.Redo());
-  RefreshUndoActions();
-  Panel1->RequestFrame();
+  ShowCommandError(Document.UndoStack.Redo());
+  DocumentChanged();
 }
 
 void Tform_objedit::Load1Click() {
-  // Opening a scenery object comes with the object's loader; until then there is nothing
-  // to open into.
+  // Without the device (first activation failed) there is nothing to open into.
+  if (!Assets) return;
+  if (!MayReplaceDocument(Modified(), [this] { return SaveDocument(); })) return;
+  if (!CheckSceneryObjectsFolder(MainFolder)) return;
+  SetCurrentDir(MainFolder);
+  FileDialogRequest request = OpenDialog1;
+  if (request.InitialDir.empty())
+    request.InitialDir = IncludeTrailingBackslash(MainFolder) + SceneryObjectsFolder;
+  const std::optional<std::string> fileName = CurrentPrompter().OpenFile(request);
+  if (!fileName || fileName->empty()) return;
+  OpenObject(*fileName);
+}
+
+void Tform_objedit::OpenObject(const std::string& fileName) {
+  const bool loaded = Document.Load(fileName, Assets->TemplateList);
+  Overlay.Clear();
+  Blink.SelectionChanged();
+  DocumentChanged();
+  if (!loaded) {
+    // The log is off unless asked for, so the user learns here that something is missing.
+    ShowMessageBox(PromptIcon::Warning, EditorCaption, ObjectLoadedInPartText(fileName));
+  }
 }
 
 void Tform_objedit::OpenObjectFile(const std::string& fileName) {
-  statusBar()->showMessage(
-      FromWin1252("Opening \"" + fileName + "\" is not available yet: nothing was opened."));
+  if (!Assets) {
+    statusBar()->showMessage(
+        FromWin1252("\"" + fileName + "\" was not opened: the view could not be started."));
+    return;
+  }
+  std::string name = fileName;
+  const std::filesystem::path osName(ToOsPath(fileName));
+  if (osName.is_relative() && !StartFolder.empty()) {
+    name = FromOsPath((std::filesystem::path(ToOsPath(StartFolder)) / osName).lexically_normal().string());
+  }
+  if (!MayReplaceDocument(Modified(), [this] { return SaveDocument(); })) return;
+  OpenObject(name);
 }
 
 void Tform_objedit::dragEnterEvent(QDragEnterEvent* event) {
@@ -229,16 +301,35 @@ void Tform_objedit::dropEvent(QDropEvent* event) {
 }
 
 void Tform_objedit::Save1Click() {
-  // Saving works on a loaded object; none can be loaded yet.
+  SaveDocument();
 }
 
 void Tform_objedit::Edit18Click() {
   // The traffic-light window needs a loaded object.
+  if (!Document.HasObject()) return;
 }
 
 bool Tform_objedit::SaveDocument() {
-  // Nothing can be saved without an object, so the user's edits stay in the window.
-  return false;
+  // Without an object nothing can be saved, so any edits stay in the window.
+  if (!Document.HasObject()) return false;
+  TComplMapObj& object = *Document.Object;
+  // A value that cannot be written is found before the old file is renamed to its backup.
+  const TObjectText text = object.BuildObjectText();
+  if (!text.Error.empty()) {
+    WriteLog(text.Error, LogLevel::Error);
+    ShowMessageBox(PromptIcon::Error, EditorCaption, text.Error);
+    return false;
+  }
+  const bool saved = SaveDocumentAndReport(
+      object.FileName, [&object](const std::string&) { return object.SaveObject(); }, CurrentLocalTime,
+      Document.UndoStack);
+  if (saved && !object.LastSaveWarnings.empty()) {
+    ShowMessageBox(PromptIcon::Warning, EditorCaption, SaveWarningsText(object.LastSaveWarnings));
+  }
+  RefreshUndoActions();
+  RefreshCaption();
+  RefreshStatus();
+  return saved;
 }
 
 void Tform_objedit::view_zoomChange() {
@@ -247,7 +338,8 @@ void Tform_objedit::view_zoomChange() {
 }
 
 void Tform_objedit::CheckBox1Click() {
-  // The path strips are rebuilt at their true width once there are paths to draw.
+  Document.TrueWidth = CheckBox1->isChecked();
+  Document.RebuildPathDisplays();
   Panel1->RequestFrame();
 }
 
@@ -282,7 +374,15 @@ void Tform_objedit::RenderFrame() {
   Guarded(
       "RenderFrame",
       [this] {
-        if (Assets) RenderFrameWithoutObject(View, *Assets, Panel1->width(), Panel1->height());
+        if (!Assets) return;
+        const TFrameRequest request{Panel1->width(), Panel1->height(), PageControl1->currentIndex(),
+                                    Blink.BlinkOn};
+        RenderEditorFrame(RenderCache, Document, Overlay, View, *Assets, request);
+        // Frame after frame only while something moves; otherwise when something changes.
+        if (Overlay.Animating != ContinuousFrames) {
+          ContinuousFrames = Overlay.Animating;
+          Panel1->SetContinuousFrames(ContinuousFrames);
+        }
       },
       false);
 }

@@ -17,7 +17,10 @@
 #include "platform/ui/prompt.h"
 #include "tools/common/d3d_view_widget.h"
 #include "tools/objedit/core/document_prompts.h"
+#include "tools/objedit/core/editor_document.h"
 #include "tools/objedit/core/editor_frame.h"
+#include "tools/objedit/core/editor_overlay.h"
+#include "tools/objedit/core/editor_render.h"
 #include "tools/objedit/core/editor_view.h"
 #include "tools/objedit/core/undo_stack.h"
 
@@ -52,15 +55,29 @@ class Tform_objedit : public QMainWindow {
   QTimer* Timer1;
 
   std::string MainFolder;
-  TUndoStack UndoStack;
+  // Where the program was started: relative names on the command line mean this folder.
+  std::string StartFolder;
+  // Declared before the document: the document's template segments refer to definitions
+  // in Assets->TemplateList, so it goes first.
+  std::unique_ptr<TEditorAssets> Assets;  // after the first activation
+  TEditorDocument Document;
+  TEditorOverlay Overlay;
+  TEditorRenderCache RenderCache;
   TEditorView View;
   TBlinkState Blink;
-  std::unique_ptr<TEditorAssets> Assets;  // after the first activation
   bool Activated = false;
+  bool ContinuousFrames = false;
 
-  bool Modified() const { return UndoStack.Modified(); }
-  // Runs an edit on the undo stack; its error, if any, is shown. True when it was done.
+  bool Modified() const { return Document.Modified(); }
+  // Runs an edit on the document's undo stack; its error, if any, is shown. True when it
+  // was done. DocumentChanged follows either way.
   bool ExecuteCommand(std::unique_ptr<TEditCommand> command);
+  // After every command, undo, redo and load: the drawn state follows the object, the tabs
+  // show it, the menu entries and the caption follow, and a frame is asked for.
+  void DocumentChanged();
+  // Fills the fields of the tabs from the document and its selections; the tabs hook in
+  // here. Never edits anything.
+  void RefreshFields();
 
   void Load1Click();
   void Save1Click();
@@ -76,8 +93,9 @@ class Tform_objedit : public QMainWindow {
   // Asks what the close rules ask; true when the window may close.
   bool FormCloseQuery();
   void RenderFrame();
-  // A scenery object named on the command line or dropped on the window: the status line
-  // says what becomes of it (opening objects comes with the object loader).
+  // A scenery object named on the command line or dropped on the window: opened as "Load..."
+  // opens the chosen file, after the same question when there are unsaved edits. A
+  // relative name means the folder the program was started in.
   void OpenObjectFile(const std::string& fileName);
 
  protected:
@@ -91,8 +109,13 @@ class Tform_objedit : public QMainWindow {
   void CreateMenu();
   void CreateTabs();
   void RefreshUndoActions();
+  void RefreshCaption();
+  void RefreshStatus();
   void ShowCommandError(const TCommandOutcome& outcome);
   bool SaveDocument();
+  // Replaces the document by the object in fileName (a content path); tells the user when
+  // it could be read only in part.
+  void OpenObject(const std::string& fileName);
   void PanelMouseMove(QMouseEvent& event);
   void PanelMouseDown(QMouseEvent& event);
   void PanelMouseUp(QMouseEvent& event);

@@ -24,6 +24,19 @@ bool AskToSave(const TSaveDocument& save) {
 
 }  // namespace
 
+std::string ObjectLoadedInPartText(const std::string& fileName) {
+  return "The object \"" + fileName +
+         "\" could not be loaded completely; it is shown as far as it was read. Start the editor with --log "
+         "FILE "
+         "to see why.";
+}
+
+std::string SaveWarningsText(const std::vector<std::string>& warnings) {
+  std::string text = "Saved with warnings:";
+  for (const std::string& warning : warnings) text += "\n" + warning;
+  return text;
+}
+
 bool SaveDocumentAndReport(const std::string& fileName, const TFileWriter& writer, const TClock& clock,
                            TUndoStack& undoStack) {
   const TSaveOutcome outcome = SaveWithBackup(fileName, writer, clock);

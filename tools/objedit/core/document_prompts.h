@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/objedit/core/backup_save.h"
 #include "tools/objedit/core/undo_stack.h"
@@ -14,6 +15,11 @@ constexpr const char* EditorCaption = "Zarv Kreuvo";
 constexpr const char* SaveBeforeClosingText = "Would you like to save before closing?";
 constexpr const char* ReallyCloseText = "Do you really want to close?";
 constexpr const char* SceneryObjectsFolder = "Sceneryobjects";
+
+// An object that could be read only in part is shown as far as it was read.
+std::string ObjectLoadedInPartText(const std::string& fileName);
+// The warnings of a save that succeeded (a template outside the main folder, ...).
+std::string SaveWarningsText(const std::vector<std::string>& warnings);
 
 // Saves the document with a backup and tells the user how it went; on success the undo
 // stack's current position becomes the saved one. True when the file was written.

@@ -28,6 +28,9 @@ struct TEditorOverlay {
   std::vector<std::optional<D3DCOLOR>> MarkerColors;
   // Lines drawn on top (near misses between path ends).
   std::vector<TOverlayLine> Lines;
+  // Something in the view moves by itself (a programme playing): frames follow one another
+  // while this is set, and come only when something changes otherwise.
+  bool Animating = false;
   // A line for the status bar ("the target lies behind the start", ...); empty for none.
   std::string StatusText;
 

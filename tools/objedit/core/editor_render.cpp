@@ -1,0 +1,289 @@
+#include "tools/objedit/core/editor_render.h"
+
+#include <array>
+#include <cmath>
+
+#include "engine/render/d3d_init.h"
+#include "engine/render/material_manager.h"
+#include "engine/render/texture_manager.h"
+
+namespace zarv::tools::objedit {
+
+namespace {
+
+bool SameCoordSystem(const TCoordSystem& a, const TCoordSystem& b) {
+  return a.Radius == b.Radius && a.HalfGradeChange == b.HalfGradeChange && a.Grade == b.Grade &&
+         a.Cant == b.Cant && a.CantChange == b.CantChange && a.HalfCantWidth == b.HalfCantWidth;
+}
+
+bool SameMatrix(const Matrix4f& a, const Matrix4f& b) {
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      if (a.At(row, column) != b.At(row, column)) return false;
+    }
+  }
+  return true;
+}
+
+// Everything a strip's mesh and texture are made from.
+bool SameStrip(const TPathStrip& a, const TPathStrip& b) {
+  return SameCoordSystem(a.CoordSystem, b.CoordSystem) && a.Length == b.Length &&
+         SameMatrix(a.Placement, b.Placement) && a.OffsetX == b.OffsetX && a.OffsetY == b.OffsetY &&
+         a.TextureScaleU == b.TextureScaleU && a.TextureScaleV == b.TextureScaleV &&
+         a.LateralScale == b.LateralScale && a.HeightScale == b.HeightScale &&
+         a.TextureIndex == b.TextureIndex;
+}
+
+bool SameStrips(const std::vector<TPathStrip>& a, const std::vector<TPathStrip>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!SameStrip(a[i], b[i])) return false;
+  }
+  return true;
+}
+
+std::unique_ptr<TSplineSegment> GenerateStripMesh(const TPathStrip& strip, TSplineObject* stripSpline) {
+  auto mesh = std::make_unique<TSplineSegment>();
+  mesh->Length = strip.Length;
+  mesh->TexOffset = 0;
+  mesh->Spline = stripSpline;
+  mesh->Placement = strip.Placement;
+  mesh->SetWorld(strip.Placement);
+  if (stripSpline) {
+    mesh->Generate(std::make_unique<TCoordSystem>(strip.CoordSystem), false, strip.OffsetX, strip.OffsetY,
+                   strip.TextureScaleU, strip.TextureScaleV, strip.LateralScale, strip.HeightScale);
+  }
+  return mesh;
+}
+
+int32_t StripTexture(const TPathStrip& strip, const TEditorAssets& assets) {
+  // The index is checked against the eight textures here too: a strip built elsewhere may
+  // carry any number.
+  if (strip.TextureIndex < 0 || strip.TextureIndex >= static_cast<int>(assets.PathTextures.size())) return -1;
+  return assets.PathTextures[static_cast<size_t>(strip.TextureIndex)];
+}
+
+IDirect3DTexture9* TextureOf(int32_t textureIndex) {
+  IDirect3DTexture9* texture = nullptr;
+  if (TextureManager && TextureManager->IsValidIndex(textureIndex))
+    TextureManager->GetD3DTexture(textureIndex, texture);
+  return texture;
+}
+
+void SetFillMode(bool wireframe) {
+  D3DDevice->SetRenderState(D3DRS_FILLMODE, wireframe ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
+}
+
+// Stage 0 draws the texture (or, without one, the plain vertex colour) ...
+void UseTextureColours(IDirect3DTexture9* texture) {
+  D3DDevice->SetTexture(0, texture);
+  D3DDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  D3DDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  D3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, texture ? D3DTOP_MODULATE : D3DTOP_SELECTARG2);
+  D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, texture ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
+}
+
+// ... or one colour for everything.
+void UsePlainColour(D3DCOLOR colour) {
+  D3DDevice->SetTexture(0, nullptr);
+  D3DDevice->SetRenderState(D3DRS_TEXTUREFACTOR, colour);
+  D3DDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+  D3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+  D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+}
+
+void DrawTemplateSegments(TEditorDocument& document, const TFrameRequest& request) {
+  for (size_t i = 0; i < document.TemplateSegments.size(); ++i) {
+    TSplineSegment& segment = *document.TemplateSegments[i];
+    if (!segment.Ready) continue;
+    segment.SetWorld(segment.Placement);
+    SetFillMode(DrawnAsWireframe(request, TemplatesTab, document.SelectedTemplate, static_cast<int>(i)));
+    segment.Render(true);
+  }
+  SetFillMode(false);
+}
+
+std::optional<D3DCOLOR> ColourAt(const std::vector<std::optional<D3DCOLOR>>& colours, size_t index) {
+  return index < colours.size() ? colours[index] : std::nullopt;
+}
+
+void DrawPathStrips(const TStripMeshes& strips, const TEditorDocument& document,
+                    const TEditorOverlay& overlay, const TFrameRequest& request) {
+  for (size_t i = 0; i < strips.Meshes().size(); ++i) {
+    TSplineSegment& mesh = *strips.Meshes()[i];
+    if (!mesh.Ready) continue;
+    if (const std::optional<D3DCOLOR> colour = ColourAt(overlay.StripColors, i)) {
+      UsePlainColour(*colour);
+    } else {
+      UseTextureColours(TextureOf(strips.Textures()[i]));
+    }
+    // Only crossing paths are selected on the path tab; the template paths follow them.
+    SetFillMode(DrawnAsWireframe(request, PathEditTab, document.SelectedPath, static_cast<int>(i)));
+    mesh.Render(false);
+  }
+  SetFillMode(false);
+}
+
+void DrawGhostStrips(const TStripMeshes& ghosts) {
+  if (ghosts.Meshes().empty()) return;
+  D3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  D3DDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  D3DDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  D3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  D3DDevice->SetRenderState(D3DRS_TEXTUREFACTOR, D3DCOLOR_ARGB(GhostStripAlpha, 255, 255, 255));
+  for (size_t i = 0; i < ghosts.Meshes().size(); ++i) {
+    TSplineSegment& mesh = *ghosts.Meshes()[i];
+    if (!mesh.Ready) continue;
+    IDirect3DTexture9* texture = TextureOf(ghosts.Textures()[i]);
+    D3DDevice->SetTexture(0, texture);
+    D3DDevice->SetTextureStageState(0, D3DTSS_COLORARG1, texture ? D3DTA_TEXTURE : D3DTA_TFACTOR);
+    D3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+    D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    mesh.Render(false);
+  }
+  D3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  D3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+}
+
+void DrawMarkers(TEditorAssets& assets, const TEditorDocument& document, const TEditorOverlay& overlay) {
+  if (!assets.MarkerMesh) return;
+  const std::vector<TPathMarker>& markers = document.PathDisplays.Markers;
+  for (size_t i = 0; i < markers.size(); ++i) {
+    if (const std::optional<D3DCOLOR> colour = ColourAt(overlay.MarkerColors, i)) {
+      UsePlainColour(*colour);
+      DrawMarker(*assets.MarkerMesh, markers[i].Position, markers[i].Heading, false);
+    } else {
+      if (MaterialManager) MaterialManager->ResetRenderStates();
+      D3DDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+      DrawMarker(*assets.MarkerMesh, markers[i].Position, markers[i].Heading, true);
+    }
+  }
+  if (MaterialManager) MaterialManager->ResetRenderStates();
+  D3DDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  UseTextureColours(nullptr);
+  DrawMarker(*assets.MarkerMesh, Vector3f{0, 0, 0}, 0.0f, false);
+}
+
+struct TLineVertex {
+  Vector3f Position;
+};
+
+// Two ribbons crossed along the line, so it shows from above and from the side.
+void DrawLine(const TOverlayLine& line) {
+  const Vector3f along = line.To - line.From;
+  const float horizontal = std::sqrt(along.x * along.x + along.z * along.z);
+  const float half = OverlayLineWidth / 2;
+  // Across the line in the ground plane; for a vertical line any horizontal direction.
+  const Vector3f side = horizontal > 1e-6f
+                            ? Vector3f{-along.z / horizontal * half, 0, along.x / horizontal * half}
+                            : Vector3f{half, 0, 0};
+  const Vector3f up{0, half, 0};
+  const std::array<TLineVertex, 8> vertices = {TLineVertex{line.From - side}, TLineVertex{line.From + side},
+                                               TLineVertex{line.To + side},   TLineVertex{line.To - side},
+                                               TLineVertex{line.From - up},   TLineVertex{line.From + up},
+                                               TLineVertex{line.To + up},     TLineVertex{line.To - up}};
+  // Both windings of each ribbon, so culling never hides it.
+  static constexpr std::array<uint16_t, 24> Indices = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2,
+                                                       4, 5, 6, 4, 6, 7, 4, 6, 5, 4, 7, 6};
+  TriangleBatch batch;
+  batch.Vertices = reinterpret_cast<const uint8_t*>(vertices.data());
+  batch.VertexStride = sizeof(TLineVertex);
+  batch.Fvf = D3DFVF_XYZ;
+  batch.MinIndex = 0;
+  batch.VertexRange = static_cast<UINT>(vertices.size());
+  batch.Indices = Indices.data();
+  batch.IndexCount = static_cast<UINT>(Indices.size());
+  D3DDevice->SetRenderState(D3DRS_TEXTUREFACTOR, line.Color);
+  D3DDevice->DrawTriangles(batch);
+}
+
+void DrawOverlayLines(const std::vector<TOverlayLine>& lines) {
+  if (lines.empty()) return;
+  D3DDevice->SetTransform(D3DTS_WORLD, &IdentityMatrix);
+  for (const TOverlayLine& line : lines) {
+    UsePlainColour(line.Color);
+    DrawLine(line);
+  }
+}
+
+void PrepareRenderStates() {
+  if (MaterialManager) MaterialManager->ResetRenderStates();
+  D3DDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  SetFillMode(false);
+}
+
+}  // namespace
+
+bool DrawnAsWireframe(const TFrameRequest& request, int itemTab, int selected, int item) {
+  return request.ShownTab == itemTab && request.BlinkOn && selected >= 0 && selected == item;
+}
+
+void TStripMeshes::Update(const std::vector<TPathStrip>& strips, TSplineObject* stripSpline,
+                          const TEditorAssets& assets) {
+  if (any_ && spline_ == stripSpline && SameStrips(built_, strips)) return;
+  meshes_.clear();
+  textures_.clear();
+  for (const TPathStrip& strip : strips) {
+    meshes_.push_back(GenerateStripMesh(strip, stripSpline));
+    textures_.push_back(StripTexture(strip, assets));
+  }
+  built_ = strips;
+  spline_ = stripSpline;
+  any_ = true;
+  ++generations_;
+}
+
+void TStripMeshes::Clear() {
+  meshes_.clear();
+  textures_.clear();
+  built_.clear();
+  spline_ = nullptr;
+  any_ = false;
+}
+
+std::vector<Vector3f> MarkerPositions(const TEditorDocument& document) {
+  std::vector<Vector3f> positions;
+  positions.reserve(document.PathDisplays.Markers.size());
+  for (const TPathMarker& marker : document.PathDisplays.Markers) positions.push_back(marker.Position);
+  return positions;
+}
+
+bool RenderEditorFrame(TEditorRenderCache& cache, TEditorDocument& document, const TEditorOverlay& overlay,
+                       TEditorView& view, TEditorAssets& assets, const TFrameRequest& request) {
+  if (!D3DDevice) return false;
+  if (!document.Instance) {
+    cache.PathStrips.Clear();
+    cache.GhostStrips.Clear();
+    return RenderFrameWithoutObject(view, assets, request.Width, request.Height);
+  }
+  TSplineObject* stripSpline = assets.StripSpline.get();
+  cache.PathStrips.Update(document.PathDisplays.Strips, stripSpline, assets);
+  cache.GhostStrips.Update(overlay.GhostStrips, stripSpline, assets);
+
+  D3DDevice->BeginScene();
+  D3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BackgroundColor, 1.0f, 0);
+  document.Instance->PrepareFrame();
+  PrepareRenderStates();
+  view.BeginFrame(request.Width, request.Height);
+  document.Instance->Render();
+
+  PrepareRenderStates();
+  DrawTemplateSegments(document, request);
+  PrepareRenderStates();
+  DrawPathStrips(cache.PathStrips, document, overlay, request);
+  DrawMarkers(assets, document, overlay);
+  PrepareRenderStates();
+  DrawGhostStrips(cache.GhostStrips);
+  DrawOverlayLines(overlay.Lines);
+  PrepareRenderStates();
+  D3DDevice->SetTexture(0, nullptr);
+  D3DDevice->EndScene();
+  if (D3DDevice->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST) return false;
+  view.EndFrame(MarkerPositions(document));
+  return true;
+}
+
+}  // namespace zarv::tools::objedit
