@@ -186,12 +186,71 @@ def signpost():
     return HEADER + frame('Signpost', post.text('PostMesh', [METAL]) + '\n' + sign) + '\n'
 
 
+def asphalt_texture(x, y):
+    grain = ((x * 7 + y * 13) * 2654435761 >> 7) % 23
+    return (62 + grain, 62 + grain, 66 + grain)
+
+
+def pavement_texture(x, y):
+    joint = x % 16 == 0 or y % 16 == 0
+    return (120, 118, 112) if joint else (182, 178, 170)
+
+
+def light_head_texture(x, y):
+    # Red, yellow and green lamps from top to bottom on a dark housing.
+    lamp = y // 11
+    cx, cy = 7.5, lamp * 11 + 5
+    if lamp < 3 and (x - cx) ** 2 + (y - cy) ** 2 < 16:
+        return ((220, 30, 20), (240, 190, 0), (20, 200, 60))[lamp]
+    return (35, 35, 38)
+
+
+ASPHALT = material('Asphalt', (1, 1, 1, 1), 0, (0, 0, 0), texture='junction_asphalt.bmp')
+PAVEMENT = material('Pavement', (1, 1, 1, 1), 0, (0, 0, 0), texture='junction_pavement.bmp')
+HEAD = material('LightHead', (1, 1, 1, 1), 5, (0.2, 0.2, 0.2), texture='junction_light.bmp')
+
+# The junction of the demo streets: the two-lane road runs east-west (its lanes end 3.5 m
+# from the centre line), the road with the grass middle north-south (lanes end 5 m out);
+# the arms end 10 m from the centre, where the spline templates of the streets join.
+HALF = 10.0
+EW_EDGE = 3.5
+NS_EDGE = 5.0
+
+
+def junction():
+    ground = Mesh()
+    ground.box((-HALF, -HALF, -0.3), (HALF, HALF, -0.02), 0, uv_scale=5.0)
+    corners = Mesh()
+    for sx in (-1, 1):
+        for sy in (-1, 1):
+            x0, x1 = sorted((sx * NS_EDGE, sx * HALF))
+            y0, y1 = sorted((sy * EW_EDGE, sy * HALF))
+            corners.box((x0, y0, -0.3), (x1, y1, 0.15), 0, uv_scale=2.0)
+    poles = Mesh()
+    heads = Mesh()
+    for sx in (-1, 1):
+        for sy in (-1, 1):
+            px, py = sx * (NS_EDGE + 0.5), sy * (EW_EDGE + 0.5)
+            poles.prism(px, py, 0.07, 0.15, 3.3, 8, 0)
+            heads.box((px - 0.2, py - 0.15, 2.6), (px + 0.2, py + 0.15, 3.4), 0)
+    parts = [
+        frame('Ground', ground.text('GroundMesh', [ASPHALT])),
+        frame('Corners', corners.text('CornerMesh', [PAVEMENT])),
+        frame('Poles', poles.text('PoleMesh', [METAL])),
+        frame('Heads', heads.text('HeadMesh', [HEAD])),
+    ]
+    return HEADER + frame('Junction', '\n'.join(parts)) + '\n'
+
+
 if __name__ == '__main__':
+    bmp('texture/junction_asphalt.bmp', 32, 32, asphalt_texture)
+    bmp('texture/junction_pavement.bmp', 32, 32, pavement_texture)
+    bmp('texture/junction_light.bmp', 16, 32, light_head_texture)
     bmp('texture/shelter_roof.bmp', 32, 32, roof_texture)
     bmp('texture/bench_wood.bmp', 32, 32, wood_texture)
     bmp('texture/busstop_sign.bmp', 64, 64, sign_texture)
     bmp('texture/timetable.bmp', 32, 32, timetable_texture)
     for name, text in (('model/shelter.x', shelter()), ('model/signpost.x', signpost()),
-                       ('model/timetable.x', timetable())):
+                       ('model/timetable.x', timetable()), ('model/junction.x', junction())):
         with open(name, 'wb') as out:
             out.write(text.replace('\n', '\r\n').encode('ascii'))

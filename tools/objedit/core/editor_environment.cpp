@@ -68,7 +68,28 @@ std::string RunningProgramFolder() {
   return ToContentPath(program.parent_path().string());
 }
 
-TEditorOptions ParseEditorOptions(const std::vector<std::string>& args) {
+namespace {
+
+// "--pitch=-30" is "--pitch" "-30": a negative value in a word of its own would read as an
+// option of a single dash.
+std::vector<std::string> SplitOptionValues(const std::vector<std::string>& args) {
+  std::vector<std::string> split;
+  for (const std::string& arg : args) {
+    const size_t equals = arg.find('=');
+    if (arg.compare(0, 2, "--") == 0 && equals != std::string::npos && equals > 2) {
+      split.push_back(arg.substr(0, equals));
+      split.push_back(arg.substr(equals + 1));
+    } else {
+      split.push_back(arg);
+    }
+  }
+  return split;
+}
+
+}  // namespace
+
+TEditorOptions ParseEditorOptions(const std::vector<std::string>& commandLine) {
+  const std::vector<std::string> args = SplitOptionValues(commandLine);
   TEditorOptions options;
   std::vector<std::string> files;
   for (size_t i = 0; i < args.size() && options.Error.empty(); ++i) {

@@ -48,6 +48,7 @@ struct TBlinkState {
 
 // ZarvObjEdit [--main-folder DIR] [FILE.sco]
 // ZarvObjEdit --no-window [--main-folder DIR] --render FILE.sco OUT.png [--size WxH]
+// (every option value may also follow its option after "=", so "--pitch=-30" gives a negative one)
 //             [--yaw DEG --pitch DEG --distance M]
 // ZarvObjEdit --no-window [--main-folder DIR] --check [--json] FILE.sco ...
 // ZarvObjEdit --no-window [--main-folder DIR] --resave FILE.sco

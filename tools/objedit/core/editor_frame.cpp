@@ -63,6 +63,8 @@ void PrepareEditorDevice() {
   if (!TextureManager) TextureManager = std::make_unique<TTextureMan>();
   if (!BumpTextureManager) BumpTextureManager = std::make_unique<TTextureMan>();
   if (!MaterialManager) MaterialManager = std::make_unique<TMaterialMan>();
+  // An object's textures load while its first frames draw, up to this many at a time.
+  TextureLoadAllowance = EditorTextureLoadAllowance;
 }
 
 std::unique_ptr<TEditorAssets> LoadEditorAssets(const std::string& mainFolder) {

@@ -30,8 +30,11 @@ struct TEditorAssets {
   TEditorAssets() { PathTextures.fill(-1); }
 };
 
+constexpr uint8_t EditorTextureLoadAllowance = 10;
+
 // Lighting off with the eight device lights disabled; the texture managers and the
-// material manager are created when they do not exist yet.
+// material manager are created when they do not exist yet; textures may load while
+// frames draw (EditorTextureLoadAllowance).
 void PrepareEditorDevice();
 // Registers the path textures (names relative to the working folder, which is the main
 // folder) and loads the strip spline and the marker mesh from the main folder. Needs the

@@ -265,9 +265,10 @@ bool RenderEditorFrame(TEditorRenderCache& cache, TEditorDocument& document, con
 
   D3DDevice->BeginScene();
   D3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BackgroundColor, 1.0f, 0);
+  // The camera first: the model's visibility test of this frame needs its frustum.
+  view.BeginFrame(request.Width, request.Height);
   document.Instance->PrepareFrame();
   PrepareRenderStates();
-  view.BeginFrame(request.Width, request.Height);
   document.Instance->Render();
 
   PrepareRenderStates();

@@ -19,6 +19,7 @@
 #include "platform/fs/content_path.h"
 #include "platform/gfx/d3d9_device.h"
 #include "platform/gfx/render_backend.h"
+#include "tools/objedit/core/render_command.h"
 
 namespace zarv::tools::objedit {
 
@@ -390,18 +391,23 @@ int RunResave(const TEditorOptions& options, std::ostream& out, std::ostream& er
 
 int RunObjectBatch(const TEditorOptions& options, const std::string& mainFolder, std::ostream& out,
                    std::ostream& err, const TClock& clock) {
-  if (!options.Check && !options.Resave) {
-    err << "ZarvObjEdit: drawing a scenery object without a window is not available yet\n";
+  if (!options.Check && !options.Resave && !options.Render) {
+    err << "ZarvObjEdit: --no-window wants --render, --check or --resave\n";
     return 2;
   }
   MainFolder = mainFolder;
   DecimalSeparator = '.';
   const bool keptBefore = KeepModelText;
   KeepModelText = true;  // an object with its model inside is saved with that model
-  TBatchDevice device;
   int status = 1;
   try {
-    status = options.Check ? RunCheck(options, out) : RunResave(options, out, err, clock);
+    if (options.Render) {
+      // Its own device, one that draws; the batch device below only reads meshes.
+      status = RunRenderCommand(options, mainFolder, out, err);
+    } else {
+      TBatchDevice device;
+      status = options.Check ? RunCheck(options, out) : RunResave(options, out, err, clock);
+    }
   } catch (const std::exception& error) {
     err << "ZarvObjEdit: " << Utf8(error.what()) << "\n";
     status = 1;

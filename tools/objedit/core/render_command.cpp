@@ -1,0 +1,166 @@
+#include "tools/objedit/core/render_command.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/foundation/log.h"
+#include "engine/render/d3d_init.h"
+#include "engine/render/material_manager.h"
+#include "engine/render/texture_manager.h"
+#include "platform/fs/content_path.h"
+#include "platform/gfx/gl/gl_offscreen.h"
+#include "tools/objedit/core/editor_document.h"
+#include "tools/objedit/core/editor_frame.h"
+#include "tools/objedit/core/editor_render.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace zarv::tools::objedit {
+
+namespace {
+
+void AppendBytes(void* context, void* data, int size) {
+  if (size > 0)
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+
+// A command-line path (OS form, maybe relative) as the engine's content path.
+std::string ContentPathOf(const std::string& argument) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(argument, ec);
+  return ToContentPath(ec ? argument : absolute.lexically_normal().string());
+}
+
+// The drawing device of one render: an offscreen OpenGL window with the device on it, and
+// the managers the editor draws with. Everything is released in the order the device
+// wants (textures and meshes before the device).
+class TOffscreenEditorDevice {
+ public:
+  TOffscreenEditorDevice() = default;
+  TOffscreenEditorDevice(const TOffscreenEditorDevice&) = delete;
+  TOffscreenEditorDevice& operator=(const TOffscreenEditorDevice&) = delete;
+  ~TOffscreenEditorDevice() {
+    if (D3DDevice) {
+      for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
+    }
+    MaterialManager.reset();
+    TextureManager.reset();
+    BumpTextureManager.reset();
+    if (D3DDevice) {
+      D3DDevice->Release();
+      D3DDevice = nullptr;
+    }
+    if (direct3D_) direct3D_->Release();
+    Window.reset();
+  }
+
+  // False (error says why) when no context or no device could be made.
+  bool Create(int width, int height, std::string& error) {
+    if (D3DDevice) {
+      error = "a drawing device exists already";
+      return false;
+    }
+    Window = OffscreenGlWindow::Create(static_cast<UINT>(width), static_cast<UINT>(height), &error);
+    if (!Window) return false;
+    D3DPRESENT_PARAMETERS parameters;
+    if (!InitDirect3D(Window.get(), width, height, direct3D_, D3DDevice, parameters)) {
+      error = "the device could not be created on " + Window->RendererName();
+      return false;
+    }
+    PrepareEditorDevice();
+    return true;
+  }
+
+  std::unique_ptr<OffscreenGlWindow> Window;
+
+ private:
+  IDirect3D9* direct3D_ = nullptr;
+};
+
+void AimCamera(const TEditorOptions& options, TEditorView& view) {
+  TCamera& camera = view.Camera.Camera();
+  if (options.Yaw) camera.Yaw = *options.Yaw;
+  if (options.Pitch) camera.Pitch = *options.Pitch;
+  if (options.Distance) camera.Distance = *options.Distance;
+}
+
+// Draws the object; false when the device could not draw. loaded: whether the object read
+// completely.
+bool DrawObject(const TEditorOptions& options, TEditorAssets& assets, bool& loaded) {
+  TEditorDocument document;
+  loaded = document.Load(ContentPathOf(options.ObjectFile), assets.TemplateList);
+  TEditorView view;
+  AimCamera(options, view);
+  TEditorRenderCache cache;
+  const TEditorOverlay overlay;
+  const TFrameRequest request{options.RenderWidth, options.RenderHeight, ViewTab, false};
+  return RenderEditorFrame(cache, document, overlay, view, assets, request);
+}
+
+}  // namespace
+
+std::string EncodePng(const ImagePixels& image) {
+  if (image.Width == 0 || image.Height == 0) return {};
+  std::vector<uint8_t> rgb;
+  rgb.reserve(image.Argb.size() * 3);
+  for (const uint32_t pixel : image.Argb) {
+    rgb.push_back(static_cast<uint8_t>(pixel >> 16));
+    rgb.push_back(static_cast<uint8_t>(pixel >> 8));
+    rgb.push_back(static_cast<uint8_t>(pixel));
+  }
+  std::string bytes;
+  const int width = static_cast<int>(image.Width);
+  const int height = static_cast<int>(image.Height);
+  if (!stbi_write_png_to_func(AppendBytes, &bytes, width, height, 3, rgb.data(), width * 3)) return {};
+  return bytes;
+}
+
+int RunRenderCommand(const TEditorOptions& options, const std::string& mainFolder, std::ostream& out,
+                     std::ostream& err) {
+  // Both names are taken before the working folder becomes the main folder.
+  const std::string outputName = ContentPathOf(options.RenderOutput);
+  TEditorOptions resolved = options;
+  resolved.ObjectFile = ToOsPath(ContentPathOf(options.ObjectFile));
+
+  TOffscreenEditorDevice device;
+  std::string error;
+  if (!device.Create(options.RenderWidth, options.RenderHeight, error)) {
+    err << "ZarvObjEdit: no device to draw with: " << error << "\n";
+    return 1;
+  }
+  if (!SetCurrentDir(mainFolder)) {
+    err << "ZarvObjEdit: the main folder " << ToOsPath(mainFolder) << " does not exist\n";
+    return 1;
+  }
+  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(mainFolder);
+  for (const std::string& problem : assets->Problems) err << "warning: " << Win1252ToUtf8(problem) << "\n";
+
+  bool loaded = false;
+  if (!DrawObject(resolved, *assets, loaded)) {
+    err << "ZarvObjEdit: the frame could not be drawn\n";
+    return 1;
+  }
+  if (!loaded) {
+    err << "ZarvObjEdit: " << resolved.ObjectFile
+        << " could not be loaded completely; it is drawn as far as it was read (--log FILE tells why)\n";
+  }
+  const std::string png = EncodePng(device.Window->ReadPresentedImage());
+  if (png.empty() || !WriteFileBytes(outputName, png)) {
+    err << "ZarvObjEdit: " << ToOsPath(outputName) << " could not be written\n";
+    return 1;
+  }
+  out << ToOsPath(outputName) << "\n";
+  return loaded ? 0 : 1;
+}
+
+}  // namespace zarv::tools::objedit

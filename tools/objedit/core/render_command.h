@@ -1,0 +1,25 @@
+// ZarvObjEdit --no-window --render FILE.sco OUT.png [--size WxH] [--yaw --pitch --distance]:
+// one frame of the object exactly as the editor shows it (model, templates, path strips,
+// markers), drawn on an offscreen OpenGL context that needs no X display (EGL surfaceless
+// on Mesa, GLX when a display is there), written as a PNG.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "platform/gfx/image_codec.h"
+#include "tools/objedit/core/editor_environment.h"
+
+namespace zarv::tools::objedit {
+
+// The picture as PNG bytes (8-bit RGB, rows top first); empty for an empty picture.
+std::string EncodePng(const ImagePixels& image);
+
+// Draws options.ObjectFile (a command-line path) into options.RenderOutput with mainFolder
+// as the main folder. Problems go to err; the written file's name to out. Exit status: 0
+// drawn and written, 1 otherwise (an object that loaded only in part is drawn as far as it
+// was read, and the status is 1).
+int RunRenderCommand(const TEditorOptions& options, const std::string& mainFolder, std::ostream& out,
+                     std::ostream& err);
+
+}  // namespace zarv::tools::objedit
