@@ -12,6 +12,8 @@
 #include <filesystem>
 
 #include "engine/foundation/log.h"
+#include "engine/foundation/main_folder.h"
+#include "engine/objects/model/compl_obj.h"
 #include "engine/foundation/numbers.h"
 #include "engine/render/d3d_init.h"
 #include "engine/render/material_manager.h"
@@ -354,6 +356,9 @@ bool Tform_objedit::FormCloseQuery() {
 
 bool Tform_objedit::FormActivate() {
   DecimalSeparator = '.';
+  KeepModelText = true;
+  // Spline templates are read and written relative to the engine's main folder.
+  zarv::engine::MainFolder = MainFolder;
   if (!SetCurrentDir(MainFolder)) {
     WriteLog("Main folder \"" + MainFolder + "\" not found", LogLevel::Warning);
     ShowMessageBox(PromptIcon::Warning, EditorCaption,
