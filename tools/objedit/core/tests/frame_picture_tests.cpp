@@ -12,6 +12,7 @@
 #include "platform/fs/content_path.h"
 #include "platform/gfx/gl/gl_offscreen.h"
 #include "tools/objedit/core/editor_frame.h"
+#include "tools/objedit/core/editor_render.h"
 
 namespace zarv::tools::objedit {
 namespace {
@@ -36,7 +37,8 @@ class FramePicture : public rendertest::ContentFolderTest {
     PrepareEditorDevice();
     TextureLoadAllowance = 10;
     const std::string demo = ToContentPath(std::string(ZARV_SOURCE_DIR) + "/demo/");
-    for (const char* name : {"helper\\ks.x", "texture\\helper_ks.bmp"}) {
+    for (const char* name : {"helper\\ks.x", "texture\\helper_ks.bmp", "helper\\path.sli",
+                             "texture\\path_strip.bmp", "texture\\helper_path_cars_1.bmp"}) {
       std::string bytes;
       ASSERT_TRUE(ReadFileBytes(demo + name, bytes)) << name;
       WriteFile(name, bytes);
@@ -83,6 +85,51 @@ TEST_F(FramePicture, GreyWithTheMarkerWhereTheOriginProjects) {
   const uint32_t plate = PixelAt(image, origin.X - 3, origin.Y + 3);
   EXPECT_GT(plate & 0xFF, 150u) << std::hex << plate;
   EXPECT_EQ(PixelAt(image, origin.X - 12, origin.Y + 12), 0x808080u);
+}
+
+// One path of cars, 8 m long and 3.5 m wide (it is the selected one, drawn at its true
+// width), seen from 20 m straight above: grey around it, the blue strip, a marker at each
+// end and one at the origin, each at the pixel its position projects to.
+TEST_F(FramePicture, AStripAndItsMarkersWhereTheyProject) {
+  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(ToContentPath(root_.string()));
+  ASSERT_TRUE(assets->MarkerMesh);
+  ASSERT_TRUE(assets->StripSpline);
+  auto document = std::make_unique<TEditorDocument>();
+  const std::string object = "[path]\r\n3\r\n-4\r\n0\r\n0\r\n0\r\n8\r\n0\r\n0\r\n0\r\n3.5\r\n0\r\n0\r\n";
+  ASSERT_TRUE(document->LoadFromText(object, "strip.sco", assets->TemplateList));
+  ASSERT_EQ(document->SelectedPath, 0);
+  TEditorView view;
+  view.Camera.Camera().Pitch = -90.0f;
+  view.Camera.Camera().Distance = 20.0f;
+  TEditorRenderCache cache;
+  const TEditorOverlay overlay;
+  ASSERT_TRUE(RenderEditorFrame(cache, *document, overlay, view, *assets,
+                                TFrameRequest{PictureWidth, PictureHeight, ViewTab, false}));
+  const ImagePixels image = window_->ReadPresentedImage();
+
+  EXPECT_EQ(PixelAt(image, 2, 2), 0x808080u);
+  // Right of the strip's centre line, clear of the arrow: the strip's blue.
+  const TScreenPosition onStrip = ProjectToScreen(view.LastFrame, Vector3f{4.2f, 0, -1.5f});
+  ASSERT_TRUE(onStrip.Visible && onStrip.X < static_cast<int>(PictureWidth));
+  const uint32_t strip = PixelAt(image, onStrip.X, onStrip.Y);
+  EXPECT_GT(strip & 0xFF, 150u) << std::hex << strip;
+  EXPECT_LT(strip >> 16, 100u) << std::hex << strip;
+  // Beyond the strip's side the ground is grey again.
+  const TScreenPosition beside = ProjectToScreen(view.LastFrame, Vector3f{6.0f, 0, -1.5f});
+  ASSERT_TRUE(beside.Visible && beside.X < static_cast<int>(PictureWidth));
+  EXPECT_EQ(PixelAt(image, beside.X, beside.Y), 0x808080u);
+  // The markers: the frame's screen positions are where their meshes were drawn.
+  ASSERT_EQ(view.MarkerScreenPositions.size(), 2u);
+  for (const TScreenPosition& marker : view.MarkerScreenPositions) {
+    ASSERT_TRUE(marker.Visible);
+    EXPECT_NE(PixelAt(image, marker.X, marker.Y), 0x808080u);
+  }
+  EXPECT_EQ(view.MarkerScreenPositions[0].X, ProjectToScreen(view.LastFrame, Vector3f{3, 0, -4}).X);
+  const TScreenPosition origin = ProjectToScreen(view.LastFrame, Vector3f{0, 0, 0});
+  EXPECT_NE(PixelAt(image, origin.X, origin.Y), 0x808080u);
+
+  cache = {};
+  document.reset();
 }
 
 }  // namespace
