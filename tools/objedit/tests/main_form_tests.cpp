@@ -5,17 +5,21 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 
+#include "engine/foundation/main_folder.h"
+#include "engine/render/d3d_init.h"
 #include "platform/fs/content_path.h"
+#include "platform/gfx/render_backend.h"
 #include "platform/ui/testing/scripted_prompter.h"
 #include "tools/common/test_application.h"
 #include "tools/common/test_drop.h"
 #include "tools/common/test_on_display.h"
 #include "tools/common/test_program_run.h"
-
-#include <QStatusBar>
 
 namespace zarv::tools::objedit {
 namespace {
@@ -246,14 +250,275 @@ TEST(ObjEditStart, HelpAndUnknownOptionsNeedNoDisplay) {
   ExpectUsageHandling("ZarvObjEdit", {"Usage: ZarvObjEdit", "--main-folder DIR", ".sco"});
 }
 
-TEST_F(MainForm, DroppedObjectsAreTakenAsOpeningThemWouldBe) {
+TEST_F(MainForm, ObjectsCannotBeOpenedWithoutTheView) {
+  // Without the first activation (no device) there is nothing to open into: the status
+  // line says so, and nothing is asked.
   Tform_objedit form(DemoFolder);
   const std::string object = std::string(ZARV_SOURCE_DIR) + "/demo/none.sco";
   EXPECT_TRUE(DropFiles(&form, {object}));
   EXPECT_EQ(form.statusBar()->currentMessage().toStdString(),
-            "Opening \"" + object + "\" is not available yet: nothing was opened.");
+            "\"" + object + "\" was not opened: the view could not be started.");
   EXPECT_EQ(form.OpenDialog1.Title, "Open Scenery Object");
+  EXPECT_FALSE(form.Document.HasObject());
+  EXPECT_FALSE(form.Edit18->isEnabled());
+  EXPECT_FALSE(form.Save1->isEnabled());
   EXPECT_TRUE(prompter_.Messages.empty());
+}
+
+}  // namespace
+}  // namespace zarv::tools::objedit
+
+namespace zarv::tools::objedit {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// A copy of the demo main folder, a device that draws nothing and the window activated on
+// it, so objects load, draw and save as in the program (the offscreen platform has no
+// OpenGL for Panel1).
+class EditorWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication("zarv_objedit_tests");
+    previous_ = stdfs::current_path();
+    root_ = stdfs::temp_directory_path() / ("zarv_objedit_window_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    stdfs::remove_all(root_);
+    stdfs::copy(stdfs::path(ZARV_SOURCE_DIR) / "demo", root_, stdfs::copy_options::recursive);
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferWidth = 64;
+    parameters.BackBufferHeight = 48;
+    parameters.Windowed = TRUE;
+    parameters.EnableAutoDepthStencil = TRUE;
+    parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
+    D3DDevice = new IDirect3DDevice9(nullptr, parameters, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                     std::make_unique<NullRenderBackend>());
+    form_ = std::make_unique<Tform_objedit>(ToContentPath(root_.string()));
+    ASSERT_TRUE(form_->FormActivate());
+    ASSERT_TRUE(form_->Assets);
+  }
+  void TearDown() override {
+    form_.reset();
+    StopEditorDevice();
+    stdfs::current_path(previous_);
+    stdfs::remove_all(root_);
+  }
+
+  std::string Junction() const {
+    return ToContentPath((root_ / "Sceneryobjects/Zarv_Demo/junction.sco").string());
+  }
+  stdfs::path JunctionFile() const { return root_ / "Sceneryobjects/Zarv_Demo/junction.sco"; }
+  void LoadJunction() {
+    prompter_.OpenAnswers = {Junction()};
+    form_->Load1->trigger();
+    ASSERT_TRUE(form_->Document.HasObject());
+    ASSERT_EQ(form_->Document.Object->CrossingPaths.size(), 14u);
+  }
+  // One edit of the document: the first path gets longer.
+  void LengthenFirstPath(float length) {
+    ASSERT_TRUE(form_->ExecuteCommand(MakeValueCommand("Length", form_->Document.Object->CrossingPaths,
+                                                       [length](const std::vector<TObjectPathInfo>& paths) {
+                                                         std::vector<TObjectPathInfo> next = paths;
+                                                         next[0].Length = length;
+                                                         return next;
+                                                       })));
+  }
+  std::vector<std::string> Backups() const {
+    std::vector<std::string> names;
+    for (const auto& entry : stdfs::directory_iterator(JunctionFile().parent_path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.find("junction.sco_backup_") == 0) names.push_back(name);
+    }
+    return names;
+  }
+  static std::string ReadAll(const stdfs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  stdfs::path previous_;
+  stdfs::path root_;
+  ScriptedPrompter prompter_;
+  ScopedPrompter scoped_{prompter_};
+  std::unique_ptr<Tform_objedit> form_;
+};
+
+TEST_F(EditorWindow, LoadOpensTheChosenObjectWithItsTemplatesAndPaths) {
+  EXPECT_FALSE(form_->Edit18->isEnabled());
+  LoadJunction();
+  ASSERT_EQ(prompter_.OpenRequests.size(), 1u);
+  EXPECT_EQ(prompter_.OpenRequests[0].Filter, "Scenery Objects (*.sco)|*.sco");
+  EXPECT_EQ(prompter_.OpenRequests[0].DefaultExt, "*.sco");
+  EXPECT_EQ(form_->Document.TemplateSegments.size(), 4u);
+  for (const auto& segment : form_->Document.TemplateSegments) EXPECT_TRUE(segment->Ready);
+  // 14 crossing paths, then 4 paths of each of the four templates.
+  EXPECT_EQ(form_->Document.PathDisplays.Strips.size(), 14u + 16u);
+  EXPECT_FALSE(form_->Modified());
+  EXPECT_TRUE(form_->Edit18->isEnabled());
+  EXPECT_TRUE(form_->Save1->isEnabled());
+  EXPECT_EQ(form_->statusBar()->currentMessage().toStdString(), Junction());
+  EXPECT_EQ(zarv::engine::MainFolder, ToContentPath(root_.string()));
+  // A frame on the device that draws nothing goes through the whole drawing.
+  form_->RenderFrame();
+  EXPECT_EQ(form_->RenderCache.PathStrips.Meshes().size(), 30u);
+  EXPECT_EQ(form_->View.MarkerScreenPositions.size(), 60u);
+  EXPECT_TRUE(prompter_.Messages.empty()) << prompter_.Messages[0].Text;
+}
+
+TEST_F(EditorWindow, CancellingTheSaveQuestionOfLoadLeavesTheObjectUnchanged) {
+  LoadJunction();
+  LengthenFirstPath(33);
+  const TComplMapObj* object = form_->Document.Object.get();
+  prompter_.Answers = {PromptAnswer::Cancel};
+  form_->Load1->trigger();
+  ASSERT_EQ(prompter_.Messages.size(), 1u);
+  EXPECT_EQ(prompter_.Messages[0].Text, "Would you like to save before closing?");
+  EXPECT_EQ(prompter_.Messages[0].Buttons, PromptButtons::YesNoCancel);
+  EXPECT_EQ(prompter_.OpenRequests.size(), 1u);  // only the first load's
+  EXPECT_EQ(form_->Document.Object.get(), object);
+  EXPECT_EQ(form_->Document.Object->CrossingPaths[0].Length, 33.0f);
+  EXPECT_TRUE(form_->Modified());
+  EXPECT_TRUE(Backups().empty());
+}
+
+TEST_F(EditorWindow, CancellingTheOpenDialogLeavesTheObjectUnchanged) {
+  LoadJunction();
+  const TComplMapObj* object = form_->Document.Object.get();
+  prompter_.OpenAnswers = {std::nullopt, std::string()};
+  form_->Load1->trigger();
+  form_->Load1->trigger();
+  EXPECT_EQ(prompter_.OpenRequests.size(), 3u);
+  EXPECT_EQ(form_->Document.Object.get(), object);
+  EXPECT_TRUE(prompter_.Messages.empty());
+}
+
+TEST_F(EditorWindow, LoadAfterAnEditSavesFirstOnYesAndNotOnNo) {
+  LoadJunction();
+  LengthenFirstPath(33);
+  prompter_.Answers = {PromptAnswer::Yes};
+  prompter_.OpenAnswers = {Junction()};
+  form_->Load1->trigger();
+  ASSERT_EQ(prompter_.Messages.size(), 2u);
+  EXPECT_EQ(prompter_.Messages[1].Text, "Backup created and successfully saved!");
+  EXPECT_EQ(Backups().size(), 1u);
+  // The saved edit came back with the new load.
+  EXPECT_EQ(form_->Document.Object->CrossingPaths[0].Length, 33.0f);
+  EXPECT_FALSE(form_->Modified());
+
+  LengthenFirstPath(44);
+  prompter_.Answers = {PromptAnswer::No};
+  prompter_.OpenAnswers = {Junction()};
+  form_->Load1->trigger();
+  EXPECT_EQ(prompter_.Messages.size(), 3u);
+  EXPECT_EQ(Backups().size(), 1u);
+  EXPECT_EQ(form_->Document.Object->CrossingPaths[0].Length, 33.0f);
+  EXPECT_FALSE(form_->Document.UndoStack.CanUndo());
+}
+
+TEST_F(EditorWindow, ASaveThatCannotBeWrittenKeepsTheEditsAndDoesNotGoOn) {
+  LoadJunction();
+  LengthenFirstPath(std::numeric_limits<float>::infinity());
+  const std::string before = ReadAll(JunctionFile());
+  prompter_.Answers = {PromptAnswer::Yes};
+  form_->Load1->trigger();
+  ASSERT_EQ(prompter_.Messages.size(), 2u);
+  EXPECT_NE(prompter_.Messages[1].Text.find("is not a finite number"), std::string::npos)
+      << prompter_.Messages[1].Text;
+  EXPECT_EQ(prompter_.OpenRequests.size(), 1u);
+  EXPECT_TRUE(form_->Modified());
+  EXPECT_EQ(ReadAll(JunctionFile()), before);
+  EXPECT_TRUE(Backups().empty());
+}
+
+TEST_F(EditorWindow, SaveKeepsTheOldFileAsBackupAndReports) {
+  LoadJunction();
+  const std::string before = ReadAll(JunctionFile());
+  LengthenFirstPath(25);
+  EXPECT_TRUE(form_->isWindowModified());
+  form_->Save1->trigger();
+  ASSERT_EQ(prompter_.Messages.size(), 1u);
+  EXPECT_EQ(prompter_.Messages[0].Text, "Backup created and successfully saved!");
+  EXPECT_EQ(prompter_.Messages[0].Caption, "Zarv Kreuvo");
+  const std::vector<std::string> backups = Backups();
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_TRUE(backups[0].size() > 3 && backups[0].substr(backups[0].size() - 3) == ".bu") << backups[0];
+  EXPECT_EQ(ReadAll(JunctionFile().parent_path() / backups[0]), before);
+  EXPECT_FALSE(form_->Modified());
+  EXPECT_FALSE(form_->isWindowModified());
+
+  // What was saved loads back.
+  TComplMapObj saved;
+  ASSERT_TRUE(LoadObjectCatchingErrors(saved, Junction()));
+  EXPECT_EQ(saved.CrossingPaths[0].Length, 25.0f);
+  EXPECT_EQ(saved.SplineHelpers.size(), 4u);
+  EXPECT_EQ(saved.TrafficLights.Lights.size(), 2u);
+
+  // Two saves in a row keep two backups, whatever the clock says.
+  form_->Save1->trigger();
+  EXPECT_EQ(Backups().size(), 2u);
+}
+
+TEST_F(EditorWindow, UndoAndRedoOfAnEditFollowModified) {
+  LoadJunction();
+  LengthenFirstPath(30);
+  EXPECT_TRUE(form_->Modified());
+  EXPECT_EQ(form_->Document.PathDisplays.Strips[0].Length, 30.0f);
+  form_->Undo1->trigger();
+  EXPECT_FALSE(form_->Modified());
+  EXPECT_EQ(form_->Document.Object->CrossingPaths[0].Length, 20.0f);
+  // The view follows the undo.
+  EXPECT_EQ(form_->Document.PathDisplays.Strips[0].Length, 20.0f);
+  form_->Redo1->trigger();
+  EXPECT_TRUE(form_->Modified());
+  form_->Save1->trigger();
+  EXPECT_FALSE(form_->Modified());
+  form_->Undo1->trigger();
+  EXPECT_TRUE(form_->Modified());
+  EXPECT_EQ(form_->Document.Object->CrossingPaths[0].Length, 20.0f);
+}
+
+TEST_F(EditorWindow, CloseQuestionsWithAnObject) {
+  LoadJunction();
+  prompter_.Answers = {PromptAnswer::Yes};
+  EXPECT_TRUE(form_->FormCloseQuery());
+  EXPECT_EQ(prompter_.Messages.back().Text, "Do you really want to close?");
+
+  LengthenFirstPath(30);
+  prompter_.Answers = {PromptAnswer::Cancel, PromptAnswer::Yes};
+  EXPECT_FALSE(form_->FormCloseQuery());
+  EXPECT_TRUE(form_->Modified());
+  // "Yes" saves, then the window may close.
+  EXPECT_TRUE(form_->FormCloseQuery());
+  EXPECT_EQ(prompter_.Messages.back().Text, "Backup created and successfully saved!");
+  EXPECT_FALSE(form_->Modified());
+  // After the save only the plain question is left.
+  prompter_.Answers = {PromptAnswer::Cancel};
+  EXPECT_FALSE(form_->FormCloseQuery());
+  EXPECT_EQ(prompter_.Messages.back().Text, "Do you really want to close?");
+}
+
+TEST_F(EditorWindow, LoadNeedsTheSceneryObjectsFolder) {
+  stdfs::remove_all(root_ / "Sceneryobjects");
+  form_->Load1->trigger();
+  ASSERT_EQ(prompter_.Messages.size(), 1u);
+  EXPECT_NE(prompter_.Messages[0].Text.find("Sceneryobjects"), std::string::npos);
+  EXPECT_TRUE(prompter_.OpenRequests.empty());
+  EXPECT_FALSE(form_->Document.HasObject());
+}
+
+TEST_F(EditorWindow, DroppedAndNamedObjectsAreOpened) {
+  EXPECT_TRUE(DropFiles(form_.get(), {JunctionFile().string()}));
+  ASSERT_TRUE(form_->Document.HasObject());
+  EXPECT_EQ(form_->Document.Object->CrossingPaths.size(), 14u);
+  // A relative name means the folder the program was started in, not the main folder.
+  form_->StartFolder = ToContentPath((root_ / "Sceneryobjects").string());
+  form_->OpenObjectFile("Zarv_Demo/junction.sco");
+  EXPECT_EQ(form_->Document.FileName, FromOsPath(JunctionFile().string()));
+  EXPECT_TRUE(prompter_.Messages.empty());
+  // A file that is not there: the user is told; the editor shows what could be read.
+  form_->OpenObjectFile(ToContentPath((root_ / "none.sco").string()));
+  ASSERT_EQ(prompter_.Messages.size(), 1u);
+  EXPECT_NE(prompter_.Messages[0].Text.find("could not be loaded completely"), std::string::npos);
 }
 
 }  // namespace
