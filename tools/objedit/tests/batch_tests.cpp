@@ -2,6 +2,8 @@
 // --json and --resave on the scenery tests' objects, with their exit status.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -84,6 +86,53 @@ TEST_F(ObjEditBatch, ResavePrintsTheBackupAndWritesTheSavedForm) {
   const ProgramRunResult missing = Run({"--resave", Object("no_such.sco")});
   EXPECT_EQ(missing.ExitCode, 1);
   EXPECT_FALSE(stdfs::exists(root_ / "Sceneryobjects/Golden/no_such.sco"));
+}
+
+// The demo junction drawn with no display at all (EGL surfaceless): grey around it, the
+// crossing in the middle, the east street's template drawn where it joins.
+TEST_F(ObjEditBatch, RenderDrawsThePictureWithoutADisplay) {
+  const stdfs::path picture = root_ / "junction.png";
+  const QString demo = QString::fromStdString((stdfs::path(ZARV_SOURCE_DIR) / "demo").string());
+  const ProgramRunResult run = RunBuiltProgram(
+      "ZarvObjEdit",
+      {"--no-window", "--main-folder", demo, "--render", demo + "/Sceneryobjects/Zarv_Demo/junction.sco",
+       QString::fromStdString(picture.string()), "--size", "200x150", "--pitch=-90", "--distance", "60"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, picture.string() + "\n");
+  const QImage image(QString::fromStdString(picture.string()), "PNG");
+  ASSERT_EQ(image.width(), 200);
+  ASSERT_EQ(image.height(), 150);
+  const auto rgb = [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFF; };
+  for (const auto& [x, y] : {std::pair{2, 2}, std::pair{197, 2}, std::pair{2, 147}, std::pair{197, 147}})
+    EXPECT_EQ(rgb(x, y), 0x808080u) << x << "," << y;
+  EXPECT_NE(rgb(100, 75), 0x808080u);
+  // Seen from straight above, 60 m away: 150 pixels span 2 x 60 tan 15 = 32.2 m; north is up.
+  const double pixelsPerMetre = 150 / (2 * 60 * std::tan(15.0 * 3.14159265 / 180));
+  for (const double east : {12.0, 16.0, 20.0}) {
+    const int x = static_cast<int>(100 + east * pixelsPerMetre);
+    EXPECT_NE(rgb(x, 75), 0x808080u) << east;
+    EXPECT_NE(rgb(x, 75 - static_cast<int>(2.5 * pixelsPerMetre)), 0x808080u) << east;
+  }
+  // Beside the east street (10 m north of it) the ground is empty.
+  EXPECT_EQ(rgb(static_cast<int>(100 + 20 * pixelsPerMetre), static_cast<int>(75 - 10 * pixelsPerMetre)),
+            0x808080u);
+}
+
+TEST_F(ObjEditBatch, RenderFailuresExitWithOne) {
+  const QString demo = QString::fromStdString((stdfs::path(ZARV_SOURCE_DIR) / "demo").string());
+  const ProgramRunResult missing =
+      RunBuiltProgram("ZarvObjEdit", {"--no-window", "--main-folder", demo, "--render", Object("no_such.sco"),
+                                      QString::fromStdString((root_ / "a.png").string())});
+  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_NE(missing.Err.find("could not be loaded completely"), std::string::npos) << missing.Err;
+  const ProgramRunResult unwritable = RunBuiltProgram(
+      "ZarvObjEdit", {"--no-window", "--main-folder", demo, "--render", Object("junction.sco"),
+                      QString::fromStdString((root_ / "no_folder/a.png").string())});
+  EXPECT_EQ(unwritable.ExitCode, 1);
+  EXPECT_NE(unwritable.Err.find("could not be written"), std::string::npos) << unwritable.Err;
+  const ProgramRunResult badSize = Run({"--render", Object("junction.sco"), "a.png", "--size", "0x10"});
+  EXPECT_EQ(badSize.ExitCode, 1);
+  EXPECT_NE(badSize.Err.find("--size"), std::string::npos) << badSize.Err;
 }
 
 }  // namespace
