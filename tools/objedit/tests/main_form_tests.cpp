@@ -331,6 +331,12 @@ class EditorWindow : public ::testing::Test {
     }
     return names;
   }
+  // A move without a button held (the window is not shown, so the event is sent directly).
+  void MovePointer(QPoint position) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(position), QPointF(position), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(form_->Panel1, &move);
+  }
   static std::string ReadAll(const stdfs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -495,6 +501,47 @@ TEST_F(EditorWindow, CloseQuestionsWithAnObject) {
   prompter_.Answers = {PromptAnswer::Cancel};
   EXPECT_FALSE(form_->FormCloseQuery());
   EXPECT_EQ(prompter_.Messages.back().Text, "Do you really want to close?");
+}
+
+// The mouse on the view with an object: hovering a marker shows the hand, the right button
+// moves the target to the ground point, the middle button turns the camera.
+TEST_F(EditorWindow, TheMouseWorksOnALoadedObject) {
+  LoadJunction();
+  form_->Panel1->resize(800, 600);
+  form_->View.Camera.Camera().Pitch = -90.0f;
+  form_->View.Camera.Camera().Distance = 80.0f;
+  form_->RenderFrame();
+  const std::vector<TScreenPosition>& markers = form_->View.MarkerScreenPositions;
+  ASSERT_EQ(markers.size(), form_->Document.PathDisplays.Markers.size());
+  // The start of the tram line's second piece meets the first piece's end at the origin:
+  // the first of them in list order is hovered.
+  const TScreenPosition origin = ProjectToScreen(form_->View.LastFrame, Vector3f{0, 0, 0});
+  MovePointer(QPoint(origin.X + 1, origin.Y));
+  ASSERT_EQ(form_->View.HoveredMarkers.size(), 1u);
+  const size_t hovered = form_->View.HoveredMarkers[0];
+  EXPECT_EQ(hovered, 2u * 12 + 1);  // path 12's end
+  EXPECT_EQ(form_->Panel1->cursor().shape(), Qt::PointingHandCursor);
+  MovePointer(QPoint(5, 5));
+  EXPECT_TRUE(form_->View.HoveredMarkers.empty());
+  EXPECT_EQ(form_->Panel1->cursor().shape(), Qt::ArrowCursor);
+
+  // Right click 10 m east of the origin: that point becomes the target.
+  const TScreenPosition east = ProjectToScreen(form_->View.LastFrame, Vector3f{10, 0, 0});
+  MovePointer(QPoint(east.X, east.Y));
+  QTest::mousePress(form_->Panel1, Qt::RightButton, Qt::NoModifier, QPoint(east.X, east.Y));
+  QTest::mouseRelease(form_->Panel1, Qt::RightButton, Qt::NoModifier, QPoint(east.X, east.Y));
+  EXPECT_NEAR(form_->View.Camera.Camera().Target.x, 10.0f, 0.2f);
+  EXPECT_NEAR(form_->View.Camera.Camera().Target.z, 0.0f, 0.2f);
+
+  QTest::mousePress(form_->Panel1, Qt::MiddleButton, Qt::NoModifier, QPoint(100, 100));
+  QMouseEvent drag(QEvent::MouseMove, QPointF(140, 100), QPointF(140, 100), Qt::NoButton, Qt::MiddleButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(form_->Panel1, &drag);
+  QTest::mouseRelease(form_->Panel1, Qt::MiddleButton, Qt::NoModifier, QPoint(140, 100));
+  EXPECT_FLOAT_EQ(form_->View.Camera.Camera().Yaw, 20.0f);
+  // None of it is an edit.
+  EXPECT_FALSE(form_->Modified());
+  EXPECT_TRUE(prompter_.Messages.empty());
 }
 
 TEST_F(EditorWindow, LoadNeedsTheSceneryObjectsFolder) {
