@@ -13,8 +13,8 @@
 
 #include "engine/foundation/log.h"
 #include "engine/foundation/main_folder.h"
-#include "engine/objects/model/compl_obj.h"
 #include "engine/foundation/numbers.h"
+#include "engine/objects/model/compl_obj.h"
 #include "engine/render/d3d_init.h"
 #include "engine/render/material_manager.h"
 #include "engine/render/texture_manager.h"
@@ -347,7 +347,16 @@ void Tform_objedit::CheckBox1Click() {
 
 void Tform_objedit::Timer1Timer() {
   Blink.TimerTick();
-  Panel1->RequestFrame();
+  // A frame costs a software renderer tens of milliseconds at full screen: only when the
+  // blink changes what is seen.
+  if (BlinkShows()) Panel1->RequestFrame();
+}
+
+bool Tform_objedit::BlinkShows() const {
+  if (!Document.HasObject()) return false;
+  const int tab = PageControl1->currentIndex();
+  return (tab == PathEditTab && Document.SelectedPath >= 0) ||
+         (tab == TemplatesTab && Document.SelectedTemplate >= 0);
 }
 
 bool Tform_objedit::FormCloseQuery() {
@@ -453,6 +462,10 @@ void Tform_objedit::PanelMouseUp(QMouseEvent& event) {
 }
 
 void StopEditorDevice() {
+  // The device lets go of the textures first, so the managers free the last references.
+  if (D3DDevice) {
+    for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
+  }
   MaterialManager.reset();
   TextureManager.reset();
   BumpTextureManager.reset();

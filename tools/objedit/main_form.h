@@ -87,6 +87,9 @@ class Tform_objedit : public QMainWindow {
   void view_zoomChange();
   void CheckBox1Click();
   void Timer1Timer();
+  // Whether the blink changes the picture: a selected path on the path tab or a selected
+  // template on the templates tab. The timer draws a frame only then.
+  bool BlinkShows() const;
   // The once-only start-up of the first activation; false when the device could not be
   // made (the window then closes).
   bool FormActivate();

@@ -199,7 +199,11 @@ TEST(MainFormOnDisplay, DrawsTheEmptySceneAndTurnsTheCamera) {
     ASSERT_TRUE(form.Assets);
     EXPECT_TRUE(form.Assets->Problems.empty()) << ::testing::PrintToString(form.Assets->Problems);
     EXPECT_TRUE(prompter.Messages.empty());
-    ASSERT_TRUE(WaitFor([&] { return form.Panel1->FramesRendered() >= 3; }));
+    // Frames come on request (as mouse moves and edits ask for them).
+    ASSERT_TRUE(WaitFor([&] {
+      form.Panel1->RequestFrame();
+      return form.Panel1->FramesRendered() >= 3;
+    }));
 
     const QImage frame = form.Panel1->grabFramebuffer();
     EXPECT_EQ(frame.pixel(5, 5) & 0xFFFFFF, 0x808080u);
@@ -219,7 +223,10 @@ TEST(MainFormOnDisplay, DrawsTheEmptySceneAndTurnsTheCamera) {
       form.PageControl1->setCurrentIndex(1);
       form.view_zoom->setValue(60);
       const uint64_t before = form.Panel1->FramesRendered();
-      ASSERT_TRUE(WaitFor([&] { return form.Panel1->FramesRendered() >= before + 3; }));
+      ASSERT_TRUE(WaitFor([&] {
+        form.Panel1->RequestFrame();
+        return form.Panel1->FramesRendered() >= before + 3;
+      }));
       form.grab().save(QString(shot) + ".near.png");
     }
 
@@ -232,8 +239,19 @@ TEST(MainFormOnDisplay, DrawsTheEmptySceneAndTurnsTheCamera) {
     EXPECT_FLOAT_EQ(form.View.Camera.Camera().Pitch, -10.0f);
     // The turn drew a frame of its own: frames come when something changes.
     const uint64_t afterTurn = form.Panel1->FramesRendered();
-    form.Timer1Timer();
     EXPECT_TRUE(WaitFor([&] { return form.Panel1->FramesRendered() > afterTurn; }));
+    // With an object, the blink of the selected path on the path tab draws frames.
+    form.OpenObjectFile(
+        ToContentPath(std::string(ZARV_SOURCE_DIR) + "/demo/Sceneryobjects/Zarv_Demo/junction.sco"));
+    ASSERT_TRUE(form.Document.HasObject());
+    form.PageControl1->setCurrentIndex(PathEditTab);
+    ASSERT_TRUE(form.BlinkShows());
+    const uint64_t afterLoad = form.Panel1->FramesRendered();
+    EXPECT_TRUE(WaitFor([&] { return form.Panel1->FramesRendered() > afterLoad; }));
+    const uint64_t beforeBlink = form.Panel1->FramesRendered();
+    form.Timer1Timer();
+    EXPECT_TRUE(WaitFor([&] { return form.Panel1->FramesRendered() > beforeBlink; }));
+    EXPECT_FALSE(form.Document.Modified());
     form.Panel1->SetRenderFrame(nullptr);
   }
   StopEditorDevice();
@@ -542,6 +560,19 @@ TEST_F(EditorWindow, TheMouseWorksOnALoadedObject) {
   // None of it is an edit.
   EXPECT_FALSE(form_->Modified());
   EXPECT_TRUE(prompter_.Messages.empty());
+}
+
+TEST_F(EditorWindow, TheTimerAsksForFramesOnlyWhileTheBlinkShows) {
+  EXPECT_FALSE(form_->BlinkShows());  // nothing loaded
+  LoadJunction();
+  form_->PageControl1->setCurrentIndex(PathEditTab);
+  EXPECT_TRUE(form_->BlinkShows());
+  form_->PageControl1->setCurrentIndex(ViewTab);
+  EXPECT_FALSE(form_->BlinkShows());
+  form_->PageControl1->setCurrentIndex(TemplatesTab);
+  EXPECT_TRUE(form_->BlinkShows());
+  form_->Document.SelectedTemplate = -1;
+  EXPECT_FALSE(form_->BlinkShows());
 }
 
 TEST_F(EditorWindow, LoadNeedsTheSceneryObjectsFolder) {
