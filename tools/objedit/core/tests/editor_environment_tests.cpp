@@ -84,6 +84,19 @@ TEST(EditorOptions, RenderCommandLine) {
   EXPECT_EQ(options.Distance, 80.0f);
 }
 
+TEST(EditorOptions, AValueMayFollowItsOptionAfterAnEqualsSign) {
+  // The common start-up refuses words of a single dash, so a negative value comes this way.
+  const TEditorOptions options = ParseEditorOptions(
+      {"--render", "a.sco", "out.png", "--pitch=-60", "--yaw=-15", "--size=64x48", "--main-folder=/content"});
+  EXPECT_TRUE(options.Error.empty()) << options.Error;
+  EXPECT_EQ(options.Pitch, -60.0f);
+  EXPECT_EQ(options.Yaw, -15.0f);
+  EXPECT_EQ(options.RenderWidth, 64);
+  EXPECT_EQ(options.MainFolder, "/content");
+  EXPECT_EQ(ParseEditorOptions({"--render", "a.sco", "b.png", "--pitch=x"}).Error, "--pitch wants a number: x");
+  EXPECT_EQ(ParseEditorOptions({"--frob=1"}).Error, "unknown option --frob");
+}
+
 TEST(EditorOptions, MalformedCommandLinesAreRefused) {
   const std::vector<std::vector<std::string>> cases = {
       {"--main-folder"},
