@@ -208,6 +208,7 @@ def light_head_texture(x, y):
 ASPHALT = material('Asphalt', (1, 1, 1, 1), 0, (0, 0, 0), texture='junction_asphalt.bmp')
 PAVEMENT = material('Pavement', (1, 1, 1, 1), 0, (0, 0, 0), texture='junction_pavement.bmp')
 HEAD = material('LightHead', (1, 1, 1, 1), 5, (0.2, 0.2, 0.2), texture='junction_light.bmp')
+POLE = material('Pole', (1, 1, 1, 1), 30, (0.5, 0.5, 0.5), texture='junction_pole.bmp')
 
 # The junction of the demo streets: the two-lane road runs east-west (its lanes end 3.5 m
 # from the centre line), the road with the grass middle north-south (lanes end 5 m out);
@@ -236,7 +237,7 @@ def junction():
     parts = [
         frame('Ground', ground.text('GroundMesh', [ASPHALT])),
         frame('Corners', corners.text('CornerMesh', [PAVEMENT])),
-        frame('Poles', poles.text('PoleMesh', [METAL])),
+        frame('Poles', poles.text('PoleMesh', [POLE])),
         frame('Heads', heads.text('HeadMesh', [HEAD])),
     ]
     return HEADER + frame('Junction', '\n'.join(parts)) + '\n'
@@ -246,6 +247,7 @@ if __name__ == '__main__':
     bmp('texture/junction_asphalt.bmp', 32, 32, asphalt_texture)
     bmp('texture/junction_pavement.bmp', 32, 32, pavement_texture)
     bmp('texture/junction_light.bmp', 16, 32, light_head_texture)
+    bmp('texture/junction_pole.bmp', 8, 8, lambda x, y: (70 + 8 * x, 75 + 8 * x, 82 + 8 * x))
     bmp('texture/shelter_roof.bmp', 32, 32, roof_texture)
     bmp('texture/bench_wood.bmp', 32, 32, wood_texture)
     bmp('texture/busstop_sign.bmp', 64, 64, sign_texture)
