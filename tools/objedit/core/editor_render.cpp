@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/d3d_init.h"
 #include "engine/render/material_manager.h"
@@ -70,6 +71,19 @@ IDirect3DTexture9* TextureOf(int32_t textureIndex) {
   return texture;
 }
 
+DWORD FloatBits(float value) {
+  DWORD result = 0;
+  std::memcpy(&result, &value, sizeof(result));
+  return result;
+}
+
+// Paths lie exactly on the road surfaces of the templates and models: pulled towards the
+// camera by a few depth steps they show on top instead of flickering through them.
+void PullPathsForward(bool on) {
+  D3DDevice->SetRenderState(D3DRS_DEPTHBIAS, FloatBits(on ? PathDepthBias : 0.0f));
+  D3DDevice->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, FloatBits(on ? PathSlopeDepthBias : 0.0f));
+}
+
 void SetFillMode(bool wireframe) {
   D3DDevice->SetRenderState(D3DRS_FILLMODE, wireframe ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
 }
@@ -111,6 +125,7 @@ std::optional<D3DCOLOR> ColourAt(const std::vector<std::optional<D3DCOLOR>>& col
 
 void DrawPathStrips(const TStripMeshes& strips, const TEditorDocument& document,
                     const TEditorOverlay& overlay, const TFrameRequest& request) {
+  PullPathsForward(true);
   for (size_t i = 0; i < strips.Meshes().size(); ++i) {
     TSplineSegment& mesh = *strips.Meshes()[i];
     if (!mesh.Ready) continue;
@@ -124,10 +139,12 @@ void DrawPathStrips(const TStripMeshes& strips, const TEditorDocument& document,
     mesh.Render(false);
   }
   SetFillMode(false);
+  PullPathsForward(false);
 }
 
 void DrawGhostStrips(const TStripMeshes& ghosts) {
   if (ghosts.Meshes().empty()) return;
+  PullPathsForward(true);
   D3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   D3DDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   D3DDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
@@ -146,6 +163,7 @@ void DrawGhostStrips(const TStripMeshes& ghosts) {
   }
   D3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   D3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+  PullPathsForward(false);
 }
 
 void DrawMarkers(TEditorAssets& assets, const TEditorDocument& document, const TEditorOverlay& overlay) {

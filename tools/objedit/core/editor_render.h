@@ -36,6 +36,11 @@ struct TFrameRequest {
 // selected one and the blink is on.
 bool DrawnAsWireframe(const TFrameRequest& request, int itemTab, int selected, int item);
 
+// Path strips are drawn with this depth bias (of the depth range) and slope-scaled bias,
+// so they show on the road surfaces they lie on.
+constexpr float PathDepthBias = -4.0f / 16777216.0f;
+constexpr float PathSlopeDepthBias = -2.0f;
+
 // Ghost strips are drawn at this alpha (of 255).
 constexpr uint8_t GhostStripAlpha = 128;
 // Overlay lines are drawn as thin crossed ribbons this wide (metres).

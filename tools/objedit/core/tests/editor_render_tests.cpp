@@ -142,6 +142,9 @@ TEST_F(EditorRender, ClearsGreyAndDrawsEveryStripWithItsPathTexture) {
   EXPECT_EQ(unknown[0]->State.Textures[0], nullptr);
   EXPECT_EQ(unknown[0]->State.Stage(0, D3DTSS_COLOROP), static_cast<DWORD>(D3DTOP_SELECTARG2));
   for (const auto* draw : {cars[0], people[0], unknown[0]}) {
+    // Pulled towards the camera, so the strips show on the road surfaces they lie on.
+    EXPECT_EQ(draw->State.RenderFloat(D3DRS_DEPTHBIAS), PathDepthBias);
+    EXPECT_EQ(draw->State.RenderFloat(D3DRS_SLOPESCALEDEPTHBIAS), PathSlopeDepthBias);
     EXPECT_EQ(draw->State.Render(D3DRS_LIGHTING), static_cast<DWORD>(FALSE));
     EXPECT_EQ(draw->State.Render(D3DRS_FILLMODE), static_cast<DWORD>(D3DFILL_SOLID));
   }
