@@ -93,7 +93,8 @@ TEST(EditorOptions, AValueMayFollowItsOptionAfterAnEqualsSign) {
   EXPECT_EQ(options.Yaw, -15.0f);
   EXPECT_EQ(options.RenderWidth, 64);
   EXPECT_EQ(options.MainFolder, "/content");
-  EXPECT_EQ(ParseEditorOptions({"--render", "a.sco", "b.png", "--pitch=x"}).Error, "--pitch wants a number: x");
+  EXPECT_EQ(ParseEditorOptions({"--render", "a.sco", "b.png", "--pitch=x"}).Error,
+            "--pitch wants a number: x");
   EXPECT_EQ(ParseEditorOptions({"--frob=1"}).Error, "unknown option --frob");
 }
 
