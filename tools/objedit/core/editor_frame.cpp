@@ -86,22 +86,36 @@ int32_t PathTextureFor(const TEditorAssets& assets, int pathType, int direction)
   return index ? assets.PathTextures[static_cast<size_t>(*index)] : -1;
 }
 
-void DrawMarker(TD3DMeshFileObject& marker, const Vector3f& position, float headingDegrees, bool textured) {
-  if (!D3DDevice || !marker.Mesh) return;
+namespace {
+
+// One mesh serves every marker: each draw moves it to its place first.
+void PlaceMarker(TD3DMeshFileObject& marker, const Vector3f& position, float headingDegrees) {
   Matrix4f rotation;
   Matrix4f translation;
   Matrix4f world;
   D3DXMatrixRotationY(&rotation, DegToRad(headingDegrees));
   D3DXMatrixTranslation(&translation, position.x, position.y, position.z);
   D3DXMatrixMultiply(&world, &rotation, &translation);
-  // One mesh serves every marker: each draw moves it to its place first.
   marker.SetWorld(world);
+}
+
+}  // namespace
+
+void DrawMarker(TD3DMeshFileObject& marker, const Vector3f& position, float headingDegrees, bool textured) {
+  if (!D3DDevice || !marker.Mesh) return;
+  PlaceMarker(marker, position, headingDegrees);
   if (textured) {
     marker.Render(true);
   } else {
     D3DDevice->SetTexture(0, nullptr);
     marker.Render(false);
   }
+}
+
+void DrawMarkerWithCurrentStates(TD3DMeshFileObject& marker, const Vector3f& position, float headingDegrees) {
+  if (!D3DDevice || !marker.Mesh) return;
+  PlaceMarker(marker, position, headingDegrees);
+  marker.Render(false);
 }
 
 bool RenderFrameWithoutObject(TEditorView& view, TEditorAssets& assets, int width, int height) {

@@ -51,6 +51,8 @@ int32_t PathTextureFor(const TEditorAssets& assets, int pathType, int direction)
 // Draws the marker mesh turned by headingDegrees about the vertical axis at position;
 // untextured when asked.
 void DrawMarker(TD3DMeshFileObject& marker, const Vector3f& position, float headingDegrees, bool textured);
+// The same with whatever material and textures the device has set.
+void DrawMarkerWithCurrentStates(TD3DMeshFileObject& marker, const Vector3f& position, float headingDegrees);
 
 // One frame without an object: grey background and the axis marker at the origin, so the
 // camera can be turned and aimed before anything is loaded. Sets the view up (camera, pick

@@ -88,6 +88,12 @@ void SetFillMode(bool wireframe) {
   D3DDevice->SetRenderState(D3DRS_FILLMODE, wireframe ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
 }
 
+void PrepareRenderStates() {
+  if (MaterialManager) MaterialManager->ResetRenderStates();
+  D3DDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  SetFillMode(false);
+}
+
 // Stage 0 draws the texture (or, without one, the plain vertex colour) ...
 void UseTextureColours(IDirect3DTexture9* texture) {
   D3DDevice->SetTexture(0, texture);
@@ -166,21 +172,48 @@ void DrawGhostStrips(const TStripMeshes& ghosts) {
   PullPathsForward(false);
 }
 
+// The marker's textured look: its material once for all markers when it has only one
+// (most of a frame's draws are markers; applying the material each time doubled their
+// cost), else with every draw.
+class TMarkerLook {
+ public:
+  explicit TMarkerLook(TD3DMeshFileObject& marker) : marker_(marker) {}
+  void Draw(const TPathMarker& at) {
+    const bool shared = MaterialManager && marker_.Materials.size() == 1;
+    if (!shared) {
+      PrepareRenderStates();
+      DrawMarker(marker_, at.Position, at.Heading, true);
+      return;
+    }
+    if (!applied_) {
+      PrepareRenderStates();
+      MaterialManager->ApplyMaterial(marker_.Materials[0], nullptr);
+      applied_ = true;
+    }
+    DrawMarkerWithCurrentStates(marker_, at.Position, at.Heading);
+  }
+  // Something else changed the device's states.
+  void Forget() { applied_ = false; }
+
+ private:
+  TD3DMeshFileObject& marker_;
+  bool applied_ = false;
+};
+
 void DrawMarkers(TEditorAssets& assets, const TEditorDocument& document, const TEditorOverlay& overlay) {
   if (!assets.MarkerMesh) return;
+  TMarkerLook look(*assets.MarkerMesh);
   const std::vector<TPathMarker>& markers = document.PathDisplays.Markers;
   for (size_t i = 0; i < markers.size(); ++i) {
     if (const std::optional<D3DCOLOR> colour = ColourAt(overlay.MarkerColors, i)) {
       UsePlainColour(*colour);
       DrawMarker(*assets.MarkerMesh, markers[i].Position, markers[i].Heading, false);
+      look.Forget();
     } else {
-      if (MaterialManager) MaterialManager->ResetRenderStates();
-      D3DDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
-      DrawMarker(*assets.MarkerMesh, markers[i].Position, markers[i].Heading, true);
+      look.Draw(markers[i]);
     }
   }
-  if (MaterialManager) MaterialManager->ResetRenderStates();
-  D3DDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  PrepareRenderStates();
   UseTextureColours(nullptr);
   DrawMarker(*assets.MarkerMesh, Vector3f{0, 0, 0}, 0.0f, false);
 }
@@ -225,12 +258,6 @@ void DrawOverlayLines(const std::vector<TOverlayLine>& lines) {
     UsePlainColour(line.Color);
     DrawLine(line);
   }
-}
-
-void PrepareRenderStates() {
-  if (MaterialManager) MaterialManager->ResetRenderStates();
-  D3DDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
-  SetFillMode(false);
 }
 
 }  // namespace
