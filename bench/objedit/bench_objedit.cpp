@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -47,10 +48,17 @@ void FinishFrame(OffscreenGlWindow& window) {
   glFinish();
 }
 
-// Seconds per iteration of each benchmark that ran, for the ratios at the end.
-std::map<std::string, double>& SecondsPerFrame() {
-  static std::map<std::string, double> seconds;
+// Seconds per frame of each run (one per repetition) of each benchmark, for the ratios at
+// the end.
+std::map<std::string, std::vector<double>>& SecondsPerFrame() {
+  static std::map<std::string, std::vector<double>> seconds;
   return seconds;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // The triangles of a frame in world space, as plain OpenGL draws them.
@@ -232,7 +240,8 @@ struct TEditorScene {
 };
 
 void RecordSecondsPerFrame(benchmark::State& state, const std::string& name, double seconds) {
-  if (state.iterations() > 0) SecondsPerFrame()[name] = seconds / static_cast<double>(state.iterations());
+  if (state.iterations() > 0)
+    SecondsPerFrame()[name].push_back(seconds / static_cast<double>(state.iterations()));
 }
 
 void EditorFrame(benchmark::State& state, const std::string& name, const std::string& object) {
@@ -369,8 +378,10 @@ void PrintRatio(const char* what, const std::string& measured, const std::string
     std::printf("  %s: not measured\n", what);
     return;
   }
-  std::printf("  %s: %.2f (%.1f fps against %.1f fps; goal <= 1.50)\n", what, m->second / r->second,
-              1 / m->second, 1 / r->second);
+  const double editor = Median(m->second);
+  const double plain = Median(r->second);
+  std::printf("  %s: %.2f (medians: %.1f fps against %.1f fps; goal <= 1.50)\n", what, editor / plain,
+              1 / editor, 1 / plain);
 }
 
 }  // namespace
