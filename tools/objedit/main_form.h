@@ -17,9 +17,12 @@
 #include "platform/ui/prompt.h"
 #include "tools/common/d3d_view_widget.h"
 #include "tools/objedit/core/document_prompts.h"
+#include "tools/objedit/core/editor_document.h"
 #include "tools/objedit/core/editor_frame.h"
+#include "tools/objedit/core/editor_overlay.h"
 #include "tools/objedit/core/editor_view.h"
 #include "tools/objedit/core/undo_stack.h"
+#include "tools/objedit/path_tab.h"
 
 namespace zarv::tools::objedit {
 
@@ -52,7 +55,11 @@ class Tform_objedit : public QMainWindow {
   QTimer* Timer1;
 
   std::string MainFolder;
-  TUndoStack UndoStack;
+  TEditorDocument Document;
+  // Every edit is a command on the document's history.
+  TUndoStack& UndoStack = Document.UndoStack;
+  TEditorOverlay Overlay;
+  TPathTab* PathTab = nullptr;  // in TabSheet1, owned by it
   TEditorView View;
   TBlinkState Blink;
   std::unique_ptr<TEditorAssets> Assets;  // after the first activation
@@ -61,6 +68,11 @@ class Tform_objedit : public QMainWindow {
   bool Modified() const { return UndoStack.Modified(); }
   // Runs an edit on the undo stack; its error, if any, is shown. True when it was done.
   bool ExecuteCommand(std::unique_ptr<TEditCommand> command);
+  // After every command, undo, redo and load: the drawn state, the fields and the undo
+  // entries follow the document.
+  void DocumentChanged();
+  // Fills every tab's fields from the document and its selections.
+  void RefreshFields();
 
   void Load1Click();
   void Save1Click();
@@ -96,6 +108,10 @@ class Tform_objedit : public QMainWindow {
   void PanelMouseMove(QMouseEvent& event);
   void PanelMouseDown(QMouseEvent& event);
   void PanelMouseUp(QMouseEvent& event);
+  TPathTabHost MakePathTabHost();
+  void ShowOverlayStatus();
+
+  QString overlayStatus_;  // the overlay's status text last shown
 };
 
 // Ends the process-wide device of the editor (after the window is gone).
