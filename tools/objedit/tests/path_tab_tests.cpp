@@ -201,6 +201,40 @@ TEST_F(PathTab, AUserChangeOfABoxAppliesEveryField) {
   EXPECT_EQ(Control<QComboBox>("ComboBox1")->currentIndex(), 0);
 }
 
+TEST_F(PathTab, ValuesTheBoxesDoNotListSurviveAnApply) {
+  // A path type and a traffic light from a file that the boxes have no item for.
+  Paths()[0].PathType = 3;
+  Paths()[0].TrafficLight = 7;
+  form_->RefreshFields();
+  EXPECT_EQ(Control<QComboBox>("ComboBox1")->currentIndex(), -1);
+  EXPECT_EQ(Control<QComboBox>("ComboBox4")->currentIndex(), -1);
+  Type("Edit6", "11");
+  Enter("Edit6");
+  EXPECT_EQ(Paths()[0].Length, 11);
+  EXPECT_EQ(Paths()[0].PathType, 3);
+  EXPECT_EQ(Paths()[0].TrafficLight, 7);
+}
+
+TEST(PathTabWithoutObject, EverythingWaitsForAnObject) {
+  TestApplication("zarv_objedit_tests");
+  ScriptedPrompter prompter;
+  ScopedPrompter scoped(prompter);
+  Tform_objedit form(DemoFolder);
+  TPathTab& tab = *form.PathTab;
+  EXPECT_FALSE(tab.Button2->isEnabled());
+  EXPECT_FALSE(tab.Button1->isEnabled());
+  EXPECT_FALSE(tab.Edit1->isEnabled());
+  EXPECT_EQ(tab.Edit4->text(), "-");
+  tab.Button2Click();
+  tab.Button6Click();
+  tab.ApplyFields();
+  tab.PanelLeftClick(TPathPointer{size_t{0}, TPickRay{{0, 100, 0}, {0, -200, 0}}},
+                     TKeyModifiers{false, true, false});
+  EXPECT_EQ(form.UndoStack.Count(), 0u);
+  EXPECT_FALSE(form.Document.CompleteMode);
+  EXPECT_TRUE(prompter.Messages.empty());
+}
+
 TEST_F(PathTab, TheAngleFieldSetsTheLengthOfTheArc) {
   Type("Edit17", "90");
   Enter("Edit17");
