@@ -24,7 +24,7 @@ TPathStrip CrossingPathStrip(const TObjectPathInfo& path, bool drawnAtTrueWidth)
   strip.LateralScale = drawnAtTrueWidth ? path.PathWidth : NarrowPathWidth;
   strip.PathType = path.PathType;
   strip.PathDirection = path.PathDirection;
-  strip.TextureIndex = StripTextureIndex(path.PathType, path.PathDirection);
+  strip.TextureIndex = PathTextureIndex(path.PathType, path.PathDirection);
   return strip;
 }
 
@@ -44,7 +44,7 @@ TPathStrip TemplatePathStrip(const TTemplatePaths& placement, const TSplinePath&
   strip.LateralScale = trueWidth ? path.Width : 1.0f;
   strip.PathType = path.Kind;
   strip.PathDirection = path.Direction;
-  strip.TextureIndex = StripTextureIndex(path.Kind, path.Direction);
+  strip.TextureIndex = PathTextureIndex(path.Kind, path.Direction);
   strip.TemplateNumber = templateNumber;
   return strip;
 }
@@ -68,7 +68,7 @@ void AddTemplateMarkers(const TPathStrip& strip, std::vector<TPathMarker>& marke
 
 }  // namespace
 
-int StripTextureIndex(uint8_t pathType, uint8_t pathDirection) {
+int PathTextureIndex(uint8_t pathType, uint8_t pathDirection) {
   const int index = pathType * 2 + pathDirection / 2;
   // Types and directions from files are bytes; beyond the known ones there is no texture.
   return pathDirection <= 3 && index < PathTextureCount ? index : -1;

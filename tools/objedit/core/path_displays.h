@@ -9,11 +9,12 @@
 #include "engine/objects/scenery/object_paths.h"
 #include "engine/splines/coord_system.h"
 #include "engine/splines/spline_object.h"
-#include "tools/objedit/core/editor_environment.h"
 #include "tools/objedit/core/path_markers.h"
 
 namespace zarv::tools::objedit {
 
+// Path textures: index = type * 2 + direction / 2.
+constexpr int PathTextureCount = 8;
 // Width of a crossing path's strip (other than the selected one) while "True width of
 // paths" is off.
 constexpr float NarrowPathWidth = 0.5f;
@@ -54,9 +55,7 @@ struct TPathDisplays {
   std::vector<TPathMarker> Markers;
 };
 
-// The path texture of a strip (PathTextureCount of them, index = type * 2 + direction / 2),
-// or -1 for bytes from a file beyond the known types and directions.
-int StripTextureIndex(uint8_t pathType, uint8_t pathDirection);
+int PathTextureIndex(uint8_t pathType, uint8_t pathDirection);
 // Turned about the vertical axis by headingDeg, then moved to position.
 Matrix4f PlacementMatrix(const Vector3f& position, float headingDeg);
 // The strip's coordinate system: radius, gradient change spread over the length (none for

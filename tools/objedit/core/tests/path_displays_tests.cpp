@@ -124,13 +124,13 @@ TEST(PathDisplaysTest, TemplatePathsFollowTheCrossingPaths) {
 }
 
 TEST(PathDisplaysTest, TextureIndexCoversTheKnownTypesAndDirectionsOnly) {
-  EXPECT_EQ(StripTextureIndex(0, 0), 0);
-  EXPECT_EQ(StripTextureIndex(0, 1), 0);
-  EXPECT_EQ(StripTextureIndex(0, 2), 1);
-  EXPECT_EQ(StripTextureIndex(3, 2), 7);
-  EXPECT_EQ(StripTextureIndex(4, 0), -1);
-  EXPECT_EQ(StripTextureIndex(0, 4), -1);
-  EXPECT_EQ(StripTextureIndex(255, 255), -1);
+  EXPECT_EQ(PathTextureIndex(0, 0), 0);
+  EXPECT_EQ(PathTextureIndex(0, 1), 0);
+  EXPECT_EQ(PathTextureIndex(0, 2), 1);
+  EXPECT_EQ(PathTextureIndex(3, 2), 7);
+  EXPECT_EQ(PathTextureIndex(4, 0), -1);
+  EXPECT_EQ(PathTextureIndex(0, 4), -1);
+  EXPECT_EQ(PathTextureIndex(255, 255), -1);
 }
 
 }  // namespace
