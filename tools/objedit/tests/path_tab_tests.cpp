@@ -230,7 +230,7 @@ TEST(PathTabWithoutObject, EverythingWaitsForAnObject) {
   tab.ApplyFields();
   tab.PanelLeftClick(TPathPointer{size_t{0}, TPickRay{{0, 100, 0}, {0, -200, 0}}},
                      TKeyModifiers{false, true, false});
-  EXPECT_EQ(form.UndoStack.Count(), 0u);
+  EXPECT_EQ(form.Document.UndoStack.Count(), 0u);
   EXPECT_FALSE(form.Document.CompleteMode);
   EXPECT_TRUE(prompter.Messages.empty());
 }
