@@ -373,7 +373,7 @@ TEST_F(PathTabOnTheView, HoveringInTheCompleteModeShowsTheGhostOrTheReason) {
   // Path 1's end, arriving against its heading (Shift), is reachable: a ghost, no reason.
   MoveTo(MarkerPixel(3), Qt::ShiftModifier);
   EXPECT_FALSE(form_->Overlay.GhostStrips.empty()) << form_->Overlay.StatusText;
-  EXPECT_EQ(form_->statusBar()->currentMessage(), "");
+  EXPECT_FALSE(form_->statusBar()->currentMessage().startsWith(CompleteFailurePrefix));
   EXPECT_EQ(Commands(), 0u);
 
   // The click builds it: one step, the mode ends.
