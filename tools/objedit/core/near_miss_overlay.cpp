@@ -20,6 +20,10 @@ Vector3f Lifted(Vector3f position) {
 
 }  // namespace
 
+bool IsShownNearMiss(const TPathNearMiss& nearMiss) {
+  return nearMiss.Angle <= NearMissMaxAngleOffHeadOnDeg;
+}
+
 Vector3f PathEndPosition(const TObjectPathInfo& path, TPathEndKind end) {
   return end == TPathEndKind::Start ? StartMarkerOf(path).Position : EndMarkerOf(path).Position;
 }
@@ -27,6 +31,7 @@ Vector3f PathEndPosition(const TObjectPathInfo& path, TPathEndKind end) {
 std::vector<TNearMissEntry> NearMissEntries(const std::vector<TObjectPathInfo>& paths) {
   std::vector<TNearMissEntry> entries;
   for (const TPathNearMiss& nearMiss : FindPathNearMisses(paths)) {
+    if (!IsShownNearMiss(nearMiss)) continue;
     TNearMissEntry entry;
     entry.NearMiss = nearMiss;
     entry.Text = NearMissText(nearMiss);
@@ -47,6 +52,7 @@ void ShowOpenEnds(const std::vector<TObjectPathInfo>& paths, size_t markerCount,
   }
   overlay.Lines.clear();
   for (const TPathNearMiss& nearMiss : FindPathNearMisses(paths)) {
+    if (!IsShownNearMiss(nearMiss)) continue;
     const Vector3f a = PathEndPosition(paths[nearMiss.First.Path], nearMiss.First.End);
     const Vector3f b = PathEndPosition(paths[nearMiss.Second.Path], nearMiss.Second.End);
     overlay.Lines.push_back(TOverlayLine{Lifted(a), Lifted(b), NearMissColor});

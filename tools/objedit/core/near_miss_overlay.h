@@ -17,6 +17,14 @@ constexpr D3DCOLOR NearMissColor = D3DCOLOR_XRGB(255, 48, 0);
 // The near-miss line floats this far above the ends, so the strips beneath do not hide it.
 constexpr float NearMissLineLift = 0.05f;
 
+// Ends that point more than this far off head-on point the same way: two lanes that fork
+// from one point, or merge into one, at the object's edge. They are meant to stay open and
+// are never shown as a near miss.
+constexpr float NearMissMaxAngleOffHeadOnDeg = 90.0f;
+
+// A pair of open ends that could have been meant to join: not a fork or a merge.
+bool IsShownNearMiss(const TPathNearMiss& nearMiss);
+
 // One line of the near-miss list.
 struct TNearMissEntry {
   TPathNearMiss NearMiss;
@@ -31,11 +39,12 @@ struct TNearMissEntry {
 // The position of one end of a path (its marker's position).
 Vector3f PathEndPosition(const TObjectPathInfo& path, TPathEndKind end);
 
+// The near misses the editor lists and draws (IsShownNearMiss), in the engine's order.
 std::vector<TNearMissEntry> NearMissEntries(const std::vector<TObjectPathInfo>& paths);
 
 // Fills the overlay's marker colours for the crossing paths' open ends (markers 2i and
 // 2i + 1; template markers and joined ends keep their texture) for markerCount markers,
-// and one line per near miss.
+// and one line per near miss the list shows.
 void ShowOpenEnds(const std::vector<TObjectPathInfo>& paths, size_t markerCount, TEditorOverlay& overlay);
 
 }  // namespace zarv::tools::objedit

@@ -61,6 +61,28 @@ TEST(NearMissOverlayTest, OpenEndsAreColouredAndNearMissesJoinedByALine) {
   EXPECT_FLOAT_EQ(overlay.Lines[0].From.y, NearMissLineLift);
 }
 
+TEST(NearMissOverlayTest, ForksAndMergesAtTheEdgeAreNoNearMisses) {
+  // Two lanes leave one point heading the same way (a straight and a right turn), and two
+  // end in one point: open ends, but not gaps.
+  const std::vector<TObjectPathInfo> paths = {MakePath({0, 0, 0}, 0, 0, 10), MakePath({0, 0, 0}, 0, 20, 10),
+                                              MakePath({30, 0, 0}, 0, 0, 10),
+                                              MakePath({30.3f, 0, 0}, 0, 0, 10)};
+  EXPECT_TRUE(NearMissEntries(paths).empty());
+  TEditorOverlay overlay;
+  ShowOpenEnds(paths, 8, overlay);
+  EXPECT_TRUE(overlay.Lines.empty());
+  EXPECT_TRUE(overlay.MarkerColors[0].has_value());
+  EXPECT_TRUE(overlay.MarkerColors[2].has_value());
+  // A pair 70 degrees off head-on is shown; one just past a right angle is not.
+  for (const auto& [heading, shown] :
+       {std::pair{70.0f, true}, std::pair{89.0f, true}, std::pair{91.0f, false}}) {
+    const std::vector<TObjectPathInfo> meeting = {MakePath({0, 0, 0}, 0, 0, 10),
+                                                  MakePath({0, 0, 10.1f}, heading, 0, 5)};
+    const size_t expected = shown ? 1 : 0;
+    EXPECT_EQ(NearMissEntries(meeting).size(), expected) << heading;
+  }
+}
+
 TEST(NearMissOverlayTest, SnappingOneEndOntoTheOtherRemovesTheNearMiss) {
   TEditorDocument document;
   document.Object = std::make_unique<TComplMapObj>();
