@@ -13,8 +13,8 @@ int PathToSelect(const TPathNearMiss& nearMiss) {
   return static_cast<int>(nearMiss.First.Path);
 }
 
-Vector3f Lifted(Vector3f position) {
-  position.y += NearMissLineLift;
+Vector3f Lifted(Vector3f position, float height) {
+  position.y += height;
   return position;
 }
 
@@ -55,7 +55,10 @@ void ShowOpenEnds(const std::vector<TObjectPathInfo>& paths, size_t markerCount,
     if (!IsShownNearMiss(nearMiss)) continue;
     const Vector3f a = PathEndPosition(paths[nearMiss.First.Path], nearMiss.First.End);
     const Vector3f b = PathEndPosition(paths[nearMiss.Second.Path], nearMiss.Second.End);
-    overlay.Lines.push_back(TOverlayLine{Lifted(a), Lifted(b), NearMissColor});
+    overlay.Lines.push_back(
+        TOverlayLine{Lifted(a, NearMissLineLift), Lifted(b, NearMissLineLift), NearMissColor});
+    overlay.Lines.push_back(TOverlayLine{a, Lifted(a, NearMissPostHeight), NearMissColor});
+    overlay.Lines.push_back(TOverlayLine{b, Lifted(b, NearMissPostHeight), NearMissColor});
   }
 }
 

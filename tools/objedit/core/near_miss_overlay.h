@@ -16,6 +16,9 @@ constexpr D3DCOLOR OpenEndColor = D3DCOLOR_XRGB(0, 220, 255);
 constexpr D3DCOLOR NearMissColor = D3DCOLOR_XRGB(255, 48, 0);
 // The near-miss line floats this far above the ends, so the strips beneath do not hide it.
 constexpr float NearMissLineLift = 0.05f;
+// A gap of a few centimetres is a dot from the usual camera distance: a post of this height
+// stands on each of its ends, so it can be found from afar.
+constexpr float NearMissPostHeight = 3.0f;
 
 // Ends that point more than this far off head-on point the same way: two lanes that fork
 // from one point, or merge into one, at the object's edge. They are meant to stay open and
@@ -44,7 +47,8 @@ std::vector<TNearMissEntry> NearMissEntries(const std::vector<TObjectPathInfo>& 
 
 // Fills the overlay's marker colours for the crossing paths' open ends (markers 2i and
 // 2i + 1; template markers and joined ends keep their texture) for markerCount markers,
-// and one line per near miss the list shows.
+// and per near miss the list shows, the line between its ends followed by a post on each
+// end.
 void ShowOpenEnds(const std::vector<TObjectPathInfo>& paths, size_t markerCount, TEditorOverlay& overlay);
 
 }  // namespace zarv::tools::objedit

@@ -288,8 +288,8 @@ TEST_F(PathTab, ANearMissInTheListSelectsItsPathAndMovesTheCamera) {
   auto* list = Control<QListWidget>("NearMissList");
   ASSERT_EQ(list->count(), 1);
   EXPECT_EQ(list->item(0)->text(), "path 0 end and path 1 start are 0.50 m apart: they do not join");
-  // Open ends are marked, the gap has its line.
-  ASSERT_EQ(form_->Overlay.Lines.size(), 1u);
+  // Open ends are marked, the gap has its line and posts.
+  ASSERT_EQ(form_->Overlay.Lines.size(), 3u);
   EXPECT_EQ(form_->Overlay.MarkerColors.size(), form_->Document.PathDisplays.Markers.size());
 
   const QRect rect = list->visualItemRect(list->item(0));

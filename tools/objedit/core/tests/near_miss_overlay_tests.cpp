@@ -54,11 +54,16 @@ TEST(NearMissOverlayTest, OpenEndsAreColouredAndNearMissesJoinedByALine) {
       EXPECT_EQ(*overlay.MarkerColors[i], OpenEndColor);
     }
   }
-  ASSERT_EQ(overlay.Lines.size(), 1u);
-  EXPECT_EQ(overlay.Lines[0].Color, NearMissColor);
+  // The line across the gap, then a post on each of its ends.
+  ASSERT_EQ(overlay.Lines.size(), 3u);
+  for (const TOverlayLine& line : overlay.Lines) EXPECT_EQ(line.Color, NearMissColor);
   EXPECT_FLOAT_EQ(overlay.Lines[0].From.z, 10);
   EXPECT_FLOAT_EQ(overlay.Lines[0].To.z, 10.5f);
   EXPECT_FLOAT_EQ(overlay.Lines[0].From.y, NearMissLineLift);
+  EXPECT_FLOAT_EQ(overlay.Lines[1].From.z, 10);
+  EXPECT_FLOAT_EQ(overlay.Lines[1].To.z, 10);
+  EXPECT_FLOAT_EQ(overlay.Lines[1].To.y, NearMissPostHeight);
+  EXPECT_FLOAT_EQ(overlay.Lines[2].From.z, 10.5f);
 }
 
 TEST(NearMissOverlayTest, ForksAndMergesAtTheEdgeAreNoNearMisses) {
