@@ -160,6 +160,10 @@ void Tform_objedit::CreateTabs() {
   PageControl1->addTab(TabSheet2, "View");
   PageControl1->addTab(TabSheet3, "Spline Templates");
 
+  PathTab = new TPathTab(MakePathTabHost(), TabSheet1);
+  auto* pathLayout = new QVBoxLayout(TabSheet1);
+  pathLayout->addWidget(PathTab);
+
   view_zoom = new QSlider(Qt::Vertical, TabSheet2);
   view_zoom->setObjectName("view_zoom");
   view_zoom->setRange(ZoomMinimum, ZoomMaximum);
@@ -189,6 +193,26 @@ bool Tform_objedit::ExecuteCommand(std::unique_ptr<TEditCommand> command) {
   return outcome.Done;
 }
 
+TPathTabHost Tform_objedit::MakePathTabHost() {
+  TPathTabHost host;
+  host.Document = &Document;
+  host.View = &View;
+  host.Overlay = &Overlay;
+  host.ExecuteCommand = [this](std::unique_ptr<TEditCommand> command) {
+    return ExecuteCommand(std::move(command));
+  };
+  host.SelectionChanged = [this] {
+    Blink.SelectionChanged();
+    RefreshFields();
+    Panel1->RequestFrame();
+  };
+  host.OverlayChanged = [this] {
+    RefreshStatus();
+    Panel1->RequestFrame();
+  };
+  return host;
+}
+
 void Tform_objedit::DocumentChanged() {
   if (Assets) {
     Document.Changed(Assets->TemplateList);
@@ -204,6 +228,7 @@ void Tform_objedit::DocumentChanged() {
 
 void Tform_objedit::RefreshFields() {
   // The tabs fill their fields from Document here; the view tab has none of its own.
+  if (PathTab) PathTab->RefreshFields();
 }
 
 void Tform_objedit::ShowCommandError(const TCommandOutcome& outcome) {
@@ -445,6 +470,12 @@ void Tform_objedit::PanelMouseMove(QMouseEvent& event) {
   const QPoint p = event.position().toPoint();
   const TViewCursor cursor = View.MouseMove(p.x(), p.y(), ToMouseButtons(event.buttons()));
   Panel1->setCursor(cursor == TViewCursor::Hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  if (PathTab) {
+    const std::optional<size_t> hovered =
+        View.HoveredMarkers.empty() ? std::nullopt : std::optional<size_t>(View.HoveredMarkers.front());
+    PathTab->PanelHover(hovered, event.modifiers().testFlag(Qt::ShiftModifier),
+                        PageControl1->currentIndex() == 0);
+  }
   if (View.Camera.Turning()) Panel1->RequestFrame();
 }
 
@@ -452,8 +483,13 @@ void Tform_objedit::PanelMouseDown(QMouseEvent& event) {
   const std::optional<TMouseButton> button = ToMouseButton(event.button());
   if (!button) return;
   const QPoint p = event.position().toPoint();
-  // The left button edits paths on the first tab once there are paths to edit.
   View.MouseDown(*button, p.x(), p.y(), ToKeyModifiers(event.modifiers()));
+  // The left button edits paths on the first tab; it does nothing on the others.
+  if (*button == TMouseButton::Left && PageControl1->currentIndex() == 0 && PathTab) {
+    const std::optional<size_t> hovered =
+        View.HoveredMarkers.empty() ? std::nullopt : std::optional<size_t>(View.HoveredMarkers.front());
+    PathTab->PanelLeftClick(TPathPointer{hovered, View.PickRay}, ToKeyModifiers(event.modifiers()));
+  }
   Panel1->RequestFrame();
 }
 

@@ -23,6 +23,7 @@
 #include "tools/objedit/core/editor_render.h"
 #include "tools/objedit/core/editor_view.h"
 #include "tools/objedit/core/undo_stack.h"
+#include "tools/objedit/path_tab.h"
 
 namespace zarv::tools::objedit {
 
@@ -63,6 +64,7 @@ class Tform_objedit : public QMainWindow {
   TEditorDocument Document;
   TEditorOverlay Overlay;
   TEditorRenderCache RenderCache;
+  TPathTab* PathTab = nullptr;  // in TabSheet1, owned by it
   TEditorView View;
   TBlinkState Blink;
   bool Activated = false;
@@ -122,6 +124,7 @@ class Tform_objedit : public QMainWindow {
   void PanelMouseMove(QMouseEvent& event);
   void PanelMouseDown(QMouseEvent& event);
   void PanelMouseUp(QMouseEvent& event);
+  TPathTabHost MakePathTabHost();
 };
 
 // Ends the process-wide device of the editor (after the window is gone).

@@ -303,6 +303,7 @@ class EditorWindow : public ::testing::Test {
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     stdfs::remove_all(root_);
     stdfs::copy(stdfs::path(ZARV_SOURCE_DIR) / "demo", root_, stdfs::copy_options::recursive);
+    ConvertJunctionModel();
     D3DPRESENT_PARAMETERS parameters{};
     parameters.BackBufferWidth = 64;
     parameters.BackBufferHeight = 48;
@@ -320,6 +321,15 @@ class EditorWindow : public ::testing::Test {
     StopEditorDevice();
     stdfs::current_path(previous_);
     stdfs::remove_all(root_);
+  }
+
+  // The demo's models are made by the demo script, not kept in the sources: the copy gets
+  // its own, converted by the built converter as the script does.
+  void ConvertJunctionModel() {
+    const stdfs::path model = root_ / "Sceneryobjects/Zarv_Demo/model/junction.x";
+    const ProgramRunResult run =
+        RunBuiltProgram("ZarvXConv", {"--no-window", QString::fromStdString(model.string())});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
   }
 
   std::string Junction() const {

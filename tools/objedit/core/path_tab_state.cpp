@@ -1,0 +1,72 @@
+#include "tools/objedit/core/path_tab_state.h"
+
+#include "tools/objedit/core/path_picking.h"
+
+namespace zarv::tools::objedit {
+namespace {
+
+bool HasSelectedPath(const TEditorDocument& document) {
+  return document.HasObject() && document.SelectedPath >= 0 &&
+         static_cast<size_t>(document.SelectedPath) < document.Object->CrossingPaths.size();
+}
+
+TPathClick ClickOnMarker(TEditorDocument& document, const TPathMarker& marker,
+                         const TKeyModifiers& modifiers) {
+  TPathClick click;
+  TPathList& paths = document.Object->CrossingPaths;
+  if (document.CompleteMode) {
+    document.CompleteMode = false;
+    click.CompleteModeEnded = true;
+    TPathEdit edit = MakeCompletePathEdit(paths, document.SelectedPath, marker, modifiers.Shift);
+    click.Command = std::move(edit.Command);
+    if (!edit.Error.empty()) click.Failure = CompleteFailurePrefix + edit.Error;
+    return click;
+  }
+  click.Command = MakeSnapPathEdit(paths, document.SelectedPath, marker, modifiers.Shift).Command;
+  return click;
+}
+
+}  // namespace
+
+const TPathMarker* HoveredPathMarker(const TEditorDocument& document, const std::optional<size_t>& hovered) {
+  if (!hovered || *hovered >= document.PathDisplays.Markers.size()) return nullptr;
+  return &document.PathDisplays.Markers[*hovered];
+}
+
+TPathClick PathLeftClick(TEditorDocument& document, const TPathPointer& pointer,
+                         const TKeyModifiers& modifiers) {
+  if (!document.HasObject()) return {};
+  const TPathMarker* marker = HoveredPathMarker(document, pointer.HoveredMarker);
+  if (marker && HasSelectedPath(document) && (document.CompleteMode || modifiers.Ctrl)) {
+    // A copy: the command's build must not see the display list it is about to change.
+    return ClickOnMarker(document, TPathMarker(*marker), modifiers);
+  }
+  TPathClick click;
+  if (!pointer.Ray) return click;
+  const std::optional<int> picked = PickPathStrip(document.Object->CrossingPaths, document.PathDisplays,
+                                                  *pointer.Ray, document.SelectedPath);
+  if (picked) {
+    document.SelectedPath = *picked;
+    document.RebuildPathDisplays();
+    click.SelectionChanged = true;
+  }
+  return click;
+}
+
+void ShowCompletePreview(const TEditorDocument& document, const std::optional<size_t>& hovered, bool shift,
+                         const std::string& idleText, TEditorOverlay& overlay) {
+  overlay.GhostStrips.clear();
+  overlay.StatusText = idleText;
+  const TPathMarker* marker = HoveredPathMarker(document, hovered);
+  if (!document.CompleteMode || !marker || !HasSelectedPath(document)) return;
+  const TCompletePreview preview =
+      PreviewComplete(document.Object->CrossingPaths, document.SelectedPath, *marker, shift);
+  if (preview.Paths.empty()) {
+    overlay.StatusText = CompleteFailurePrefix + preview.Error;
+    return;
+  }
+  overlay.GhostStrips = BuildPathDisplays(preview.Paths, -1, true, {}).Strips;
+  overlay.StatusText.clear();
+}
+
+}  // namespace zarv::tools::objedit

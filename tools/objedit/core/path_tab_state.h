@@ -1,0 +1,59 @@
+// What the mouse does on the view while the "Path Edit" tab shows, without Qt: a left click
+// completes towards, or snaps onto, the hovered marker, or picks a path by its strip; while
+// "Complete to..." is armed, hovering a marker shows what Complete would build. Edits come
+// back as commands for the document's history; the selection and the armed mode are view
+// state and change directly.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tools/objedit/core/editor_document.h"
+#include "tools/objedit/core/editor_overlay.h"
+#include "tools/objedit/core/orbit_camera.h"
+#include "tools/objedit/core/path_edits.h"
+#include "tools/objedit/core/pick.h"
+
+namespace zarv::tools::objedit {
+
+// Where the pointer was at the click: the hovered marker (an entry of the document's
+// PathDisplays.Markers) and the pick ray.
+struct TPathPointer {
+  std::optional<size_t> HoveredMarker;
+  std::optional<TPickRay> Ray;
+};
+
+struct TPathClick {
+  // Complete or snap: to be executed on the document's history.
+  std::unique_ptr<TEditCommand> Command;
+  // Why a Complete could not be made; empty otherwise.
+  std::string Failure;
+  // A path was picked: the document's selection is already moved to it.
+  bool SelectionChanged = false;
+  // The complete mode was switched off by this click.
+  bool CompleteModeEnded = false;
+};
+
+// The status line's prefix for a Complete that could not be made.
+constexpr const char* CompleteFailurePrefix = "Complete to...: ";
+
+// The left button on the view with the path tab showing. With a marker hovered and a path
+// selected: in the complete mode, Complete towards it (Shift: arriving against the marker's
+// heading) and the mode goes off whether or not it worked; else with Ctrl, snap the
+// selected path's start onto it (Shift: keep the marker's heading). Otherwise the nearest
+// other path under the pointer becomes the selection; a click that hits none keeps it.
+TPathClick PathLeftClick(TEditorDocument& document, const TPathPointer& pointer,
+                         const TKeyModifiers& modifiers);
+
+// The marker the pointer hovers, if it names one of the document's markers.
+const TPathMarker* HoveredPathMarker(const TEditorDocument& document, const std::optional<size_t>& hovered);
+
+// The ghost of "Complete to...": while the mode is on, a path is selected and a marker is
+// hovered, the strips Complete would write (at true width) or, when it cannot, the reason in
+// the status text. Otherwise no ghost, and the status text is `idleText`. Only the ghost
+// and the status text of the overlay are touched.
+void ShowCompletePreview(const TEditorDocument& document, const std::optional<size_t>& hovered, bool shift,
+                         const std::string& idleText, TEditorOverlay& overlay);
+
+}  // namespace zarv::tools::objedit
