@@ -88,6 +88,7 @@ std::vector<TPathNearMiss> FindPathNearMisses(std::span<const TObjectPathInfo> p
       const float angle = AngleOffHeadOn(ends[i], ends[j]);
       // A heading that is no number cannot be reported (nor written as JSON).
       if (!std::isfinite(angle)) continue;
+      if (angle > NearMissMaxAngleOffHeadOnDeg) continue;
       const TNearMissKind kind =
           distance <= PathJoinDistance ? TNearMissKind::Misfaced : TNearMissKind::Apart;
       nearMisses.push_back(TPathNearMiss{ends[i].Ref, ends[j].Ref, distance, angle, kind});

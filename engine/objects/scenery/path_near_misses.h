@@ -15,6 +15,11 @@ namespace zarv::engine {
 // Open ends at most this far apart (inclusive) are reported.
 constexpr float NearMissDistance = 1.0f;
 
+// Ends that point more than this far off head-on point the same way: two lanes that fork
+// from one point, or merge into one, at the object's edge. They are meant to stay open and
+// are no near miss.
+constexpr float NearMissMaxAngleOffHeadOnDeg = 90.0f;
+
 enum class TPathEndKind { Start, End };
 
 struct TPathEndRef {
@@ -41,8 +46,8 @@ std::vector<TPathEndRef> FindOpenPathEnds(std::span<const TObjectPathInfo> paths
 
 // Every pair of open ends (ends that join no other end) that lies more than
 // PathJoinDistance but at most NearMissDistance apart, or within PathJoinDistance but
-// PathJoinAngleLimitDeg or more off head-on; the two ends of one path are never a pair. In the order of the
-// pairs' ends.
+// PathJoinAngleLimitDeg or more (but at most NearMissMaxAngleOffHeadOnDeg) off head-on; the
+// two ends of one path are never a pair. In the order of the pairs' ends.
 std::vector<TPathNearMiss> FindPathNearMisses(std::span<const TObjectPathInfo> paths);
 
 // "path 3 end and path 7 start are 0.25 m apart: they do not join", or for a pair that

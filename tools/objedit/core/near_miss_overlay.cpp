@@ -20,10 +20,6 @@ Vector3f Lifted(Vector3f position, float height) {
 
 }  // namespace
 
-bool IsShownNearMiss(const TPathNearMiss& nearMiss) {
-  return nearMiss.Angle <= NearMissMaxAngleOffHeadOnDeg;
-}
-
 Vector3f PathEndPosition(const TObjectPathInfo& path, TPathEndKind end) {
   return end == TPathEndKind::Start ? StartMarkerOf(path).Position : EndMarkerOf(path).Position;
 }
@@ -31,7 +27,6 @@ Vector3f PathEndPosition(const TObjectPathInfo& path, TPathEndKind end) {
 std::vector<TNearMissEntry> NearMissEntries(const std::vector<TObjectPathInfo>& paths) {
   std::vector<TNearMissEntry> entries;
   for (const TPathNearMiss& nearMiss : FindPathNearMisses(paths)) {
-    if (!IsShownNearMiss(nearMiss)) continue;
     TNearMissEntry entry;
     entry.NearMiss = nearMiss;
     entry.Text = NearMissText(nearMiss);
@@ -52,7 +47,6 @@ void ShowOpenEnds(const std::vector<TObjectPathInfo>& paths, size_t markerCount,
   }
   overlay.Lines.clear();
   for (const TPathNearMiss& nearMiss : FindPathNearMisses(paths)) {
-    if (!IsShownNearMiss(nearMiss)) continue;
     const Vector3f a = PathEndPosition(paths[nearMiss.First.Path], nearMiss.First.End);
     const Vector3f b = PathEndPosition(paths[nearMiss.Second.Path], nearMiss.Second.End);
     overlay.Lines.push_back(

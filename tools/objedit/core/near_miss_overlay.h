@@ -20,14 +20,6 @@ constexpr float NearMissLineLift = 0.05f;
 // stands on each of its ends, so it can be found from afar.
 constexpr float NearMissPostHeight = 3.0f;
 
-// Ends that point more than this far off head-on point the same way: two lanes that fork
-// from one point, or merge into one, at the object's edge. They are meant to stay open and
-// are never shown as a near miss.
-constexpr float NearMissMaxAngleOffHeadOnDeg = 90.0f;
-
-// A pair of open ends that could have been meant to join: not a fork or a merge.
-bool IsShownNearMiss(const TPathNearMiss& nearMiss);
-
 // One line of the near-miss list.
 struct TNearMissEntry {
   TPathNearMiss NearMiss;
@@ -42,7 +34,7 @@ struct TNearMissEntry {
 // The position of one end of a path (its marker's position).
 Vector3f PathEndPosition(const TObjectPathInfo& path, TPathEndKind end);
 
-// The near misses the editor lists and draws (IsShownNearMiss), in the engine's order.
+// The near misses the editor lists and draws, in the engine's order.
 std::vector<TNearMissEntry> NearMissEntries(const std::vector<TObjectPathInfo>& paths);
 
 // Fills the overlay's marker colours for the crossing paths' open ends (markers 2i and

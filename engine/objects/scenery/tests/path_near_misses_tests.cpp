@@ -47,6 +47,9 @@ TEST(PathNearMissesTest, BothSidesOfEachThreshold) {
       {"close, at 70 degrees", 0.1f, 70, true, TNearMissKind::Misfaced},
       {"close, turning left 70 degrees", 0.1f, -70, true, TNearMissKind::Misfaced},
       {"apart and misfaced", 0.5f, 70, true, TNearMissKind::Apart},
+      {"close, a right angle exactly", 0.1f, NearMissMaxAngleOffHeadOnDeg, true, TNearMissKind::Misfaced},
+      {"close, pointing the same way: a fork", 0.1f, 91, false, TNearMissKind::Misfaced},
+      {"touching, pointing the same way", 0, 180, false, TNearMissKind::Misfaced},
   };
   for (const NearMissCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -73,19 +76,18 @@ TEST(PathNearMissesTest, JoinedEndsAndAPathsOwnEndsAreNoNearMisses) {
 }
 
 TEST(PathNearMissesTest, EveryPairOfOpenEndsIsListedInPathOrder) {
-  // Two ends reach the start of path 2 from 0.3 m and 0.6 m.
+  // Two ends reach the start of path 2 from 0.3 m and 0.6 m; path 1 arrives there heading
+  // against path 2 (a turn back, 180 degrees off head-on), so only path 0's pairs are listed.
   const std::vector<TObjectPathInfo> paths = {Straight({0, 0, -10}, 0, 9.7f),
                                               Straight({0.6f, 0, 10}, 180, 10), Straight({0, 0, 0}, 0, 30)};
   const std::vector<TPathNearMiss> misses = FindPathNearMisses(paths);
-  ASSERT_EQ(misses.size(), 3u);
+  ASSERT_EQ(misses.size(), 2u);
   EXPECT_EQ(misses[0].First.Path, 0u);
   EXPECT_EQ(misses[0].Second.Path, 1u);
   EXPECT_EQ(misses[0].Second.End, TPathEndKind::End);
   EXPECT_EQ(misses[1].First.Path, 0u);
   EXPECT_EQ(misses[1].Second.Path, 2u);
   EXPECT_NEAR(misses[1].Distance, 0.3f, 1e-4);
-  EXPECT_EQ(misses[2].First.Path, 1u);
-  EXPECT_NEAR(misses[2].Distance, 0.6f, 1e-4);
 }
 
 TEST(PathNearMissesTest, BrokenPathsGiveNoNearMisses) {
