@@ -79,6 +79,10 @@ Tform_objedit::Tform_objedit(std::string mainFolder, QWidget* parent)
   Panel1->SetContinuousFrames(false);
   Panel1->installEventFilter(this);
   CreateMenu();
+  TrafficLightForm = new TForm_ampeledit(
+      Document, [this](std::unique_ptr<TEditCommand> command) { return ExecuteCommand(std::move(command)); },
+      this);
+  TrafficLightForm->PlaybackChanged = [this] { LightPlaybackChanged(); };
   CreateTabs();
 
   auto* central = new QWidget(this);
@@ -103,6 +107,8 @@ Tform_objedit::Tform_objedit(std::string mainFolder, QWidget* parent)
 
 Tform_objedit::~Tform_objedit() {
   Panel1->SetRenderFrame(nullptr);
+  // The traffic-light window outlives the members it reports to.
+  TrafficLightForm->PlaybackChanged = nullptr;
 }
 
 void Tform_objedit::CreateMenu() {
@@ -168,6 +174,19 @@ void Tform_objedit::CreateTabs() {
   auto* viewLayout = new QVBoxLayout(TabSheet2);
   viewLayout->addWidget(view_zoom, 1, Qt::AlignHCenter);
   viewLayout->addWidget(CheckBox1);
+  LightPlayControls = new TLightPlayControls(*TrafficLightForm, TabSheet2);
+  viewLayout->addWidget(LightPlayControls);
+
+  TemplatesTab = new TTemplatesTab(
+      Document, [this](std::unique_ptr<TEditCommand> command) { return ExecuteCommand(std::move(command)); },
+      OpenDialog2, MainFolder, TabSheet3);
+  TemplatesTab->SelectionChanged = [this] {
+    Blink.SelectionChanged();
+    Panel1->RequestFrame();
+  };
+  auto* templatesLayout = new QVBoxLayout(TabSheet3);
+  templatesLayout->setContentsMargins(0, 0, 0, 0);
+  templatesLayout->addWidget(TemplatesTab);
 
   // The zoom only ever follows the slider, so a change from code is as good as the user's.
   connect(view_zoom, &QSlider::valueChanged, this,
@@ -179,9 +198,31 @@ void Tform_objedit::CreateTabs() {
 bool Tform_objedit::ExecuteCommand(std::unique_ptr<TEditCommand> command) {
   const TCommandOutcome outcome = UndoStack.Execute(std::move(command));
   ShowCommandError(outcome);
-  RefreshUndoActions();
-  Panel1->RequestFrame();
+  DocumentChanged();
   return outcome.Done;
+}
+
+void Tform_objedit::DocumentChanged() {
+  if (Document.HasObject()) Document.Changed(Assets ? Assets->TemplateList : FallbackTemplateList);
+  RefreshFields();
+  RefreshUndoActions();
+  LightPlaybackChanged();
+  Panel1->RequestFrame();
+}
+
+void Tform_objedit::RefreshFields() {
+  TemplatesTab->RefreshFields();
+}
+
+void Tform_objedit::LightPlaybackChanged() {
+  if (Document.HasObject()) {
+    ShowPlaybackInOverlay(TrafficLightForm->Playback, Document.Object->TrafficLights,
+                          Document.Object->CrossingPaths, Document.PathDisplays, Overlay);
+  } else {
+    Overlay.StripColors.clear();
+  }
+  LightPlayControls->Refresh();
+  Panel1->RequestFrame();
 }
 
 void Tform_objedit::ShowCommandError(const TCommandOutcome& outcome) {
@@ -197,14 +238,12 @@ void Tform_objedit::RefreshUndoActions() {
 
 void Tform_objedit::Undo1Click() {
   ShowCommandError(UndoStack.Undo());
-  RefreshUndoActions();
-  Panel1->RequestFrame();
+  DocumentChanged();
 }
 
 void Tform_objedit::Redo1Click() {
   ShowCommandError(UndoStack.Redo());
-  RefreshUndoActions();
-  Panel1->RequestFrame();
+  DocumentChanged();
 }
 
 void Tform_objedit::Load1Click() {
@@ -233,7 +272,13 @@ void Tform_objedit::Save1Click() {
 }
 
 void Tform_objedit::Edit18Click() {
-  // The traffic-light window needs a loaded object.
+  if (!Document.HasObject()) return;
+  if (ShowMessageBox(PromptIcon::Warning, EditorCaption, TrafficLightWarningText, PromptButtons::OkCancel) ==
+      PromptAnswer::Cancel) {
+    return;
+  }
+  TrafficLightForm->exec();
+  DocumentChanged();
 }
 
 bool Tform_objedit::SaveDocument() {

@@ -17,9 +17,13 @@
 #include "platform/ui/prompt.h"
 #include "tools/common/d3d_view_widget.h"
 #include "tools/objedit/core/document_prompts.h"
+#include "tools/objedit/core/editor_document.h"
 #include "tools/objedit/core/editor_frame.h"
+#include "tools/objedit/core/editor_overlay.h"
 #include "tools/objedit/core/editor_view.h"
 #include "tools/objedit/core/undo_stack.h"
+#include "tools/objedit/templates_tab.h"
+#include "tools/objedit/traffic_light_form.h"
 
 namespace zarv::tools::objedit {
 
@@ -52,7 +56,15 @@ class Tform_objedit : public QMainWindow {
   QTimer* Timer1;
 
   std::string MainFolder;
-  TUndoStack UndoStack;
+  TEditorDocument Document;
+  TEditorOverlay Overlay;
+  TUndoStack& UndoStack = Document.UndoStack;
+  // The template list before the first activation loads the helper files.
+  TSplineObjMan FallbackTemplateList;
+  // Traffic lights: the window (created hidden, shown by Edit18) and the view's "Play".
+  TForm_ampeledit* TrafficLightForm = nullptr;
+  TLightPlayControls* LightPlayControls = nullptr;
+  TTemplatesTab* TemplatesTab = nullptr;
   TEditorView View;
   TBlinkState Blink;
   std::unique_ptr<TEditorAssets> Assets;  // after the first activation
@@ -61,6 +73,12 @@ class Tform_objedit : public QMainWindow {
   bool Modified() const { return UndoStack.Modified(); }
   // Runs an edit on the undo stack; its error, if any, is shown. True when it was done.
   bool ExecuteCommand(std::unique_ptr<TEditCommand> command);
+  // After every command, undo, redo and load: what is drawn and shown follows the document.
+  void DocumentChanged();
+  // Fills the tabs' fields from the selection.
+  void RefreshFields();
+  // The traffic-light playback moved: the view colours the paths by their lights.
+  void LightPlaybackChanged();
 
   void Load1Click();
   void Save1Click();

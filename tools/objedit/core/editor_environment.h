@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "tools/common/namespaces.h"
+#include "tools/objedit/core/path_displays.h"
 
 namespace zarv::tools::objedit {
 
 // Path textures, index = path type * 2 + (direction div 2): the first of each pair for
 // forward and reverse paths, the second for both ways.
-constexpr int PathTextureCount = 8;
 constexpr std::array<const char*, PathTextureCount> PathTextureNames = {
     "texture\\helper_path_cars_1.bmp", "texture\\helper_path_cars_2.bmp", "texture\\helper_path_hum_1.bmp",
     "texture\\helper_path_hum_2.bmp",  "texture\\helper_path_rail_1.bmp", "texture\\helper_path_rail_2.bmp",
