@@ -90,9 +90,10 @@ void StoreFloat(const std::string& text, const std::string& shown, float& value)
   value = StrToFloat32(text);
 }
 
+// Rounded as the save writes it, so what the diagram shows is what the file will hold.
 float ToFileDecimal(float seconds) {
   if (!std::isfinite(seconds)) return seconds;
-  return static_cast<float>(std::nearbyint(static_cast<double>(seconds) * 10.0) / 10.0);
+  return StrToFloat32(MarkTimeText(seconds));
 }
 
 void StoreMarkTime(const std::string& text, float& value) {
