@@ -222,6 +222,7 @@ void Tform_objedit::LightPlaybackChanged() {
     Overlay.StripColors.clear();
   }
   LightPlayControls->Refresh();
+  LightPlayControls->setEnabled(Document.HasObject());
   Panel1->RequestFrame();
 }
 

@@ -32,9 +32,14 @@ QColor ToQColor(TTimelineColor color) {
   return QColor(color.R, color.G, color.B);
 }
 
-QLineEdit* NamedEdit(const char* name, QWidget* parent) {
+constexpr int NumberFieldWidth = 90;
+constexpr int NameFieldWidth = 200;
+constexpr int UpDownWidth = 70;
+
+QLineEdit* NamedEdit(const char* name, QWidget* parent, int width = NumberFieldWidth) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
+  edit->setFixedWidth(width);
   return edit;
 }
 
@@ -50,6 +55,7 @@ QSpinBox* NamedUpDown(const char* name, const char* editName, QLineEdit*& edit, 
   auto* upDown = new QSpinBox(parent);
   upDown->setObjectName(name);
   upDown->setRange(0, 0);
+  upDown->setFixedWidth(UpDownWidth);
   edit = upDown->findChild<QLineEdit*>();
   edit->setObjectName(editName);
   return upDown;
@@ -150,12 +156,12 @@ void TForm_ampeledit::CreateControls() {
   UpDown1 = NamedUpDown("UpDown1", "Edit2", Edit2, lightBox);
   Button2 = NamedButton("Button2", "New", lightBox);
   Button1 = NamedButton("Button1", "Del.", lightBox);
-  Edit4 = NamedEdit("Edit4", lightBox);
+  Edit4 = NamedEdit("Edit4", lightBox, NameFieldWidth);
   lightGrid->addWidget(UpDown1, 0, 0);
   lightGrid->addWidget(Button2, 0, 1);
   lightGrid->addWidget(Button1, 0, 2);
   lightGrid->addWidget(Caption("Name:", lightBox), 0, 3);
-  lightGrid->addWidget(Edit4, 0, 4);
+  lightGrid->addWidget(Edit4, 0, 4, Qt::AlignLeft);
 
   UpDown2 = NamedUpDown("UpDown2", "Edit3", Edit3, lightBox);
   Button3 = NamedButton("Button3", "New", lightBox);
@@ -169,6 +175,7 @@ void TForm_ampeledit::CreateControls() {
   auto* durationRow = new QHBoxLayout();
   durationRow->addWidget(Edit5);
   durationRow->addWidget(Caption("sec.", lightBox));
+  durationRow->addStretch(1);
   lightGrid->addLayout(durationRow, 2, 4);
 
   RadioGroup1 = new QGroupBox("Traffic Light Phase", lightBox);
@@ -185,6 +192,7 @@ void TForm_ampeledit::CreateControls() {
     phaseGrid->addWidget(item, state % rows, state / rows);
   }
   lightGrid->addWidget(RadioGroup1, 3, 0, 1, 5);
+  lightGrid->setColumnStretch(5, 1);
   layout->addWidget(lightBox);
 
   auto* markBox = new QGroupBox("Stop/Jump", this);
@@ -212,6 +220,7 @@ void TForm_ampeledit::CreateControls() {
   markGrid->addWidget(CheckBox2, 4, 0, 1, 2);
   markGrid->addWidget(Edit7, 4, 2);
   markGrid->addWidget(Caption("sec (else: pause)", markBox), 4, 3);
+  markGrid->setColumnStretch(4, 1);
   layout->addWidget(markBox);
 
   auto* playRow = new QHBoxLayout();
