@@ -69,6 +69,7 @@ void TEditorDocument::RebuildTemplates(TSplineObjMan& templateList) {
     // The first three floats are x, height, y as they stand (this block is not swapped).
     segment->Placement =
         PlacementMatrix(Vector3f{helper.Values[0], helper.Values[1], helper.Values[2]}, helper.Values[3]);
+    segment->SetWorld(segment->Placement);
     // A straight, flat piece: the default coordinate system.
     if (segment->Spline) segment->Generate(std::make_unique<TCoordSystem>(), false, 0, 0, 1, 1, 1, 1);
     TemplateSegments.push_back(std::move(segment));
