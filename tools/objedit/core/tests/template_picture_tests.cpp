@@ -137,5 +137,20 @@ TEST_F(TemplatePicture, RotationTwoSeventyRunsTheRoadToPlusX) {
   EXPECT_FALSE(IsGrey(image, 48, 32));
 }
 
+TEST_F(TemplatePicture, TemplatesNamingTheSameFileShareOneDefinition) {
+  PlaceTemplate("0");
+  document_.Object->SplineHelpers.push_back(document_.Object->SplineHelpers[0]);
+  document_.Object->SplineHelpers[1].Values[0] = 5;
+  document_.Changed(templateList_);
+  ASSERT_EQ(document_.TemplateSegments.size(), 2u);
+  EXPECT_EQ(document_.TemplateSegments[0]->Spline, document_.TemplateSegments[1]->Spline);
+  EXPECT_EQ(templateList_.Items.size(), 1u);
+  // Rotation 0 is heading 360: placed exactly as heading 0, along +z.
+  EXPECT_EQ(document_.Object->SplineHelpers[0].Values[3], 360);
+  const Matrix4f& placement = document_.TemplateSegments[0]->Placement;
+  EXPECT_NEAR(placement.At(2, 2), 1, 1e-5f);
+  EXPECT_NEAR(placement.At(2, 0), 0, 1e-5f);
+}
+
 }  // namespace
 }  // namespace zarv::tools::objedit
