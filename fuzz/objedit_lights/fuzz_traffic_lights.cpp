@@ -109,11 +109,7 @@ TLightEdit MakeEdit(int kind, const TLightTarget& target, TByteReader& reader) {
   }
 }
 
-}  // namespace
-}  // namespace zarv::tools::objedit
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace zarv::tools::objedit;
+void RunOne(const uint8_t* data, size_t size) {
   TByteReader reader(data, size);
   TAmpelGroup group = ReadGroup(reader);
   std::vector<TObjectPathInfo> paths(reader.Next<uint8_t>() % 4);
@@ -147,5 +143,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TTemplateEdit templateEdit = MakeApplyTemplateEdit(
       templates, selection, {reader.Text(), reader.Text(), reader.Text(), reader.Text(), reader.Text()});
   if (templateEdit.Command) Require(stack.Execute(std::move(templateEdit.Command)).Done);
+}
+
+}  // namespace
+}  // namespace zarv::tools::objedit
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  zarv::tools::objedit::RunOne(data, size);
   return 0;
 }
