@@ -232,7 +232,7 @@ void TForm_ampeledit::CreateControls() {
   ApproachBox->setObjectName("ApproachBox");
   PlayTimeLabel = new QLabel(this);
   PlayTimeLabel->setObjectName("PlayTimeLabel");
-  PlayTimeLabel->setMinimumWidth(QFontMetrics(PlayTimeLabel->font()).horizontalAdvance("00000.0 s"));
+  PlayTimeLabel->setMinimumWidth(QFontMetrics(PlayTimeLabel->font()).horizontalAdvance("00000.0 s (stop)"));
   playRow->addWidget(PlayButton);
   playRow->addWidget(TimeSlider, 1);
   playRow->addWidget(PlayTimeLabel);
@@ -472,7 +472,9 @@ void TForm_ampeledit::RefreshPlayControls() {
   TimeSlider->setValue(static_cast<int>(std::lround(Playback.Time() * SliderStepsPerSecond)));
   const QSignalBlocker buttonBlocker(PlayButton);
   PlayButton->setChecked(Playback.Playing());
-  PlayTimeLabel->setText(QString::number(Playback.Time(), 'f', 1) + " s");
+  // A stop mark holding the programme is worth saying: otherwise the time just stands still.
+  const bool waiting = Playback.State().PausedAtMark >= 0;
+  PlayTimeLabel->setText(QString::number(Playback.Time(), 'f', 1) + (waiting ? " s (stop)" : " s"));
 }
 
 TLightPlayControls::TLightPlayControls(TForm_ampeledit& lights, QWidget* parent)

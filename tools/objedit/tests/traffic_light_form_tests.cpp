@@ -271,6 +271,22 @@ TEST_F(TrafficLightForm, PlayRunsTheProgrammeAndTheSliderScrubs) {
   EXPECT_EQ(document_.UndoStack.Count(), 0u);
 }
 
+TEST_F(TrafficLightForm, AStopMarkHoldsThePlayedProgrammeWhileVehiclesApproach) {
+  double now = 0;
+  form_->Playback = TLightPlayback([&now] { return now; });
+  form_->ApproachBox->click();  // the first mark stops "IF Approach"
+  form_->PlayButton->click();
+  now = 12;
+  form_->PlayTimerTimer();
+  EXPECT_DOUBLE_EQ(form_->Playback.Time(), 10);
+  EXPECT_EQ(form_->PlayTimeLabel->text(), "10.0 s (stop)");
+  form_->ApproachBox->click();
+  now = 13;
+  form_->PlayTimerTimer();
+  EXPECT_DOUBLE_EQ(form_->Playback.Time(), 11);
+  EXPECT_EQ(form_->PlayTimeLabel->text(), "11.0 s");
+}
+
 // The window inside the editor: opened from the menu, edits on the editor's history.
 class TrafficLightsInEditor : public ::testing::Test {
  protected:
