@@ -79,9 +79,8 @@ Tform_objedit::Tform_objedit(std::string mainFolder, QWidget* parent)
   Panel1->SetContinuousFrames(false);
   Panel1->installEventFilter(this);
   CreateMenu();
-  TrafficLightForm = new TForm_ampeledit(
-      Document, [this](std::unique_ptr<TEditCommand> command) { return ExecuteCommand(std::move(command)); },
-      this);
+  TrafficLightForm = std::make_unique<TForm_ampeledit>(
+      Document, [this](std::unique_ptr<TEditCommand> command) { return ExecuteCommand(std::move(command)); });
   TrafficLightForm->PlaybackChanged = [this] { LightPlaybackChanged(); };
   CreateTabs();
 
@@ -177,16 +176,16 @@ void Tform_objedit::CreateTabs() {
   LightPlayControls = new TLightPlayControls(*TrafficLightForm, TabSheet2);
   viewLayout->addWidget(LightPlayControls);
 
-  TemplatesTab = new TTemplatesTab(
+  SplineTemplatesTab = new TTemplatesTab(
       Document, [this](std::unique_ptr<TEditCommand> command) { return ExecuteCommand(std::move(command)); },
       OpenDialog2, MainFolder, TabSheet3);
-  TemplatesTab->SelectionChanged = [this] {
+  SplineTemplatesTab->SelectionChanged = [this] {
     Blink.SelectionChanged();
     Panel1->RequestFrame();
   };
   auto* templatesLayout = new QVBoxLayout(TabSheet3);
   templatesLayout->setContentsMargins(0, 0, 0, 0);
-  templatesLayout->addWidget(TemplatesTab);
+  templatesLayout->addWidget(SplineTemplatesTab);
 
   // The zoom only ever follows the slider, so a change from code is as good as the user's.
   connect(view_zoom, &QSlider::valueChanged, this,
@@ -211,7 +210,7 @@ void Tform_objedit::DocumentChanged() {
 }
 
 void Tform_objedit::RefreshFields() {
-  TemplatesTab->RefreshFields();
+  SplineTemplatesTab->RefreshFields();
 }
 
 void Tform_objedit::LightPlaybackChanged() {

@@ -62,9 +62,11 @@ class Tform_objedit : public QMainWindow {
   // The template list before the first activation loads the helper files.
   TSplineObjMan FallbackTemplateList;
   // Traffic lights: the window (created hidden, shown by Edit18) and the view's "Play".
-  TForm_ampeledit* TrafficLightForm = nullptr;
+  // A window of its own (centred on the screen, its designer names apart from this window's),
+  // after Document, which it edits, so it goes first.
+  std::unique_ptr<TForm_ampeledit> TrafficLightForm;
   TLightPlayControls* LightPlayControls = nullptr;
-  TTemplatesTab* TemplatesTab = nullptr;
+  TTemplatesTab* SplineTemplatesTab = nullptr;
   TEditorView View;
   TBlinkState Blink;
   std::unique_ptr<TEditorAssets> Assets;  // after the first activation

@@ -25,19 +25,21 @@ TSplineHelper Template(const std::string& path, float x, float height, float y, 
 }
 
 // The tab inside the editor, on an object with two templates in the demo folder.
-class TemplatesTab : public ::testing::Test {
+class SplineTemplatesTabTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApplication("zarv_objedit_tests");
     savedMainFolder_ = MainFolder;
     MainFolder = DemoFolder;
     form_ = std::make_unique<Tform_objedit>(DemoFolder);
+    // The helper files of a first activation are not needed here, only its template list.
+    form_->Assets = std::make_unique<TEditorAssets>();
     form_->Document.Object = std::make_unique<TComplMapObj>();
     form_->Document.Object->SplineHelpers = {Template(DemoFolder + "\\Splines\\none_a.sli", 1, 2, 3, 90),
                                              Template(DemoFolder + "\\Splines\\none_b.sli", -4, 0, 5.5f, 0)};
     form_->Document.SelectedTemplate = 0;
     form_->DocumentChanged();
-    tab_ = form_->TemplatesTab;
+    tab_ = form_->SplineTemplatesTab;
   }
   void TearDown() override {
     form_.reset();
@@ -58,7 +60,7 @@ class TemplatesTab : public ::testing::Test {
   TTemplatesTab* tab_ = nullptr;
 };
 
-TEST_F(TemplatesTab, ControlsUnderTheirDesignerNamesInTheThirdTab) {
+TEST_F(SplineTemplatesTabTest, ControlsUnderTheirDesignerNamesInTheThirdTab) {
   EXPECT_EQ(tab_->parentWidget(), form_->TabSheet3);
   for (const char* name : {"Edit8", "Edit9", "Edit10", "Edit11", "Edit12", "Edit13"})
     EXPECT_NE(tab_->findChild<QLineEdit*>(name), nullptr) << name;
@@ -68,7 +70,7 @@ TEST_F(TemplatesTab, ControlsUnderTheirDesignerNamesInTheThirdTab) {
   EXPECT_EQ(tab_->Button5->text(), "Delete");
 }
 
-TEST_F(TemplatesTab, RefreshShowsTheSelectedTemplate) {
+TEST_F(SplineTemplatesTabTest, RefreshShowsTheSelectedTemplate) {
   EXPECT_EQ(tab_->Edit9->text().toStdString(), DemoFolder + "\\Splines\\none_a.sli");
   EXPECT_EQ(tab_->Edit10->text(), "1.000");
   EXPECT_EQ(tab_->Edit11->text(), "3.000");
@@ -83,7 +85,7 @@ TEST_F(TemplatesTab, RefreshShowsTheSelectedTemplate) {
   EXPECT_FALSE(form_->Modified());
 }
 
-TEST_F(TemplatesTab, ApplyPlacesTheTemplateAndUndoBringsItBack) {
+TEST_F(SplineTemplatesTabTest, ApplyPlacesTheTemplateAndUndoBringsItBack) {
   tab_->Edit10->setText("4");
   tab_->Edit11->setText("6");
   tab_->Edit12->setText("1");
@@ -105,7 +107,7 @@ TEST_F(TemplatesTab, ApplyPlacesTheTemplateAndUndoBringsItBack) {
   EXPECT_EQ(tab_->Edit10->text(), "4.000");
 }
 
-TEST_F(TemplatesTab, ABadNumberShowsTheConversionErrorAndKeepsThePathAndTheFieldsBeforeIt) {
+TEST_F(SplineTemplatesTabTest, ABadNumberShowsTheConversionErrorAndKeepsThePathAndTheFieldsBeforeIt) {
   tab_->Edit9->setText("C:\\other.sli");
   tab_->Edit10->setText("8");
   PressEnter(tab_->Edit11, "y?");
@@ -121,7 +123,7 @@ TEST_F(TemplatesTab, ABadNumberShowsTheConversionErrorAndKeepsThePathAndTheField
   EXPECT_FALSE(tab_->TemplateWarning->text().isEmpty());
 }
 
-TEST_F(TemplatesTab, LoadTakesTheChosenFileThroughTheDialog) {
+TEST_F(SplineTemplatesTabTest, LoadTakesTheChosenFileThroughTheDialog) {
   prompter_.OpenAnswers = {std::nullopt, DemoFolder + "\\Splines\\Zarv_Demo\\two_lane_road.sli"};
   tab_->Button3->click();
   EXPECT_EQ(Templates()[0].Path, DemoFolder + "\\Splines\\none_a.sli");
@@ -134,7 +136,7 @@ TEST_F(TemplatesTab, LoadTakesTheChosenFileThroughTheDialog) {
   EXPECT_TRUE(prompter_.Messages.empty());
 }
 
-TEST_F(TemplatesTab, CreateAppendsATemplateAtTheOriginAndSelectsIt) {
+TEST_F(SplineTemplatesTabTest, CreateAppendsATemplateAtTheOriginAndSelectsIt) {
   tab_->Edit9->setText(QString::fromStdString(DemoFolder + "\\Splines\\new.sli"));
   tab_->Button4->click();
   ASSERT_EQ(Templates().size(), 3u);
@@ -148,7 +150,7 @@ TEST_F(TemplatesTab, CreateAppendsATemplateAtTheOriginAndSelectsIt) {
   EXPECT_EQ(form_->Document.SelectedTemplate, 0);
 }
 
-TEST_F(TemplatesTab, DeleteAsksAndTheLastDeletionLeavesNoSelection) {
+TEST_F(SplineTemplatesTabTest, DeleteAsksAndTheLastDeletionLeavesNoSelection) {
   prompter_.Answers = {PromptAnswer::No, PromptAnswer::Yes, PromptAnswer::Yes};
   tab_->Button5->click();
   ASSERT_EQ(prompter_.Messages.size(), 1u);
@@ -166,7 +168,7 @@ TEST_F(TemplatesTab, DeleteAsksAndTheLastDeletionLeavesNoSelection) {
   EXPECT_EQ(form_->Document.SelectedTemplate, 0);
 }
 
-TEST_F(TemplatesTab, LoadingAnObjectWarnsAboutTemplatesOutsideTheMainFolder) {
+TEST_F(SplineTemplatesTabTest, LoadingAnObjectWarnsAboutTemplatesOutsideTheMainFolder) {
   Templates().push_back(Template("D:\\elsewhere\\street.sli", 0, 0, 0, 0));
   tab_->DocumentLoaded();
   ASSERT_EQ(prompter_.Messages.size(), 1u);

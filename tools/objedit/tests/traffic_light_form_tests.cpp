@@ -299,6 +299,9 @@ TEST_F(TrafficLightsInEditor, TheWindowIsCreatedHiddenAndNeedsAnObject) {
   Tform_objedit form(DemoFolder);
   ASSERT_NE(form.TrafficLightForm, nullptr);
   EXPECT_FALSE(form.TrafficLightForm->isVisible());
+  // A window of its own: its designer names never shadow the main window's.
+  EXPECT_EQ(form.TrafficLightForm->parent(), nullptr);
+  EXPECT_EQ(form.findChild<QCheckBox*>("CheckBox1"), form.CheckBox1);
   form.Edit18Click();
   EXPECT_TRUE(prompter_.Messages.empty());
 }
