@@ -61,9 +61,10 @@ class Tform_objedit : public QMainWindow {
   TUndoStack& UndoStack = Document.UndoStack;
   // The template list before the first activation loads the helper files.
   TSplineObjMan FallbackTemplateList;
-  // Traffic lights: the window (created hidden, shown by Edit18) and the view's "Play".
-  // A window of its own (centred on the screen, its designer names apart from this window's),
-  // after Document, which it edits, so it goes first.
+  // The traffic-light window, created hidden and shown by Edit18: a window of its own
+  // (centred on the screen, its designer names apart from this window's), declared after
+  // Document, which it edits, so it goes first. The view's "Play" and the templates tab are
+  // Qt children of this window.
   std::unique_ptr<TForm_ampeledit> TrafficLightForm;
   TLightPlayControls* LightPlayControls = nullptr;
   TTemplatesTab* SplineTemplatesTab = nullptr;
