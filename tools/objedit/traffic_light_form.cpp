@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadioButton>
 #include <QScreen>
@@ -128,6 +129,24 @@ QImage TimelineImage(const TTimelineRecorder& recorder) {
   return image;
 }
 
+TTimelineImage::TTimelineImage(const TTimelineRecorder& timeline, QWidget* parent)
+    : QWidget(parent), timeline_(timeline) {
+  setObjectName("Image1");
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TTimelineImage::TimelineChanged() {
+  setFixedSize(std::max(1, timeline_.Width), std::max(1, timeline_.Height));
+  update();
+}
+
+void TTimelineImage::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.setClipRegion(event->region());
+  painter.fillRect(event->rect(), Qt::white);
+  PaintTimeline(painter, timeline_);
+}
+
 TForm_ampeledit::TForm_ampeledit(TEditorDocument& document, TExecuteCommand execute, QWidget* parent)
     : QDialog(parent), document_(document), execute_(std::move(execute)) {
   setObjectName("Form_ampeledit");
@@ -239,9 +258,7 @@ void TForm_ampeledit::CreateControls() {
   playRow->addWidget(ApproachBox);
   layout->addLayout(playRow);
 
-  Image1 = new QLabel();
-  Image1->setObjectName("Image1");
-  Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Image1 = new TTimelineImage(Timeline);
   ImageScroll = new QScrollArea(this);
   ImageScroll->setObjectName("ImageScroll");
   ImageScroll->setWidget(Image1);
@@ -342,8 +359,7 @@ void TForm_ampeledit::DrawTimeline() {
   const std::optional<double> playTime =
       Playback.Shown() ? std::optional<double>(Playback.Time()) : std::nullopt;
   objedit::DrawTimeline(target.Group, Controls.Current, Timeline, playTime);
-  Image1->setPixmap(QPixmap::fromImage(TimelineImage(Timeline)));
-  Image1->resize(Timeline.Width, Timeline.Height);
+  Image1->TimelineChanged();
   FitToImage();
 }
 

@@ -36,6 +36,21 @@ using TExecuteCommand = std::function<bool(std::unique_ptr<TEditCommand>)>;
 void PaintTimeline(QPainter& painter, const TTimelineRecorder& recorder);
 QImage TimelineImage(const TTimelineRecorder& recorder);
 
+// Image1: paints the recorded diagram, only the part that is exposed, so a diagram of the
+// largest size costs no picture of that size.
+class TTimelineImage : public QWidget {
+ public:
+  TTimelineImage(const TTimelineRecorder& timeline, QWidget* parent = nullptr);
+  // After the recorder changed: takes its size and repaints.
+  void TimelineChanged();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const TTimelineRecorder& timeline_;
+};
+
 class TForm_ampeledit : public QDialog {
  public:
   TForm_ampeledit(TEditorDocument& document, TExecuteCommand execute, QWidget* parent = nullptr);
@@ -63,7 +78,7 @@ class TForm_ampeledit : public QDialog {
   QCheckBox* CheckBox1;
   QCheckBox* CheckBox2;
   QLineEdit* Edit7;
-  QLabel* Image1;
+  TTimelineImage* Image1;
   QScrollArea* ImageScroll;
   QPushButton* PlayButton;
   QSlider* TimeSlider;  // tenths of a second

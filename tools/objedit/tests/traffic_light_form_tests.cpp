@@ -82,7 +82,7 @@ TEST_F(TrafficLightForm, ControlsUnderTheirDesignerNames) {
   EXPECT_EQ(form_->RadioGroup1Items->button(12)->text(), "12: Off");
   EXPECT_EQ(form_->CheckBox1->text(), "Stop/Jump if NO Approach (else IF Approach)");
   EXPECT_EQ(form_->CheckBox2->text(), "Jump to time:");
-  EXPECT_NE(form_->findChild<QLabel*>("Image1"), nullptr);
+  EXPECT_EQ(form_->findChild<QWidget*>("Image1"), form_->Image1);
   EXPECT_EQ(form_->PlayButton->text(), "Play");
 }
 
@@ -237,7 +237,7 @@ TEST_F(TrafficLightForm, NewElementsComeAfterTheCurrentOne) {
 }
 
 TEST_F(TrafficLightForm, TheDiagramIsPaintedOnImage1) {
-  const QImage image = form_->Image1->pixmap().toImage();
+  const QImage image = form_->Image1->grab().toImage();
   ASSERT_EQ(image.width(), 901);
   ASSERT_EQ(image.height(), 61);
   EXPECT_EQ(Rgb(image, 5, 5), 0xFFFFFFu);
@@ -246,6 +246,18 @@ TEST_F(TrafficLightForm, TheDiagramIsPaintedOnImage1) {
   EXPECT_EQ(Rgb(image, 300, 20), 0x000000u);  // outline
   EXPECT_EQ(Rgb(image, 520, 50), 0xFFFF80u);  // the other light's yellow, blended
   EXPECT_EQ(Rgb(image, 400, 25), 0xC80000u);  // the stop mark at 10 s
+}
+
+TEST_F(TrafficLightForm, ATypedHugePeriodKeepsTheDiagramBounded) {
+  Group().Lights.resize(2000, Group().Lights[0]);
+  PressEnter(form_->Edit1, "1e30");
+  EXPECT_EQ(Group().CompletePeriod, 1e30f);
+  EXPECT_EQ(form_->Image1->width(), TimelineMaxCoordinate);
+  EXPECT_EQ(form_->Image1->height(), TimelineMaxCoordinate);
+  // Only the exposed part is painted.
+  const QImage corner = form_->Image1->grab(QRect(290, 0, 40, 30)).toImage();
+  EXPECT_EQ(Rgb(corner, 20, 15), 0xFF0000u);
+  EXPECT_TRUE(prompter_.Messages.empty());
 }
 
 TEST_F(TrafficLightForm, PlayRunsTheProgrammeAndTheSliderScrubs) {
