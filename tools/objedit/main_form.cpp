@@ -82,6 +82,9 @@ Tform_objedit::Tform_objedit(std::string mainFolder, QWidget* parent)
   Panel1->SetContinuousFrames(false);
   Panel1->installEventFilter(this);
   CreateMenu();
+  TrafficLightForm = std::make_unique<TForm_ampeledit>(
+      Document, [this](std::unique_ptr<TEditCommand> command) { return ExecuteCommand(std::move(command)); });
+  TrafficLightForm->PlaybackChanged = [this] { LightPlaybackChanged(); };
   CreateTabs();
 
   auto* central = new QWidget(this);
@@ -107,6 +110,8 @@ Tform_objedit::Tform_objedit(std::string mainFolder, QWidget* parent)
 
 Tform_objedit::~Tform_objedit() {
   Panel1->SetRenderFrame(nullptr);
+  // The traffic-light window outlives the members it reports to.
+  TrafficLightForm->PlaybackChanged = nullptr;
 }
 
 void Tform_objedit::CreateMenu() {
@@ -176,6 +181,19 @@ void Tform_objedit::CreateTabs() {
   auto* viewLayout = new QVBoxLayout(TabSheet2);
   viewLayout->addWidget(view_zoom, 1, Qt::AlignHCenter);
   viewLayout->addWidget(CheckBox1);
+  LightPlayControls = new TLightPlayControls(*TrafficLightForm, TabSheet2);
+  viewLayout->addWidget(LightPlayControls);
+
+  SplineTemplatesTab = new TTemplatesTab(
+      Document, [this](std::unique_ptr<TEditCommand> command) { return ExecuteCommand(std::move(command)); },
+      OpenDialog2, MainFolder, TabSheet3);
+  SplineTemplatesTab->SelectionChanged = [this] {
+    Blink.SelectionChanged();
+    Panel1->RequestFrame();
+  };
+  auto* templatesLayout = new QVBoxLayout(TabSheet3);
+  templatesLayout->setContentsMargins(0, 0, 0, 0);
+  templatesLayout->addWidget(SplineTemplatesTab);
 
   // The zoom only ever follows the slider, so a change from code is as good as the user's.
   connect(view_zoom, &QSlider::valueChanged, this,
@@ -223,12 +241,26 @@ void Tform_objedit::DocumentChanged() {
   RefreshUndoActions();
   RefreshCaption();
   RefreshStatus();
-  Panel1->RequestFrame();
+  LightPlaybackChanged();
 }
 
 void Tform_objedit::RefreshFields() {
   // The tabs fill their fields from Document here; the view tab has none of its own.
   if (PathTab) PathTab->RefreshFields();
+  if (SplineTemplatesTab) SplineTemplatesTab->RefreshFields();
+}
+
+void Tform_objedit::LightPlaybackChanged() {
+  if (Document.HasObject()) {
+    ShowPlaybackInOverlay(TrafficLightForm->Playback, Document.Object->TrafficLights,
+                          Document.Object->CrossingPaths, Document.PathDisplays, Overlay);
+  } else {
+    Overlay.StripColors.clear();
+  }
+  Overlay.Animating = TrafficLightForm->Playback.Playing();
+  LightPlayControls->Refresh();
+  LightPlayControls->setEnabled(Document.HasObject());
+  Panel1->RequestFrame();
 }
 
 void Tform_objedit::ShowCommandError(const TCommandOutcome& outcome) {
@@ -293,8 +325,10 @@ void Tform_objedit::Load1Click() {
 void Tform_objedit::OpenObject(const std::string& fileName) {
   const bool loaded = Document.Load(fileName, Assets->TemplateList);
   Overlay.Clear();
+  TrafficLightForm->DocumentReplaced();
   Blink.SelectionChanged();
   DocumentChanged();
+  SplineTemplatesTab->DocumentLoaded();
   if (!loaded) {
     // The log is off unless asked for, so the user learns here that something is missing.
     ShowMessageBox(PromptIcon::Warning, EditorCaption, ObjectLoadedInPartText(fileName));
@@ -334,6 +368,12 @@ void Tform_objedit::Save1Click() {
 void Tform_objedit::Edit18Click() {
   // The traffic-light window needs a loaded object.
   if (!Document.HasObject()) return;
+  if (ShowMessageBox(PromptIcon::Warning, EditorCaption, TrafficLightWarningText, PromptButtons::OkCancel) ==
+      PromptAnswer::Cancel) {
+    return;
+  }
+  TrafficLightForm->exec();
+  DocumentChanged();
 }
 
 bool Tform_objedit::SaveDocument() {

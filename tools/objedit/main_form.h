@@ -24,6 +24,8 @@
 #include "tools/objedit/core/editor_view.h"
 #include "tools/objedit/core/undo_stack.h"
 #include "tools/objedit/path_tab.h"
+#include "tools/objedit/templates_tab.h"
+#include "tools/objedit/traffic_light_form.h"
 
 namespace zarv::tools::objedit {
 
@@ -65,6 +67,13 @@ class Tform_objedit : public QMainWindow {
   TEditorOverlay Overlay;
   TEditorRenderCache RenderCache;
   TPathTab* PathTab = nullptr;  // in TabSheet1, owned by it
+  // The traffic-light window, created hidden and shown by Edit18: a window of its own
+  // (centred on the screen, its designer names apart from this window's), declared after
+  // Document, which it edits, so it goes first. The view's "Play" and the templates tab are
+  // Qt children of this window.
+  std::unique_ptr<TForm_ampeledit> TrafficLightForm;
+  TLightPlayControls* LightPlayControls = nullptr;
+  TTemplatesTab* SplineTemplatesTab = nullptr;
   TEditorView View;
   TBlinkState Blink;
   bool Activated = false;
@@ -80,6 +89,8 @@ class Tform_objedit : public QMainWindow {
   // Fills the fields of the tabs from the document and its selections; the tabs hook in
   // here. Never edits anything.
   void RefreshFields();
+  // The traffic-light playback moved: the view colours the paths by their lights.
+  void LightPlaybackChanged();
 
   void Load1Click();
   void Save1Click();

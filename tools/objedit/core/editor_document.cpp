@@ -53,23 +53,29 @@ bool TEditorDocument::TakeLoadedObject(std::unique_ptr<TComplMapObj> object, boo
 
 void TEditorDocument::RebuildTemplates(TSplineObjMan& templateList) {
   TemplateSegments.clear();
-  if (Object) {
-    for (const TSplineHelper& helper : Object->SplineHelpers) {
-      auto segment = std::make_unique<TSplineSegment>();
-      segment->Length = 20;
-      segment->TexOffset = 0;
-      const int32_t index = templateList.IndexOfSpline(helper.Path);
-      segment->Spline = index >= 0 ? templateList.GetSpline(index) : nullptr;
-      segment->Placement =
-          PlacementMatrix(Vector3f{helper.Values[0], helper.Values[1], helper.Values[2]}, helper.Values[3]);
-      if (segment->Spline) segment->Generate(std::make_unique<TCoordSystem>(), false, 0, 0, 1, 1, 1, 1);
-      TemplateSegments.push_back(std::move(segment));
-    }
-    const int count = static_cast<int>(Object->SplineHelpers.size());
-    SelectedTemplate = std::min(SelectedTemplate, count - 1);
-  } else {
+  if (!Object) {
     SelectedTemplate = -1;
+    RebuildPathDisplays();
+    return;
   }
+  for (const TSplineHelper& helper : Object->SplineHelpers) {
+    auto segment = std::make_unique<TSplineSegment>();
+    segment->Length = TemplateStripLength;
+    segment->TexOffset = 0;
+    // Templates naming the same file share one definition; a file that cannot be loaded
+    // leaves the template without one (kept and saved, drawn as nothing).
+    const int32_t index = templateList.IndexOfSpline(helper.Path);
+    segment->Spline = templateList.GetSpline(index);
+    // The first three floats are x, height, y as they stand (this block is not swapped).
+    segment->Placement =
+        PlacementMatrix(Vector3f{helper.Values[0], helper.Values[1], helper.Values[2]}, helper.Values[3]);
+    segment->SetWorld(segment->Placement);
+    // A straight, flat piece: the default coordinate system.
+    if (segment->Spline) segment->Generate(std::make_unique<TCoordSystem>(), false, 0, 0, 1, 1, 1, 1);
+    TemplateSegments.push_back(std::move(segment));
+  }
+  const int count = static_cast<int>(Object->SplineHelpers.size());
+  SelectedTemplate = std::min(SelectedTemplate, count - 1);
   RebuildPathDisplays();
 }
 

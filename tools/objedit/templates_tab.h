@@ -1,0 +1,64 @@
+// The "Spline Templates" tab: picks a template by number, shows and applies its file,
+// position and rotation, creates and deletes templates. Every change is one command on
+// the document's history, run through the main window, which rebuilds what the view draws.
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/prompt.h"
+#include "tools/objedit/core/editor_document.h"
+#include "tools/objedit/core/template_edits.h"
+#include "tools/objedit/traffic_light_form.h"
+
+namespace zarv::tools::objedit {
+
+class TTemplatesTab : public QWidget {
+ public:
+  // openDialog2: the main window's spline file dialog (its filter and start folder).
+  TTemplatesTab(TEditorDocument& document, TExecuteCommand execute, FileDialogRequest& openDialog2,
+                const std::string& mainFolder, QWidget* parent = nullptr);
+
+  QSpinBox* UpDown2;
+  QLineEdit* Edit8;  // UpDown2's text
+  QLineEdit* Edit9;
+  QPushButton* Button3;
+  QLineEdit* Edit10;
+  QLineEdit* Edit11;
+  QLineEdit* Edit12;
+  QLineEdit* Edit13;
+  QPushButton* Button4;
+  QPushButton* Button5;
+  QLabel* TemplateWarning;  // templates a save would write without their file
+
+  // Called when the selection changed (the main window blinks the selected template).
+  std::function<void()> SelectionChanged;
+
+  // The template part of RefreshFields.
+  void RefreshFields();
+  // After another object was loaded: warns about templates outside the main folder.
+  void DocumentLoaded();
+
+  void Edit9KeyPress();  // Enter in Edit9 .. Edit13: Apply
+  void Button3Click();   // "Load..."
+  void Button4Click();   // "Create"
+  void Button5Click();   // "Delete"
+  void UpDown2Click();
+
+ private:
+  void Apply();
+  void ShowOutsideWarning(const std::string& text, bool ask);
+  TTemplateFields Fields() const;
+
+  TEditorDocument& document_;
+  TExecuteCommand execute_;
+  FileDialogRequest& openDialog2_;
+};
+
+}  // namespace zarv::tools::objedit

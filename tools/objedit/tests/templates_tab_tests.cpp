@@ -1,0 +1,185 @@
+#include "tools/objedit/templates_tab.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "engine/foundation/main_folder.h"
+#include "engine/foundation/numbers.h"
+#include "platform/fs/content_path.h"
+#include "platform/ui/testing/scripted_prompter.h"
+#include "tools/common/test_application.h"
+#include "tools/objedit/core/path_displays.h"
+#include "tools/objedit/main_form.h"
+
+namespace zarv::tools::objedit {
+namespace {
+
+const std::string DemoFolder = ToContentPath(std::string(ZARV_SOURCE_DIR) + "/demo");
+
+TSplineHelper Template(const std::string& path, float x, float height, float y, float heading) {
+  TSplineHelper helper;
+  helper.Path = path;
+  helper.Values = {x, height, y, heading, 0, 0};
+  return helper;
+}
+
+// The tab inside the editor, on an object with two templates in the demo folder.
+class SplineTemplatesTabTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication("zarv_objedit_tests");
+    savedMainFolder_ = MainFolder;
+    MainFolder = DemoFolder;
+    form_ = std::make_unique<Tform_objedit>(DemoFolder);
+    // The helper files of a first activation are not needed here, only its template list.
+    form_->Assets = std::make_unique<TEditorAssets>();
+    form_->Document.Object = std::make_unique<TComplMapObj>();
+    form_->Document.Object->SplineHelpers = {Template(DemoFolder + "\\Splines\\none_a.sli", 1, 2, 3, 90),
+                                             Template(DemoFolder + "\\Splines\\none_b.sli", -4, 0, 5.5f, 0)};
+    form_->Document.SelectedTemplate = 0;
+    form_->DocumentChanged();
+    tab_ = form_->SplineTemplatesTab;
+  }
+  void TearDown() override {
+    form_.reset();
+    MainFolder = savedMainFolder_;
+  }
+
+  std::vector<TSplineHelper>& Templates() { return form_->Document.Object->SplineHelpers; }
+
+  void PressEnter(QLineEdit* edit, const QString& text) {
+    edit->setText(text);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+
+  ScriptedPrompter prompter_;
+  ScopedPrompter scoped_{prompter_};
+  std::string savedMainFolder_;
+  std::unique_ptr<Tform_objedit> form_;
+  TTemplatesTab* tab_ = nullptr;
+};
+
+TEST_F(SplineTemplatesTabTest, ControlsUnderTheirDesignerNamesInTheThirdTab) {
+  EXPECT_EQ(tab_->parentWidget(), form_->TabSheet3);
+  for (const char* name : {"Edit8", "Edit9", "Edit10", "Edit11", "Edit12", "Edit13"})
+    EXPECT_NE(tab_->findChild<QLineEdit*>(name), nullptr) << name;
+  EXPECT_NE(tab_->findChild<QSpinBox*>("UpDown2"), nullptr);
+  EXPECT_EQ(tab_->Button3->text(), "Load...");
+  EXPECT_EQ(tab_->Button4->text(), "Create");
+  EXPECT_EQ(tab_->Button5->text(), "Delete");
+}
+
+TEST_F(SplineTemplatesTabTest, RefreshShowsTheSelectedTemplate) {
+  EXPECT_EQ(tab_->Edit9->text().toStdString(), DemoFolder + "\\Splines\\none_a.sli");
+  EXPECT_EQ(tab_->Edit10->text(), "1.000");
+  EXPECT_EQ(tab_->Edit11->text(), "3.000");
+  EXPECT_EQ(tab_->Edit12->text(), "2.000");
+  EXPECT_EQ(tab_->Edit13->text(), "270.00");
+  EXPECT_EQ(tab_->UpDown2->maximum(), 1);
+  tab_->UpDown2->setValue(1);
+  EXPECT_EQ(form_->Document.SelectedTemplate, 1);
+  EXPECT_TRUE(form_->Blink.BlinkOn);
+  EXPECT_EQ(tab_->Edit10->text(), "-4.000");
+  EXPECT_EQ(tab_->Edit13->text(), "360.00");
+  EXPECT_FALSE(form_->Modified());
+}
+
+TEST_F(SplineTemplatesTabTest, ApplyPlacesTheTemplateAndUndoBringsItBack) {
+  tab_->Edit10->setText("4");
+  tab_->Edit11->setText("6");
+  tab_->Edit12->setText("1");
+  PressEnter(tab_->Edit13, "90");
+  EXPECT_EQ(Templates()[0].Values[3], 270);
+  ASSERT_EQ(form_->Document.TemplateSegments.size(), 2u);
+  const Matrix4f expected = PlacementMatrix(Vector3f{4, 1, 6}, 270);
+  const Matrix4f& placement = form_->Document.TemplateSegments[0]->Placement;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(placement.At(r, c), expected.At(r, c), 1e-5f);
+  EXPECT_TRUE(form_->Modified());
+  EXPECT_TRUE(prompter_.Messages.empty());
+
+  form_->Undo1->trigger();
+  EXPECT_EQ(Templates()[0].Values[0], 1);
+  EXPECT_EQ(tab_->Edit10->text(), "1.000");
+  EXPECT_EQ(tab_->Edit13->text(), "270.00");
+  form_->Redo1->trigger();
+  EXPECT_EQ(tab_->Edit10->text(), "4.000");
+}
+
+TEST_F(SplineTemplatesTabTest, ABadNumberShowsTheConversionErrorAndKeepsThePathAndTheFieldsBeforeIt) {
+  tab_->Edit9->setText("C:\\other.sli");
+  tab_->Edit10->setText("8");
+  PressEnter(tab_->Edit11, "y?");
+  ASSERT_GE(prompter_.Messages.size(), 1u);
+  EXPECT_EQ(prompter_.Messages[0].Text, ConvertErrorFloatText("y?"));
+  EXPECT_EQ(Templates()[0].Path, "C:\\other.sli");
+  EXPECT_EQ(Templates()[0].Values[0], 8);
+  EXPECT_EQ(Templates()[0].Values[2], 3);
+  // The file lies outside the main folder: the user is told what a save does with it.
+  ASSERT_EQ(prompter_.Messages.size(), 2u);
+  EXPECT_NE(prompter_.Messages[1].Text.find("saving the object writes it with an empty path"),
+            std::string::npos);
+  EXPECT_FALSE(tab_->TemplateWarning->text().isEmpty());
+}
+
+TEST_F(SplineTemplatesTabTest, LoadTakesTheChosenFileThroughTheDialog) {
+  prompter_.OpenAnswers = {std::nullopt, DemoFolder + "\\Splines\\Zarv_Demo\\two_lane_road.sli"};
+  tab_->Button3->click();
+  EXPECT_EQ(Templates()[0].Path, DemoFolder + "\\Splines\\none_a.sli");
+  tab_->Button3->click();
+  ASSERT_EQ(prompter_.OpenRequests.size(), 2u);
+  EXPECT_EQ(prompter_.OpenRequests[0].Filter, "Splines (*.sli)|*.sli");
+  EXPECT_EQ(prompter_.OpenRequests[0].DefaultExt, "*.sli");
+  EXPECT_EQ(Templates()[0].Path, DemoFolder + "\\Splines\\Zarv_Demo\\two_lane_road.sli");
+  EXPECT_EQ(tab_->Edit9->text().toStdString(), Templates()[0].Path);
+  EXPECT_TRUE(prompter_.Messages.empty());
+}
+
+TEST_F(SplineTemplatesTabTest, CreateAppendsATemplateAtTheOriginAndSelectsIt) {
+  tab_->Edit9->setText(QString::fromStdString(DemoFolder + "\\Splines\\new.sli"));
+  tab_->Button4->click();
+  ASSERT_EQ(Templates().size(), 3u);
+  EXPECT_EQ(form_->Document.SelectedTemplate, 2);
+  EXPECT_EQ(tab_->UpDown2->value(), 2);
+  EXPECT_EQ(tab_->Edit10->text(), "0.000");
+  EXPECT_EQ(tab_->Edit13->text(), "360.00");
+  EXPECT_EQ(form_->Document.TemplateSegments.size(), 3u);
+  form_->Undo1->trigger();
+  EXPECT_EQ(Templates().size(), 2u);
+  EXPECT_EQ(form_->Document.SelectedTemplate, 0);
+}
+
+TEST_F(SplineTemplatesTabTest, DeleteAsksAndTheLastDeletionLeavesNoSelection) {
+  prompter_.Answers = {PromptAnswer::No, PromptAnswer::Yes, PromptAnswer::Yes};
+  tab_->Button5->click();
+  ASSERT_EQ(prompter_.Messages.size(), 1u);
+  EXPECT_EQ(prompter_.Messages[0].Text, "Do you really want to delete this spline template?");
+  EXPECT_EQ(prompter_.Messages[0].Buttons, PromptButtons::YesNo);
+  EXPECT_EQ(Templates().size(), 2u);
+  tab_->Button5->click();
+  tab_->Button5->click();
+  EXPECT_TRUE(Templates().empty());
+  EXPECT_EQ(form_->Document.SelectedTemplate, -1);
+  EXPECT_TRUE(form_->Document.TemplateSegments.empty());
+  EXPECT_FALSE(tab_->Button5->isEnabled());
+  form_->Undo1->trigger();
+  EXPECT_EQ(Templates().size(), 1u);
+  EXPECT_EQ(form_->Document.SelectedTemplate, 0);
+}
+
+TEST_F(SplineTemplatesTabTest, LoadingAnObjectWarnsAboutTemplatesOutsideTheMainFolder) {
+  Templates().push_back(Template("D:\\elsewhere\\street.sli", 0, 0, 0, 0));
+  tab_->DocumentLoaded();
+  ASSERT_EQ(prompter_.Messages.size(), 1u);
+  EXPECT_EQ(prompter_.Messages[0].Icon, PromptIcon::Warning);
+  EXPECT_NE(prompter_.Messages[0].Text.find("D:\\elsewhere\\street.sli"), std::string::npos);
+  prompter_.Messages.clear();
+  Templates().pop_back();
+  tab_->DocumentLoaded();
+  EXPECT_TRUE(prompter_.Messages.empty());
+  EXPECT_TRUE(tab_->TemplateWarning->text().isEmpty());
+}
+
+}  // namespace
+}  // namespace zarv::tools::objedit

@@ -1,0 +1,153 @@
+// The traffic-light window: edits the programme of the loaded object's traffic lights and
+// draws it as a diagram. Every change is one command on the document's history, run
+// through the main window so the view and the "modified" state follow; refreshing the
+// controls never edits anything. "Play" runs the programme in real time, the slider
+// scrubs it, and the main view colours the paths by their lights meanwhile.
+#pragma once
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "tools/objedit/core/editor_document.h"
+#include "tools/objedit/core/light_playback.h"
+#include "tools/objedit/core/timeline.h"
+#include "tools/objedit/core/traffic_light_edits.h"
+
+class QPainter;
+
+namespace zarv::tools::objedit {
+
+// Runs an edit on the document's history (and everything that follows an edit); true when
+// it was done.
+using TExecuteCommand = std::function<bool(std::unique_ptr<TEditCommand>)>;
+
+// Paints recorded diagram primitives with the designer canvas's pixel rules.
+void PaintTimeline(QPainter& painter, const TTimelineRecorder& recorder);
+QImage TimelineImage(const TTimelineRecorder& recorder);
+
+// Image1: paints the recorded diagram, only the part that is exposed, so a diagram of the
+// largest size costs no picture of that size.
+class TTimelineImage : public QWidget {
+ public:
+  TTimelineImage(const TTimelineRecorder& timeline, QWidget* parent = nullptr);
+  // After the recorder changed: takes its size and repaints.
+  void TimelineChanged();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const TTimelineRecorder& timeline_;
+};
+
+class TForm_ampeledit : public QDialog {
+ public:
+  TForm_ampeledit(TEditorDocument& document, TExecuteCommand execute, QWidget* parent = nullptr);
+  ~TForm_ampeledit() override;
+
+  QLineEdit* Edit1;  // complete period
+  QSpinBox* UpDown1;
+  QLineEdit* Edit2;  // UpDown1's text
+  QPushButton* Button2;
+  QPushButton* Button1;
+  QLineEdit* Edit4;
+  QSpinBox* UpDown2;
+  QLineEdit* Edit3;  // UpDown2's text
+  QPushButton* Button3;
+  QPushButton* Button4;
+  QLineEdit* Edit5;
+  QGroupBox* RadioGroup1;
+  QButtonGroup* RadioGroup1Items;  // id = phase state
+  QSpinBox* UpDown3;
+  QLineEdit* Edit8;  // UpDown3's text
+  QPushButton* Button5;
+  QPushButton* Button6;
+  QLineEdit* Edit9;
+  QLineEdit* Edit6;
+  QCheckBox* CheckBox1;
+  QCheckBox* CheckBox2;
+  QLineEdit* Edit7;
+  TTimelineImage* Image1;
+  QScrollArea* ImageScroll;
+  QPushButton* PlayButton;
+  QSlider* TimeSlider;  // tenths of a second
+  QCheckBox* ApproachBox;
+  QLabel* PlayTimeLabel;
+  QTimer* PlayTimer;
+
+  TLightPositions Positions;
+  TLightControls Controls;  // as last shown
+  TTimelineRecorder Timeline;
+  TLightPlayback Playback;
+  // Called whenever the played programme moved or stopped (the main view recolours).
+  std::function<void()> PlaybackChanged;
+
+  void RefreshLights();
+  void DrawTimeline();
+
+  void Edit1KeyPress();  // Enter in Edit1, Edit4 or Edit5
+  void Edit6KeyPress();  // Enter in Edit6, Edit7 or Edit9
+  void RadioGroup1Click(int state);
+  void CheckBox1Click();
+  void CheckBox2Click();
+  void UpDownClick();
+  void Button2Click();  // new light
+  void Button1Click();  // delete light
+  void Button3Click();  // new phase
+  void Button4Click();  // delete phase
+  void Button5Click();  // new mark
+  void Button6Click();  // delete mark
+
+  void SetPlaying(bool playing);
+  void PlayTimerTimer();
+  void TimeSliderChange();
+  // After another object was loaded: the programme starts again, not playing.
+  void DocumentReplaced();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void CreateControls();
+  void ConnectControls();
+  bool HasObject() const { return document_.HasObject(); }
+  TLightTarget Target();
+  // Runs an edit; shows "Format error!" when it stopped at a bad number; then refreshes.
+  void RunEdit(TLightEdit edit);
+  bool AskBeforeDeleting(const char* question);
+  void RefreshPlayControls();
+  void FitToImage();
+
+  TEditorDocument& document_;
+  TExecuteCommand execute_;
+  // Stand-ins edited while no object is loaded: the window then shows an empty system.
+  TAmpelGroup noGroup_;
+  std::vector<TObjectPathInfo> noPaths_;
+};
+
+// The main view's "Play" toggle and time slider, on the "View" tab: they drive the
+// traffic-light window's playback.
+class TLightPlayControls : public QWidget {
+ public:
+  TLightPlayControls(TForm_ampeledit& lights, QWidget* parent = nullptr);
+  QPushButton* PlayButton;
+  QSlider* TimeSlider;
+  // Follows the traffic-light window's playback (without editing anything).
+  void Refresh();
+
+ private:
+  TForm_ampeledit& lights_;
+};
+
+}  // namespace zarv::tools::objedit
