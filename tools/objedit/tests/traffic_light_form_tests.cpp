@@ -176,6 +176,11 @@ struct DeleteCase {
   const char* Question;
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const DeleteCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
 class TrafficLightDelete : public TrafficLightForm, public ::testing::WithParamInterface<DeleteCase> {};
 
 TEST_P(TrafficLightDelete, AsksFirstAndNoKeepsEverything) {

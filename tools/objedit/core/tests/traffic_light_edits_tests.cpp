@@ -119,6 +119,11 @@ struct EnablingCase {
   bool Marks;
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const EnablingCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
 class EnablingRules : public ::testing::TestWithParam<EnablingCase> {};
 
 TEST_P(EnablingRules, ControlsAreEnabledOnlyWithTheirElements) {
@@ -191,6 +196,11 @@ struct PartialCase {
   float Duration;
   bool Command;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const PartialCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class PartialStore : public TrafficLightEdits, public ::testing::WithParamInterface<PartialCase> {};
 
