@@ -1,5 +1,10 @@
 # Shared build settings and small helpers for every target of the suite.
 
+# Each program keeps its windows in a shared library of its own that it opens only when it
+# shows one (batch runs then never load the window toolkit); the static libraries linked
+# into those must be position-independent.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
 add_library(project_warnings INTERFACE)
 target_compile_options(project_warnings INTERFACE -Wall -Wextra -Werror)
 # GCC 12 reports impossible overlaps inside std::string concatenation at -O2 and above

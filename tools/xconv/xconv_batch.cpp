@@ -1,10 +1,13 @@
 #include "tools/xconv/xconv_batch.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "engine/foundation/log.h"
 #include "platform/fs/content_path.h"
 #include "platform/ui/prompt.h"
 #include "tools/common/namespaces.h"
+#include "tools/xconv/batch_jobs.h"
 #include "tools/xconv/xconv_session.h"
 
 namespace zarv::tools::xconv {
@@ -35,27 +38,55 @@ class ConsoleView : public TXConvView {
 
 }  // namespace
 
+namespace {
+
+// One file of a batch run: problems on err while it converts, then its log on out.
+bool ConvertForBatch(TXConvSession& session, const std::string& file, const TXConvSwitches& switches,
+                     std::FILE* out, std::FILE* err) {
+  ConsoleView view(err);
+  TConvertFileOutcome outcome =
+      session.ConvertFile(FromOsPath(file), switches.Options, switches.ShowDetails, view);
+  std::string text;
+  for (const std::string& line : view.Lines) text += Win1252ToUtf8(line) + "\n";
+  std::fputs(text.c_str(), out);
+  std::fflush(out);
+  return outcome.Succeeded();
+}
+
+int RunOneByOne(const TXConvSwitches& switches, std::FILE* out) {
+  TXConvSession session;
+  bool allSucceeded = true;
+  for (const std::string& file : switches.Files) {
+    allSucceeded = ConvertForBatch(session, file, switches, out, stderr) && allSucceeded;
+    if (QuitRequested()) return 1;  // a fatal error asked the program to end
+  }
+  return allSucceeded ? 0 : 1;
+}
+
+}  // namespace
+
+int BatchJobCount(const TXConvSwitches& switches) {
+  const int jobs = switches.Jobs > 0 ? switches.Jobs : AvailableProcessors();
+  // The log is one file written line by line: one file at a time keeps it in order.
+  if (LogEnabled) return 1;
+  return std::max(1, std::min(jobs, static_cast<int>(switches.Files.size())));
+}
+
 int RunXConvBatch(const TXConvSwitches& switches, std::FILE* out) {
   if (switches.Files.empty()) {
     std::fputs("ZarvXConv --no-window [switches] FILE.x ...\n", stderr);
     std::fputs(XConvSwitchHelp().c_str(), stderr);
     return 1;
   }
+  const int jobs = BatchJobCount(switches);
+  if (jobs == 1) return RunOneByOne(switches, out);
   TXConvSession session;
-  ConsoleView view(stderr);
-  bool allSucceeded = true;
-  for (const std::string& file : switches.Files) {
-    TConvertFileOutcome outcome =
-        session.ConvertFile(FromOsPath(file), switches.Options, switches.ShowDetails, view);
-    for (const std::string& line : view.Lines) {
-      std::string text = Win1252ToUtf8(line) + "\n";
-      std::fputs(text.c_str(), out);
-    }
-    std::fflush(out);
-    allSucceeded = allSucceeded && outcome.Succeeded();
-    if (QuitRequested()) return 1;  // a fatal error asked the program to end
-  }
-  return allSucceeded ? 0 : 1;
+  return RunBatchJobs(
+      switches.Files, jobs,
+      [&](size_t index, std::FILE* fileOut, std::FILE* fileErr) {
+        return ConvertForBatch(session, switches.Files[index], switches, fileOut, fileErr);
+      },
+      out, stderr);
 }
 
 }  // namespace zarv::tools::xconv
