@@ -14,16 +14,39 @@ namespace zarv::tools::xconv {
 
 namespace {
 
-// The log of one file, kept until it is printed.
+// The log of one file as it is printed (UTF-8, a line feed after each line), kept until
+// the file is done.
 class ConsoleView : public TXConvView {
  public:
   explicit ConsoleView(std::FILE* err) : err_(err) {}
-  std::vector<std::string> Lines;
+  std::string Text;
 
   void SetBusyLight(bool) override {}
   void RepaintBusyLight() override {}
-  void ClearLog() override { Lines.clear(); }
-  void AddLogLine(const std::string& line) override { Lines.push_back(line); }
+  void ClearLog() override { Text.clear(); }
+  void AddLogLine(const std::string& line) override {
+    Text += Win1252ToUtf8(line);
+    Text += '\n';
+  }
+  // In one block: the details of a big mesh are a million lines.
+  void AddDetails(const std::string& path, const TXFileData& root) override {
+    std::string details;
+    MakeDetailText(path, root, [&](std::string_view piece) {
+      details.append(piece);
+      return true;
+    });
+    std::string lines;
+    lines.reserve(details.size() + 1);
+    size_t start = 0;
+    for (size_t end = details.find("\r\n"); end != std::string::npos; end = details.find("\r\n", start)) {
+      lines.append(details, start, end - start);
+      lines += '\n';
+      start = end + 2;
+    }
+    lines.append(details, start, std::string::npos);
+    lines += '\n';
+    Text += Win1252ToUtf8(lines);
+  }
   // Problems go to stderr at once, so scripts see them beside the exit status.
   void AddProblemLine(const std::string& line) override {
     std::fprintf(err_, "ZarvXConv: %s\n", Win1252ToUtf8(line).c_str());
@@ -46,9 +69,7 @@ bool ConvertForBatch(TXConvSession& session, const std::string& file, const TXCo
   ConsoleView view(err);
   TConvertFileOutcome outcome =
       session.ConvertFile(FromOsPath(file), switches.Options, switches.ShowDetails, view);
-  std::string text;
-  for (const std::string& line : view.Lines) text += Win1252ToUtf8(line) + "\n";
-  std::fputs(text.c_str(), out);
+  std::fwrite(view.Text.data(), 1, view.Text.size(), out);
   std::fflush(out);
   return outcome.Succeeded();
 }
