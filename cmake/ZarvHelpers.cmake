@@ -4,6 +4,11 @@
 # shows one (batch runs then never load the window toolkit); the static libraries linked
 # into those must be position-independent.
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+# Nothing of ours is meant to be replaced by another library's definition at load time, so
+# the compiler may still inline and specialise functions across a file as in a program.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_compile_options(-fno-semantic-interposition)
+endif()
 
 add_library(project_warnings INTERFACE)
 target_compile_options(project_warnings INTERFACE -Wall -Wextra -Werror)

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "platform/fs/content_path.h"
 #include "tools/common/namespaces.h"
@@ -84,12 +85,18 @@ void TLogView::StartStreaming(TextProducer producer) {
   segments_.back().Open = true;
   abandoned_ = false;
   producer_ = std::thread([this, producer = std::move(producer)] {
-    producer([this](std::string_view text) {
-      if (abandoned_) return false;
+    try {
+      producer([this](std::string_view text) {
+        if (abandoned_) return false;
+        std::lock_guard<std::mutex> lock(incomingLock_);
+        incoming_.append(text);
+        return true;
+      });
+    } catch (const std::exception&) {
+      // Out of memory for a huge text: the log keeps what came, and says it stops there.
       std::lock_guard<std::mutex> lock(incomingLock_);
-      incoming_.append(text);
-      return true;
-    });
+      incoming_.append("\r\n(the text is not complete: no memory for the rest)");
+    }
     std::lock_guard<std::mutex> lock(incomingLock_);
     producerDone_ = true;
   });

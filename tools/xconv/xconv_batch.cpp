@@ -59,10 +59,6 @@ class ConsoleView : public TXConvView {
   std::FILE* err_;
 };
 
-}  // namespace
-
-namespace {
-
 // One file of a batch run: problems on err while it converts, then its log on out.
 bool ConvertForBatch(TXConvSession& session, const std::string& file, const TXConvSwitches& switches,
                      std::FILE* out, std::FILE* err) {

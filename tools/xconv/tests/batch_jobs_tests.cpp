@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
+#include "engine/foundation/log.h"
 #include "tools/common/namespaces.h"
 #include "tools/common/test_program_run.h"
 #include "tools/xconv/tests/xconv_test_support.h"
+#include "tools/xconv/xconv_batch.h"
 #include "tools/xconv/xconv_switches.h"
 
 namespace zarv::tools::xconv {
@@ -142,6 +145,20 @@ TEST(XConvBatchJobs, TheJobsSwitch) {
     }
   }
   EXPECT_GE(AvailableProcessors(), 1);
+}
+
+TEST(XConvBatchJobs, AsManyAtATimeAsAskedButNeverMoreThanFilesOrWithALog) {
+  TXConvSwitches switches;
+  switches.Files = {"a.x", "b.x", "c.x"};
+  switches.Jobs = 2;
+  EXPECT_EQ(BatchJobCount(switches), 2);
+  switches.Jobs = 8;
+  EXPECT_EQ(BatchJobCount(switches), 3);
+  switches.Jobs = 0;
+  EXPECT_EQ(BatchJobCount(switches), std::min(3, AvailableProcessors()));
+  LogEnabled = true;  // the log is written line by line, in the files' order
+  EXPECT_EQ(BatchJobCount(switches), 1);
+  LogEnabled = false;
 }
 
 // A worker that dies with its file leaves a report for that file, and the others go on.
