@@ -56,7 +56,7 @@ bool OutputsMayMeet(const std::string& earlier, const std::string& later) {
   const OutputPlace a = OutputPlaceOf(earlier);
   const OutputPlace b = OutputPlaceOf(later);
   if (a.Folder != b.Folder) return false;
-  return a.Name.rfind(b.Name, 0) == 0 || b.Name.rfind(a.Name, 0) == 0;
+  return a.Name == b.Name || b.Name.rfind(a.Name + "_", 0) == 0 || a.Name.rfind(b.Name + "_", 0) == 0;
 }
 
 namespace {

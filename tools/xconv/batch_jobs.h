@@ -19,8 +19,9 @@ int AvailableProcessors();
 
 // True when converting `later` could touch a file that converting `earlier` writes: the
 // outputs of FOLDER/NAME.x are FOLDER/NAME.z3d and FOLDER/NAME_MESH.z3d, so two files in
-// the same folder meet when one name (letter case ignored, as the simulator's file systems
-// do) begins with the other. Such files are converted one after the other, in order.
+// the same folder meet when their names are the same or one is the other followed by '_'
+// and more (letter case ignored, as the simulator's file systems do). Such files are
+// converted one after the other, in order.
 bool OutputsMayMeet(const std::string& earlier, const std::string& later);
 
 // Converts one file (by its index) and prints its report on out and err; true when it

@@ -116,7 +116,8 @@ TEST(XConvBatchJobs, FilesWhoseOutputsMayMeet) {
       {"a/sign.x", "a/sign_post.z3d", true}, {"a/sign.x", "b/sign.x", false},
       {"a/sign.x", "a/post.x", false},       {"a/sign.x", "a/./sign.x", true},
       {"sign.x", "./sign.x", true},          {"a/b/../sign.x", "a/sign.x", true},
-      {"a/sign.x", "a/si.x", true},
+      {"a/sign.x", "a/si.x", false},         {"a/object1.x", "a/object10.x", false},
+      {"a/sign.x", "a/SIGN_Post.X", true},   {"a/sign_.x", "a/sign.x", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(OutputsMayMeet(c.Earlier, c.Later), c.Meet) << c.Earlier << " " << c.Later;
