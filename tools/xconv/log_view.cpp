@@ -1,5 +1,7 @@
 #include "tools/xconv/log_view.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -7,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -24,6 +27,7 @@ constexpr int TextMargin = 2;
 // How often text made on the producer's thread is taken in: often enough to look live,
 // seldom enough to cost nothing.
 constexpr int IntakeMilliseconds = 15;
+constexpr int ProducerNiceness = 10;
 
 // What is drawn for a line: control characters would break it up.
 QString DisplayText(std::string_view line) {
@@ -85,6 +89,8 @@ void TLogView::StartStreaming(TextProducer producer) {
   segments_.back().Open = true;
   abandoned_ = false;
   producer_ = std::thread([this, producer = std::move(producer)] {
+    // What the user waits for (the conversion, the window) goes first on a busy machine.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), ProducerNiceness);
     try {
       producer([this](std::string_view text) {
         if (abandoned_) return false;
