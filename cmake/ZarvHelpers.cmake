@@ -1,5 +1,15 @@
 # Shared build settings and small helpers for every target of the suite.
 
+# Each program keeps its windows in a shared library of its own that it opens only when it
+# shows one (batch runs then never load the window toolkit); the static libraries linked
+# into those must be position-independent.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+# Nothing of ours is meant to be replaced by another library's definition at load time, so
+# the compiler may still inline and specialise functions across a file as in a program.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_compile_options(-fno-semantic-interposition)
+endif()
+
 add_library(project_warnings INTERFACE)
 target_compile_options(project_warnings INTERFACE -Wall -Wextra -Werror)
 # GCC 12 reports impossible overlaps inside std::string concatenation at -O2 and above
@@ -40,12 +50,30 @@ add_custom_target(zarv_programs)
 add_custom_target(zarv_tests)
 add_custom_target(zarv_benchmarks)
 
-# zarv_add_program(NAME SOURCES ... LIBS ...): one of the suite's programs.
+# zarv_add_program(NAME SOURCES ... LIBS ... [WINDOW_LIBS ...]): one of the suite's programs.
+# With WINDOW_LIBS its windows live in a shared library of their own, NAME_window.so beside
+# the program, built from the same sources with ZARV_WINDOW_LIBRARY defined; the program
+# opens it only when it shows a window, so batch runs and --help load no window toolkit.
+# The library keeps the symbols of the static libraries in it to itself: only its entry is
+# seen from outside, and opening it has little to relocate.
 function(zarv_add_program name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;WINDOW_LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} project_warnings)
   add_dependencies(zarv_programs ${name})
+  if(ARG_WINDOW_LIBS)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+    add_library(${name}_window MODULE ${ARG_SOURCES})
+    target_compile_definitions(${name}_window PRIVATE ZARV_WINDOW_LIBRARY)
+    target_link_libraries(${name}_window PRIVATE ${ARG_LIBS} ${ARG_WINDOW_LIBS} project_warnings)
+    target_link_options(${name}_window PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+    set_target_properties(${name}_window PROPERTIES PREFIX "" SUFFIX ".so"
+      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    add_dependencies(${name} ${name}_window)
+    install(TARGETS ${name}_window LIBRARY DESTINATION lib/zarv)
+  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION bin)
 endfunction()
 
 # zarv_add_gtest(NAME SOURCES ... LIBS ...)

@@ -2,6 +2,10 @@
 // against the same conversion without it: the details text must not dominate the run.
 // Both go through the window's own path (TMainForm::ConvertFile into Memo1), and the
 // pending events (layout, paint) are processed inside the timing, as a user waits for them.
+// The details text is made on a thread of the log while the file converts and fills in as
+// it comes: the timing ends when the window shows the converted file with the first screen
+// of details; how long until the whole text is in is reported beside it
+// (seconds_to_complete_details, ratio_complete_to_without_details).
 //
 // The file: eight frames of one grid mesh each, 19,998 vertices apiece (159,984 together),
 // written to separate files so each stays within what one z3d file holds.
@@ -114,21 +118,34 @@ void BM_WindowConversion(benchmark::State& state) {
   QApplication::processEvents();
   const std::string& path = BigXPath();
   double seconds = 0.0;
+  double secondsToComplete = 0.0;
+  size_t linesAtResult = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     form.ConvertFile(path);
     QApplication::processEvents();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double toResult = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(toResult);
+    seconds += toResult;
+    linesAtResult = form.Memo1->LineCount();
+    form.Memo1->WaitUntilComplete();
+    QApplication::processEvents();
+    secondsToComplete += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   seconds /= static_cast<double>(state.iterations());
+  secondsToComplete /= static_cast<double>(state.iterations());
   if (!details) SecondsWithoutDetails = seconds;
-  if (details && SecondsWithoutDetails > 0.0)
+  if (details && SecondsWithoutDetails > 0.0) {
     state.counters["ratio_to_without_details"] = seconds / SecondsWithoutDetails;
-  state.counters["memo_lines"] = form.Memo1->document()->blockCount();
+    state.counters["ratio_complete_to_without_details"] = secondsToComplete / SecondsWithoutDetails;
+  }
+  state.counters["seconds_to_complete_details"] = secondsToComplete;
+  state.counters["lines_at_result"] = static_cast<double>(linesAtResult);
+  state.counters["memo_lines"] = static_cast<double>(form.Memo1->LineCount());
   state.counters["failed_files"] = form.FailedFiles;
   state.SetLabel(details ? "with details" : "without details");
 }
-BENCHMARK(BM_WindowConversion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WindowConversion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 }  // namespace zarv::tools::xconv

@@ -1,32 +1,24 @@
 #include "tools/common/program_start.h"
 
-#include <QApplication>
+#include <dlfcn.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/memory/large_buffers.h"
 #include "platform/ui/prompt.h"
 #include "tools/common/namespaces.h"
-#include "tools/common/qt_prompter.h"
 
 namespace zarv::tools {
-
-namespace {
-
-QtPrompter& WindowPrompter() {
-  static QtPrompter prompter;
-  return prompter;
-}
 
 int ReportOptionsError(const char* argv0, const std::string& error) {
   const char* slash = std::strrchr(argv0, '/');
   std::fprintf(stderr, "%s: %s\n", slash ? slash + 1 : argv0, error.c_str());
   return 1;
 }
-
-}  // namespace
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   std::vector<std::string> args;
@@ -40,13 +32,12 @@ bool HasNoWindowSwitch(int argc, char** argv) {
   return false;
 }
 
-TCommonOptions StartProgramMode(const std::vector<std::string>& args, TProgramMode& mode) {
+TCommonOptions StartBatchMode(const std::vector<std::string>& args) {
   TCommonOptions options = ParseCommonOptions(args);
-  mode = options.NoWindow ? TProgramMode::NoWindow : TProgramMode::Window;
   // A batch run allocates big buffers once and exits: keep freed memory and grow in big steps.
-  if (mode == TProgramMode::NoWindow) ConfigureAllocatorForBatch();
+  ConfigureAllocatorForBatch();
   ApplyCommonOptions(options);
-  SetPrompter(mode == TProgramMode::NoWindow ? nullptr : &WindowPrompter());
+  SetPrompter(nullptr);
   return options;
 }
 
@@ -122,16 +113,13 @@ std::string LogFileProblem(const std::string& logFile) {
          (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
 }
 
-namespace {
-
 int ReportUsageProblem(const TProgramInfo& program, const std::string& problem) {
   std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.Name.c_str(),
                problem.c_str(), program.Name.c_str());
   return 1;
 }
 
-// The program's arguments after the common options, or the problem with them.
-std::string CheckCommandLine(const TProgramInfo& program, const TCommonOptions& options) {
+std::string CommandLineProblem(const TProgramInfo& program, const TCommonOptions& options) {
   if (!options.Error.empty()) return options.Error;
   if (program.CheckArguments) {
     TCommonOptions own = options;
@@ -142,40 +130,61 @@ std::string CheckCommandLine(const TProgramInfo& program, const TCommonOptions& 
   return LogFileProblem(options.LogFile);
 }
 
+std::vector<std::string> WindowLibraryCandidates(const std::string& programFile,
+                                                 const std::string& programName) {
+  const std::filesystem::path folder = std::filesystem::path(programFile).parent_path();
+  const std::string file = programName + "_window.so";
+  return {(folder / file).string(), (folder.parent_path() / "lib" / "zarv" / file).string()};
+}
+
+namespace {
+
+// Opens the program's window library and hands it the command line; the library stays
+// open until the program ends (its objects are destroyed at exit).
+int RunWindowLibrary(const TProgramInfo& program, int argc, char** argv) {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::string problem = "it is not installed beside the program";
+  for (const std::string& candidate :
+       WindowLibraryCandidates(ec ? std::string() : self.string(), program.Name)) {
+    if (!std::filesystem::exists(candidate, ec)) continue;
+    void* library = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      const char* why = dlerror();
+      problem = why ? why : candidate + " could not be opened";
+      break;
+    }
+    auto entry = reinterpret_cast<WindowEntry>(dlsym(library, WindowEntryName));
+    if (entry == nullptr) {
+      problem = candidate + " has no entry " + WindowEntryName;
+      break;
+    }
+    return entry(argc, argv);
+  }
+  std::fprintf(stderr,
+               "%s: the window cannot be shown: its library %s_window.so cannot be opened (%s); "
+               "--no-window runs need none.\n",
+               program.Name.c_str(), program.Name.c_str(), problem.c_str());
+  return 1;
+}
+
 }  // namespace
 
-int RunProgram(int argc, char** argv, const TProgramInfo& program, const BatchMain& batch,
-               const WindowMain& window) {
+int RunProgram(int argc, char** argv, const TProgramInfo& program, const BatchMain& batch) {
   const std::vector<std::string> args = ProgramArguments(argc, argv);
   if (IsHelpRequest(args)) {
     std::fputs(program.Usage.c_str(), stdout);
     std::fflush(stdout);
     return 0;
   }
-  const std::string problem = CheckCommandLine(program, ParseCommonOptions(args));
+  const std::string problem = CommandLineProblem(program, ParseCommonOptions(args));
   if (!problem.empty()) return ReportUsageProblem(program, problem);
-  return RunProgram(argc, argv, program.Title, batch, [&](QApplication& app, const TCommonOptions& options) {
-    TCommonOptions own = options;
-    own.Rest = WithoutToolkitOptions(options.Rest);
-    return window(app, own);
-  });
-}
-
-int RunProgram(int argc, char** argv, const std::string& applicationTitle, const BatchMain& batch,
-               const WindowMain& window) {
-  TProgramMode mode = TProgramMode::Window;
   if (HasNoWindowSwitch(argc, argv)) {
-    TCommonOptions options = StartProgramMode(ProgramArguments(argc, argv), mode);
+    TCommonOptions options = StartBatchMode(args);
     if (!options.Error.empty()) return ReportOptionsError(argc > 0 ? argv[0] : "", options.Error);
     return batch(options);
   }
-  QApplication app(argc, argv);
-  QApplication::setApplicationDisplayName(FromWin1252(applicationTitle));
-  TCommonOptions options = StartProgramMode(ProgramArguments(argc, argv), mode);
-  if (!options.Error.empty()) return ReportOptionsError(argc > 0 ? argv[0] : "", options.Error);
-  int status = window(app, options);
-  SetPrompter(nullptr);
-  return status;
+  return RunWindowLibrary(program, argc, argv);
 }
 
 }  // namespace zarv::tools

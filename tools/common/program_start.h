@@ -1,5 +1,11 @@
 // The start of every program: the common options ("--no-window", "--log FILE"), the
 // prompter that fits the mode, and the choice between a batch run and a window.
+//
+// A program file holds no window toolkit: its windows are in a shared library of their own
+// (PROGRAM_window.so, see zarv_add_program), which it opens only to show a window. So
+// --help, command-line problems and batch runs start as fast as any small program. The
+// functions that take a WindowMain run inside that library (or a test) and are defined in
+// zarv_tools_common; the others, in zarv_tools_start, need no toolkit.
 #pragma once
 
 #include <functional>
@@ -21,8 +27,10 @@ bool HasNoWindowSwitch(int argc, char** argv);
 
 // Parses the common options, switches the log on when asked and installs the prompter
 // of the mode: the stderr one for --no-window, Qt message boxes otherwise. An options
-// error is left in options.Error.
+// error is left in options.Error. (Window half.)
 TCommonOptions StartProgramMode(const std::vector<std::string>& args, TProgramMode& mode);
+// The same for a batch run: the allocator set for it, the log, the stderr prompter.
+TCommonOptions StartBatchMode(const std::vector<std::string>& args);
 
 using BatchMain = std::function<int(const TCommonOptions& options)>;
 using WindowMain = std::function<int(QApplication& app, const TCommonOptions& options)>;
@@ -52,6 +60,30 @@ struct TProgramInfo {
 // needs a display or makes any toolkit object.
 int RunProgram(int argc, char** argv, const TProgramInfo& program, const BatchMain& batch,
                const WindowMain& window);
+
+// What a program's main() calls: help, checks and batch runs here; a window through the
+// program's window library, whose entry gets the whole command line. When the library
+// cannot be opened, the problem is reported on stderr with exit status 1.
+int RunProgram(int argc, char** argv, const TProgramInfo& program, const BatchMain& batch);
+// The window library's side: the checks again (the library may be opened by anything),
+// then the window. A --no-window command line is refused there with exit status 1.
+int RunWindowProgram(int argc, char** argv, const TProgramInfo& program, const WindowMain& window);
+
+// The entry every window library exports: extern "C" int ZarvRunWindow(int argc, char** argv).
+inline constexpr const char* WindowEntryName = "ZarvRunWindow";
+using WindowEntry = int (*)(int argc, char** argv);
+// Where a program's window library is looked for, in order: beside the program file, then
+// in lib/zarv under the folder above it (an installed tree).
+std::vector<std::string> WindowLibraryCandidates(const std::string& programFile,
+                                                 const std::string& programName);
+
+// "" when the command line is fine for the program, else the problem: the common options,
+// the program's own arguments (toolkit options taken off in window mode), the log file.
+std::string CommandLineProblem(const TProgramInfo& program, const TCommonOptions& options);
+// Prints "PROGRAM: PROBLEM" and the hint to --help on stderr; returns exit status 1.
+int ReportUsageProblem(const TProgramInfo& program, const std::string& problem);
+// Prints "PROGRAM: ERROR" on stderr (the program's name from argv0); returns 1.
+int ReportOptionsError(const char* argv0, const std::string& error);
 
 // The lines every usage text ends with: the common options.
 std::string CommonOptionsHelp();

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyleOptionButton>
-#include <QTextCursor>
 #include <QTimer>
 
 #include "platform/fs/content_path.h"
@@ -108,18 +107,13 @@ TMainForm::TMainForm(const TXConvSwitches& switches, QWidget* parent) : QWidget(
           [this] { RunGuarded(XConvApplicationTitle, [this] { Button4Click(); }); });
   setAcceptDrops(true);
 
-  Memo1 = new QPlainTextEdit(this);
+  Memo1 = new TLogView(this);
   Memo1->setObjectName("Memo1");
   Memo1->setGeometry(MemoPlace);
   QFont courier("Courier New");
   courier.setPointSize(8);
   courier.setStyleHint(QFont::TypeWriter);
   Memo1->setFont(courier);
-  Memo1->setReadOnly(true);
-  // A read-only log has nothing to undo; recording a detailed dump of a million lines
-  // would cost more than showing it.
-  Memo1->setUndoRedoEnabled(false);
-  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setPlainText("Memo1");
@@ -129,6 +123,10 @@ TMainForm::TMainForm(const TXConvSwitches& switches, QWidget* parent) : QWidget(
   OpenDialog1.DefaultExt = "*.x";
 
   for (const std::string& file : switches.Files) CommandLineFiles.push_back(FromOsPath(file));
+}
+
+TMainForm::~TMainForm() {
+  Memo1->Clear();
 }
 
 QCheckBox* TMainForm::AddCheckBox(const char* name, const char* caption, QRect place, bool checked) {
@@ -201,24 +199,24 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TMainForm::SetBusyLight(bool visible) {
-  FlushLog();
   Shape1->setVisible(visible);
   if (visible) Shape1->repaint();
 }
 
 void TMainForm::RepaintBusyLight() {
-  FlushLog();
   Shape1->repaint();
 }
 
 void TMainForm::ClearLog() {
-  pendingLines_.clear();
-  Memo1->clear();
-  memoHasLines_ = false;
+  Memo1->Clear();
 }
 
 void TMainForm::AddLogLine(const std::string& line) {
-  pendingLines_ << FromWin1252(line);
+  Memo1->AppendLine(line);
+}
+
+void TMainForm::AddDetails(const std::string& path, const TXFileData& root) {
+  Memo1->StartStreaming([path, &root](const TLogView::EmitText& take) { MakeDetailText(path, root, take); });
 }
 
 void TMainForm::AddProblemLine(const std::string& line) {
@@ -227,17 +225,6 @@ void TMainForm::AddProblemLine(const std::string& line) {
 
 void TMainForm::AddNoteLine(const std::string& line) {
   AddLogLine(line);
-}
-
-// Lines are gathered and added in one go: a detailed dump can have many thousands.
-void TMainForm::FlushLog() {
-  if (pendingLines_.isEmpty()) return;
-  QTextCursor cursor(Memo1->document());
-  cursor.movePosition(QTextCursor::End);
-  if (memoHasLines_) cursor.insertBlock();
-  cursor.insertText(pendingLines_.join('\n'));
-  pendingLines_.clear();
-  memoHasLines_ = true;
 }
 
 }  // namespace zarv::tools::xconv

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QCheckBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <QWidget>
@@ -13,6 +12,7 @@
 #include "platform/ui/prompt.h"
 #include "tools/common/namespaces.h"
 #include "tools/common/window_support.h"
+#include "tools/xconv/log_view.h"
 #include "tools/xconv/xconv_session.h"
 #include "tools/xconv/xconv_switches.h"
 
@@ -45,6 +45,8 @@ class TMainForm : public QWidget, public TXConvView {
  public:
   // `switches` preset the check boxes; its files are converted when the window shows.
   explicit TMainForm(const TXConvSwitches& switches = TXConvSwitches(), QWidget* parent = nullptr);
+  // The log may still be reading the session's tree: it stops before the tree goes.
+  ~TMainForm() override;
 
   QCheckBox* CheckBox1;  // Show Details of X
   QCheckBox* CheckBox2;  // Separate Files
@@ -56,7 +58,7 @@ class TMainForm : public QWidget, public TXConvView {
   QCheckBox* CheckBox8;  // Use Submesh Local Pos. as Global Pos.
   TShape* Shape1;
   QPushButton* Button4;
-  QPlainTextEdit* Memo1;
+  TLogView* Memo1;
   FileDialogRequest OpenDialog1;
 
   TXConvSession Session;
@@ -75,6 +77,8 @@ class TMainForm : public QWidget, public TXConvView {
   void RepaintBusyLight() override;
   void ClearLog() override;
   void AddLogLine(const std::string& line) override;
+  // Made on a thread of the log while the file converts, and drawn as it comes.
+  void AddDetails(const std::string& path, const TXFileData& root) override;
   void AddProblemLine(const std::string& line) override;
   void AddNoteLine(const std::string& line) override;
 
@@ -87,11 +91,8 @@ class TMainForm : public QWidget, public TXConvView {
 
  private:
   QCheckBox* AddCheckBox(const char* name, const char* caption, QRect place, bool checked);
-  void FlushLog();
 
   TLastFolder lastFolder_{"ZarvXConv"};
-  QStringList pendingLines_;
-  bool memoHasLines_ = true;
   bool shown_ = false;
 };
 

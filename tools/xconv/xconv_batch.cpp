@@ -1,26 +1,52 @@
 #include "tools/xconv/xconv_batch.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "engine/foundation/log.h"
 #include "platform/fs/content_path.h"
 #include "platform/ui/prompt.h"
 #include "tools/common/namespaces.h"
+#include "tools/xconv/batch_jobs.h"
 #include "tools/xconv/xconv_session.h"
 
 namespace zarv::tools::xconv {
 
 namespace {
 
-// The log of one file, kept until it is printed.
+// The log of one file as it is printed (UTF-8, a line feed after each line), kept until
+// the file is done.
 class ConsoleView : public TXConvView {
  public:
   explicit ConsoleView(std::FILE* err) : err_(err) {}
-  std::vector<std::string> Lines;
+  std::string Text;
 
   void SetBusyLight(bool) override {}
   void RepaintBusyLight() override {}
-  void ClearLog() override { Lines.clear(); }
-  void AddLogLine(const std::string& line) override { Lines.push_back(line); }
+  void ClearLog() override { Text.clear(); }
+  void AddLogLine(const std::string& line) override {
+    Text += Win1252ToUtf8(line);
+    Text += '\n';
+  }
+  // In one block: the details of a big mesh are a million lines.
+  void AddDetails(const std::string& path, const TXFileData& root) override {
+    std::string details;
+    MakeDetailText(path, root, [&](std::string_view piece) {
+      details.append(piece);
+      return true;
+    });
+    std::string lines;
+    lines.reserve(details.size() + 1);
+    size_t start = 0;
+    for (size_t end = details.find("\r\n"); end != std::string::npos; end = details.find("\r\n", start)) {
+      lines.append(details, start, end - start);
+      lines += '\n';
+      start = end + 2;
+    }
+    lines.append(details, start, std::string::npos);
+    lines += '\n';
+    Text += Win1252ToUtf8(lines);
+  }
   // Problems go to stderr at once, so scripts see them beside the exit status.
   void AddProblemLine(const std::string& line) override {
     std::fprintf(err_, "ZarvXConv: %s\n", Win1252ToUtf8(line).c_str());
@@ -33,7 +59,35 @@ class ConsoleView : public TXConvView {
   std::FILE* err_;
 };
 
+// One file of a batch run: problems on err while it converts, then its log on out.
+bool ConvertForBatch(TXConvSession& session, const std::string& file, const TXConvSwitches& switches,
+                     std::FILE* out, std::FILE* err) {
+  ConsoleView view(err);
+  TConvertFileOutcome outcome =
+      session.ConvertFile(FromOsPath(file), switches.Options, switches.ShowDetails, view);
+  std::fwrite(view.Text.data(), 1, view.Text.size(), out);
+  std::fflush(out);
+  return outcome.Succeeded();
+}
+
+int RunOneByOne(const TXConvSwitches& switches, std::FILE* out) {
+  TXConvSession session;
+  bool allSucceeded = true;
+  for (const std::string& file : switches.Files) {
+    allSucceeded = ConvertForBatch(session, file, switches, out, stderr) && allSucceeded;
+    if (QuitRequested()) return 1;  // a fatal error asked the program to end
+  }
+  return allSucceeded ? 0 : 1;
+}
+
 }  // namespace
+
+int BatchJobCount(const TXConvSwitches& switches) {
+  const int jobs = switches.Jobs > 0 ? switches.Jobs : AvailableProcessors();
+  // The log is one file written line by line: one file at a time keeps it in order.
+  if (LogEnabled) return 1;
+  return std::max(1, std::min(jobs, static_cast<int>(switches.Files.size())));
+}
 
 int RunXConvBatch(const TXConvSwitches& switches, std::FILE* out) {
   if (switches.Files.empty()) {
@@ -41,21 +95,15 @@ int RunXConvBatch(const TXConvSwitches& switches, std::FILE* out) {
     std::fputs(XConvSwitchHelp().c_str(), stderr);
     return 1;
   }
+  const int jobs = BatchJobCount(switches);
+  if (jobs == 1) return RunOneByOne(switches, out);
   TXConvSession session;
-  ConsoleView view(stderr);
-  bool allSucceeded = true;
-  for (const std::string& file : switches.Files) {
-    TConvertFileOutcome outcome =
-        session.ConvertFile(FromOsPath(file), switches.Options, switches.ShowDetails, view);
-    for (const std::string& line : view.Lines) {
-      std::string text = Win1252ToUtf8(line) + "\n";
-      std::fputs(text.c_str(), out);
-    }
-    std::fflush(out);
-    allSucceeded = allSucceeded && outcome.Succeeded();
-    if (QuitRequested()) return 1;  // a fatal error asked the program to end
-  }
-  return allSucceeded ? 0 : 1;
+  return RunBatchJobs(
+      switches.Files, jobs,
+      [&](size_t index, std::FILE* fileOut, std::FILE* fileErr) {
+        return ConvertForBatch(session, switches.Files[index], switches, fileOut, fileErr);
+      },
+      out, stderr);
 }
 
 }  // namespace zarv::tools::xconv

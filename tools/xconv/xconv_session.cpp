@@ -3,9 +3,34 @@
 #include "engine/foundation/numbers.h"
 #include "engine/foundation/strings.h"
 #include "engine/meshformats/x_details.h"
+#include "platform/fs/content_path.h"
 #include "platform/ui/prompt.h"
 
 namespace zarv::tools::xconv {
+
+void TXConvView::AddDetails(const std::string& path, const TXFileData& root) {
+  for (const std::string& line : DetailLines(path, root)) AddLogLine(line);
+}
+
+// The walk of DescribeTree, an object at a time.
+void MakeDetailText(const std::string& path, const TXFileData& root,
+                    const std::function<bool(std::string_view text)>& take) {
+  if (!take("Object:            " + ExtractFileName(path) + "\r\n\r\n")) return;
+  struct Pending {
+    const TXData_Obj* Object;
+    size_t Level;
+  };
+  std::vector<Pending> stack{{&root, 0}};
+  while (!stack.empty()) {
+    const Pending next = stack.back();
+    stack.pop_back();
+    if (!take("\r\n" + next.Object->Describe(" " + std::string(2 * next.Level, ' ')))) return;
+    const std::vector<TXData_Obj*>& children = next.Object->Children;
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+      stack.push_back({*child, next.Level + 1});
+  }
+  take("\r\n\r\n");
+}
 
 void AddLogText(TXConvView& view, const std::string& text) {
   for (const std::string& line : SplitAtCrLf(text)) view.AddLogLine(line);
@@ -28,8 +53,7 @@ TConvertFileOutcome TXConvSession::ConvertFile(const std::string& path, const Co
     view.SetBusyLight(false);
     return outcome;
   }
-  if (showDetails)
-    for (const std::string& line : DetailLines(path, *Root)) view.AddLogLine(line);
+  if (showDetails) view.AddDetails(path, *Root);
   outcome.ReadInPart = !Root->StopReason.empty();
   if (outcome.ReadInPart) view.AddProblemLine(ReadInPartText(path, *Root));
   view.RepaintBusyLight();

@@ -3,8 +3,10 @@
 // view (the window, or the console in batch runs).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/meshformats/convert_options.h"
 #include "engine/meshformats/x_file.h"
@@ -22,12 +24,20 @@ class TXConvView {
   virtual void RepaintBusyLight() = 0;
   virtual void ClearLog() = 0;
   virtual void AddLogLine(const std::string& line) = 0;
+  // The details of a loaded file ("Show Details of X"): the lines of DetailLines. The tree
+  // stays as it is until the next ClearLog, so a view may read it later.
+  virtual void AddDetails(const std::string& path, const TXFileData& root);
   // A line for the user about the outcome: a problem (the file read only in part, the
   // reason a conversion failed, a mesh not written) or a note (a file written). Views
   // that show outcomes override these; the log itself stays the converter's own.
   virtual void AddProblemLine(const std::string&) {}
   virtual void AddNoteLine(const std::string&) {}
 };
+
+// The details text of a loaded file piece by piece (an object at a time): the lines of
+// DetailLines(path, root) joined by CR LF. It stops early when take returns false.
+void MakeDetailText(const std::string& path, const TXFileData& root,
+                    const std::function<bool(std::string_view text)>& take);
 
 // Adds a text to the log; each CR LF in it starts a new line.
 void AddLogText(TXConvView& view, const std::string& text);

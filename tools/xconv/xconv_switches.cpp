@@ -1,6 +1,8 @@
 #include "tools/xconv/xconv_switches.h"
 
 #include <cstddef>
+#include <cstdlib>
+#include <string>
 
 namespace zarv::tools::xconv {
 
@@ -34,11 +36,28 @@ const SwitchEntry* FindSwitch(const std::string& name) {
   return nullptr;
 }
 
+constexpr const char* JobsSwitch = "--jobs";
+// More workers than this only cost memory: no machine of ours has more processors.
+constexpr int MaxJobs = 256;
+
+bool ParseJobCount(const std::string& text, int& jobs, std::string& error) {
+  char* end = nullptr;
+  const long value = text.empty() ? 0 : std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value < 1 || value > MaxJobs) {
+    error = std::string(JobsSwitch) + " needs a number from 1 to " + std::to_string(MaxJobs) + ", not \"" +
+            text + "\"";
+    return false;
+  }
+  jobs = static_cast<int>(value);
+  return true;
+}
+
 }  // namespace
 
 bool ParseXConvSwitches(const std::vector<std::string>& args, TXConvSwitches& switches, std::string& error) {
   bool filesOnly = false;
-  for (const std::string& arg : args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     const bool looksLikeSwitch = arg.size() > 1 && arg[0] == '-';
     if (filesOnly || !looksLikeSwitch) {
       switches.Files.push_back(arg);
@@ -46,6 +65,18 @@ bool ParseXConvSwitches(const std::vector<std::string>& args, TXConvSwitches& sw
     }
     if (arg == "--") {
       filesOnly = true;
+      continue;
+    }
+    if (arg == JobsSwitch) {
+      if (i + 1 >= args.size()) {
+        error = std::string(JobsSwitch) + " needs a number";
+        return false;
+      }
+      if (!ParseJobCount(args[++i], switches.Jobs, error)) return false;
+      continue;
+    }
+    if (arg.rfind(std::string(JobsSwitch) + "=", 0) == 0) {
+      if (!ParseJobCount(arg.substr(std::string(JobsSwitch).size() + 1), switches.Jobs, error)) return false;
       continue;
     }
     const SwitchEntry* entry = FindSwitch(arg);
@@ -67,6 +98,9 @@ std::string XConvSwitchHelp() {
     std::string name = entry.Name;
     text += "  " + name + std::string(name.size() < 24 ? 24 - name.size() : 1, ' ') + entry.Help + "\n";
   }
+  text +=
+      "  --jobs N                batch runs: convert N files at a time (default: one per\n"
+      "                          processor); the report keeps the files' order\n";
   return text;
 }
 

@@ -1,12 +1,18 @@
 // Lakivo: bakes a painted bitmap and a repaint configuration into a finished texture,
-// in a window or, with --no-window CONFIG.rpc BITMAP.bmp, as a batch run.
-#include <QApplication>
+// in a window or, with --no-window CONFIG.rpc BITMAP.bmp, as a batch run. Built twice: the
+// program (help, checks, batch runs) and, with ZARV_WINDOW_LIBRARY, its window library
+// (program_start.h).
 #include <cstdio>
 
 #include "platform/fs/content_path.h"
 #include "tools/common/program_start.h"
 #include "tools/lakivo/lakivo_batch.h"
+
+#ifdef ZARV_WINDOW_LIBRARY
+#include <QApplication>
+
 #include "tools/lakivo/main_form.h"
+#endif
 
 namespace zarv::tools::lakivo {
 namespace {
@@ -34,16 +40,27 @@ TProgramInfo ProgramInfo() {
 }  // namespace
 }  // namespace zarv::tools::lakivo
 
+#ifdef ZARV_WINDOW_LIBRARY
+
+extern "C" __attribute__((visibility("default"))) int ZarvRunWindow(int argc, char** argv) {
+  using namespace zarv::tools;
+  using namespace zarv::tools::lakivo;
+  return RunWindowProgram(argc, argv, ProgramInfo(), [](QApplication& app, const TCommonOptions& options) {
+    TForm1 form;
+    for (const std::string& file : options.Rest) form.CommandLineFiles.push_back(FromOsPath(file));
+    form.show();
+    return app.exec();
+  });
+}
+
+#else
+
 int main(int argc, char** argv) {
   using namespace zarv::tools;
   using namespace zarv::tools::lakivo;
-  return RunProgram(
-      argc, argv, ProgramInfo(),
-      [](const TCommonOptions& options) { return RunLakivoBatch(options.Rest, stdout, stderr); },
-      [](QApplication& app, const TCommonOptions& options) {
-        TForm1 form;
-        for (const std::string& file : options.Rest) form.CommandLineFiles.push_back(FromOsPath(file));
-        form.show();
-        return app.exec();
-      });
+  return RunProgram(argc, argv, ProgramInfo(), [](const TCommonOptions& options) {
+    return RunLakivoBatch(options.Rest, stdout, stderr);
+  });
 }
+
+#endif

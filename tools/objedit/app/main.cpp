@@ -1,19 +1,26 @@
 // ZarvObjEdit, the junction editor: ZarvObjEdit [--main-folder DIR] [FILE.sco]; the batch
-// commands are listed in core/editor_environment.h.
-#include <QApplication>
-#include <QScreen>
+// commands are listed in core/editor_environment.h. Built twice: the program (help, checks,
+// batch runs) and, with ZARV_WINDOW_LIBRARY, its window library (program_start.h).
 #include <cstdio>
 #include <iostream>
 
 #include "platform/fs/content_path.h"
 #include "tools/common/program_start.h"
+#include "tools/objedit/core/document_prompts.h"
 #include "tools/objedit/core/editor_environment.h"
 #include "tools/objedit/core/objedit_batch.h"
+
+#ifdef ZARV_WINDOW_LIBRARY
+#include <QApplication>
+#include <QScreen>
+
 #include "tools/objedit/main_form.h"
+#endif
 
 namespace zarv::tools::objedit {
 namespace {
 
+#ifndef ZARV_WINDOW_LIBRARY
 int RunBatch(const TCommonOptions& common) {
   const TEditorOptions options = ParseEditorOptions(common.Rest);
   if (!options.Error.empty()) {
@@ -22,7 +29,9 @@ int RunBatch(const TCommonOptions& common) {
   }
   return RunObjectBatch(options, ChooseMainFolder(options, RunningProgramFolder()), std::cout, std::cerr);
 }
+#endif
 
+#ifdef ZARV_WINDOW_LIBRARY
 int RunWindow(QApplication& app, const TCommonOptions& common) {
   const TEditorOptions options = ParseEditorOptions(common.Rest);
   if (!options.Error.empty() || options.Render || options.Check || options.Resave) {
@@ -44,6 +53,7 @@ int RunWindow(QApplication& app, const TCommonOptions& common) {
   StopEditorDevice();
   return status;
 }
+#endif
 
 }  // namespace
 
@@ -77,12 +87,20 @@ TProgramInfo ProgramInfo() {
           }};
 }
 
-int Main(int argc, char** argv) {
-  return RunProgram(argc, argv, ProgramInfo(), RunBatch, RunWindow);
-}
-
 }  // namespace zarv::tools::objedit
 
-int main(int argc, char** argv) {
-  return zarv::tools::objedit::Main(argc, argv);
+#ifdef ZARV_WINDOW_LIBRARY
+
+extern "C" __attribute__((visibility("default"))) int ZarvRunWindow(int argc, char** argv) {
+  using namespace zarv::tools::objedit;
+  return zarv::tools::RunWindowProgram(argc, argv, ProgramInfo(), RunWindow);
 }
+
+#else
+
+int main(int argc, char** argv) {
+  using namespace zarv::tools::objedit;
+  return zarv::tools::RunProgram(argc, argv, ProgramInfo(), RunBatch);
+}
+
+#endif

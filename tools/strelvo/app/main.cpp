@@ -1,14 +1,19 @@
 // Strelvo: compiles street descriptions into spline definitions and writes the mesh of a
 // spline definition as a DirectX text file, in a window or, with --no-window, as a batch
-// run (see strelvo_batch.h).
-#include <QApplication>
+// run (see strelvo_batch.h). Built twice: the program (help, checks, batch runs) and, with
+// ZARV_WINDOW_LIBRARY, its window library (program_start.h).
 #include <cstdio>
 
 #include "platform/fs/content_path.h"
 #include "tools/common/program_start.h"
-#include "tools/strelvo/main_form.h"
 #include "tools/strelvo/strelvo_batch.h"
 #include "tools/strelvo/strelvo_device.h"
+
+#ifdef ZARV_WINDOW_LIBRARY
+#include <QApplication>
+
+#include "tools/strelvo/main_form.h"
+#endif
 
 namespace zarv::tools::strelvo {
 namespace {
@@ -29,6 +34,7 @@ TProgramInfo ProgramInfo() {
           [](const TCommonOptions& options) { return UnknownOptionProblem(options.Rest); }};
 }
 
+#ifdef ZARV_WINDOW_LIBRARY
 // "compile" or "export" first decides for every file; otherwise the extension does.
 void TakeCommandLineFiles(const std::vector<std::string>& args, TForm1& form) {
   size_t first = 0;
@@ -39,25 +45,37 @@ void TakeCommandLineFiles(const std::vector<std::string>& args, TForm1& form) {
   for (size_t i = first; i < args.size(); ++i)
     if (args[i] != "--") form.CommandLineFiles.push_back(FromOsPath(args[i]));
 }
+#endif
 
 }  // namespace
 }  // namespace zarv::tools::strelvo
 
+#ifdef ZARV_WINDOW_LIBRARY
+
+extern "C" __attribute__((visibility("default"))) int ZarvRunWindow(int argc, char** argv) {
+  using namespace zarv::tools;
+  using namespace zarv::tools::strelvo;
+  return RunWindowProgram(argc, argv, ProgramInfo(), [](QApplication& app, const TCommonOptions& options) {
+    int status = 0;
+    {
+      TForm1 form;
+      TakeCommandLineFiles(options.Rest, form);
+      form.show();
+      status = app.exec();
+    }
+    StopStrelvoDevice();
+    return status;
+  });
+}
+
+#else
+
 int main(int argc, char** argv) {
   using namespace zarv::tools;
   using namespace zarv::tools::strelvo;
-  return RunProgram(
-      argc, argv, ProgramInfo(),
-      [](const TCommonOptions& options) { return RunStrelvoBatch(options.Rest, stdout, stderr); },
-      [](QApplication& app, const TCommonOptions& options) {
-        int status = 0;
-        {
-          TForm1 form;
-          TakeCommandLineFiles(options.Rest, form);
-          form.show();
-          status = app.exec();
-        }
-        StopStrelvoDevice();
-        return status;
-      });
+  return RunProgram(argc, argv, ProgramInfo(), [](const TCommonOptions& options) {
+    return RunStrelvoBatch(options.Rest, stdout, stderr);
+  });
 }
+
+#endif

@@ -1,13 +1,18 @@
 // ZarvXConv: converts DirectX text meshes (.x) into z3d meshes, in a window or, with
-// --no-window, as a batch run.
-#include <QApplication>
+// --no-window, as a batch run. Built twice: the program (help, checks, batch runs) and,
+// with ZARV_WINDOW_LIBRARY, its window library (program_start.h).
 #include <cstdio>
 
 #include "tools/common/namespaces.h"
 #include "tools/common/program_start.h"
-#include "tools/xconv/main_form.h"
 #include "tools/xconv/xconv_batch.h"
 #include "tools/xconv/xconv_session.h"
+
+#ifdef ZARV_WINDOW_LIBRARY
+#include <QApplication>
+
+#include "tools/xconv/main_form.h"
+#endif
 
 namespace zarv::tools::xconv {
 namespace {
@@ -43,21 +48,30 @@ TProgramInfo ProgramInfo() {
 }  // namespace
 }  // namespace zarv::tools::xconv
 
+#ifdef ZARV_WINDOW_LIBRARY
+
+extern "C" __attribute__((visibility("default"))) int ZarvRunWindow(int argc, char** argv) {
+  using namespace zarv::tools;
+  using namespace zarv::tools::xconv;
+  return RunWindowProgram(argc, argv, ProgramInfo(), [](QApplication& app, const TCommonOptions& options) {
+    TXConvSwitches switches;
+    if (!ParseSwitches(options, switches)) return 1;
+    TMainForm form(switches);
+    form.show();
+    return app.exec();
+  });
+}
+
+#else
+
 int main(int argc, char** argv) {
   using namespace zarv::tools;
   using namespace zarv::tools::xconv;
-  return RunProgram(
-      argc, argv, ProgramInfo(),
-      [](const TCommonOptions& options) {
-        TXConvSwitches switches;
-        if (!ParseSwitches(options, switches)) return 1;
-        return RunXConvBatch(switches, stdout);
-      },
-      [](QApplication& app, const TCommonOptions& options) {
-        TXConvSwitches switches;
-        if (!ParseSwitches(options, switches)) return 1;
-        TMainForm form(switches);
-        form.show();
-        return app.exec();
-      });
+  return RunProgram(argc, argv, ProgramInfo(), [](const TCommonOptions& options) {
+    TXConvSwitches switches;
+    if (!ParseSwitches(options, switches)) return 1;
+    return RunXConvBatch(switches, stdout);
+  });
 }
+
+#endif

@@ -61,11 +61,10 @@ TEST(MainForm, HasTheDesignersControlsAndSettings) {
   auto* shape = form.findChild<TShape*>("Shape1");
   ASSERT_NE(shape, nullptr);
   EXPECT_FALSE(shape->isVisibleTo(&form));
-  auto* memo = form.findChild<QPlainTextEdit*>("Memo1");
+  auto* memo = form.findChild<TLogView*>("Memo1");
   ASSERT_NE(memo, nullptr);
   EXPECT_EQ(memo->toPlainText(), "Memo1");
   EXPECT_EQ(memo->font().family(), "Courier New");
-  EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(form.OpenDialog1.Filter, "X-File (*.x)|*.x");
   EXPECT_EQ(form.OpenDialog1.DefaultExt, "*.x");

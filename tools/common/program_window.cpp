@@ -1,0 +1,73 @@
+// The window half of the program start (program_start.h): it runs inside a program's
+// window library, or in tests.
+#include <QApplication>
+
+#include "platform/ui/prompt.h"
+#include "tools/common/namespaces.h"
+#include "tools/common/program_start.h"
+#include "tools/common/qt_prompter.h"
+
+namespace zarv::tools {
+
+namespace {
+
+QtPrompter& WindowPrompter() {
+  static QtPrompter prompter;
+  return prompter;
+}
+
+}  // namespace
+
+TCommonOptions StartProgramMode(const std::vector<std::string>& args, TProgramMode& mode) {
+  TCommonOptions options = ParseCommonOptions(args);
+  mode = options.NoWindow ? TProgramMode::NoWindow : TProgramMode::Window;
+  if (mode == TProgramMode::NoWindow) return StartBatchMode(args);
+  ApplyCommonOptions(options);
+  SetPrompter(&WindowPrompter());
+  return options;
+}
+
+int RunProgram(int argc, char** argv, const TProgramInfo& program, const BatchMain& batch,
+               const WindowMain& window) {
+  const std::vector<std::string> args = ProgramArguments(argc, argv);
+  if (IsHelpRequest(args)) {
+    std::fputs(program.Usage.c_str(), stdout);
+    std::fflush(stdout);
+    return 0;
+  }
+  const std::string problem = CommandLineProblem(program, ParseCommonOptions(args));
+  if (!problem.empty()) return ReportUsageProblem(program, problem);
+  return RunProgram(argc, argv, program.Title, batch, [&](QApplication& app, const TCommonOptions& options) {
+    TCommonOptions own = options;
+    own.Rest = WithoutToolkitOptions(options.Rest);
+    return window(app, own);
+  });
+}
+
+int RunProgram(int argc, char** argv, const std::string& applicationTitle, const BatchMain& batch,
+               const WindowMain& window) {
+  TProgramMode mode = TProgramMode::Window;
+  if (HasNoWindowSwitch(argc, argv)) {
+    TCommonOptions options = StartProgramMode(ProgramArguments(argc, argv), mode);
+    if (!options.Error.empty()) return ReportOptionsError(argc > 0 ? argv[0] : "", options.Error);
+    return batch(options);
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationDisplayName(FromWin1252(applicationTitle));
+  TCommonOptions options = StartProgramMode(ProgramArguments(argc, argv), mode);
+  if (!options.Error.empty()) return ReportOptionsError(argc > 0 ? argv[0] : "", options.Error);
+  int status = window(app, options);
+  SetPrompter(nullptr);
+  return status;
+}
+
+int RunWindowProgram(int argc, char** argv, const TProgramInfo& program, const WindowMain& window) {
+  const BatchMain refuseBatch = [&](const TCommonOptions&) {
+    std::fprintf(stderr, "%s: --no-window runs are the program's own, not its window library's\n",
+                 program.Name.c_str());
+    return 1;
+  };
+  return RunProgram(argc, argv, program, refuseBatch, window);
+}
+
+}  // namespace zarv::tools
