@@ -25,6 +25,15 @@ FIGURES = [
      "<= 1.50"),
     ("converter whole file (cold) / Assimp reading it (cold)", "BM_XConvFile/0/1", "BM_AssimpReadFile/0/1",
      "time", "(for reference)"),
+    ("converter window, details shown (to the result) / without details",
+     "BM_WindowConversion/1/iterations:3/manual_time", "BM_WindowConversion/0/iterations:3/manual_time", "time",
+     "<= 1.30"),
+    ("converter batch of 200 files, --jobs 2 speed-up", "BM_XConvBatchProcess/2/iterations:5",
+     "BM_XConvBatchProcess/1/iterations:5", "speed", ">= 1.70"),
+    ("editor frame of the demo junction / plain OpenGL of the same triangles", "BM_EditorFrameDemoJunction",
+     "BM_PlainGlDemoJunction", "time", "<= 1.50"),
+    ("editor frame of 100k triangles / plain OpenGL of the same triangles", "BM_EditorFrame100kTriangles",
+     "BM_PlainGl100kTriangles", "time", "<= 1.50"),
 ]
 
 
