@@ -13,6 +13,7 @@
 #include "platform/gfx/gl/gl_offscreen.h"
 #include "tools/objedit/core/editor_frame.h"
 #include "tools/objedit/core/editor_render.h"
+#include "tools/objedit/core/near_miss_overlay.h"
 
 namespace zarv::tools::objedit {
 namespace {
@@ -22,6 +23,20 @@ constexpr UINT PictureHeight = 96;
 
 uint32_t PixelAt(const ImagePixels& image, int x, int y) {
   return image.At(static_cast<UINT>(x), static_cast<UINT>(y)) & 0xFFFFFF;
+}
+
+// A one-pixel line may round to a neighbour of its projected pixel.
+bool ColorNear(const ImagePixels& image, const TScreenPosition& at, uint32_t color) {
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int x = at.X + dx;
+      const int y = at.Y + dy;
+      if (x < 0 || y < 0 || x >= static_cast<int>(PictureWidth) || y >= static_cast<int>(PictureHeight))
+        continue;
+      if (PixelAt(image, x, y) == color) return true;
+    }
+  }
+  return false;
 }
 
 class FramePicture : public rendertest::ContentFolderTest {
@@ -127,6 +142,44 @@ TEST_F(FramePicture, AStripAndItsMarkersWhereTheyProject) {
   EXPECT_EQ(view.MarkerScreenPositions[0].X, ProjectToScreen(view.LastFrame, Vector3f{3, 0, -4}).X);
   const TScreenPosition origin = ProjectToScreen(view.LastFrame, Vector3f{0, 0, 0});
   EXPECT_NE(PixelAt(image, origin.X, origin.Y), 0x808080u);
+
+  cache = {};
+  document.reset();
+}
+
+TEST_F(FramePicture, ANearMissShowsItsPostsUntilSnappingClosesTheGap) {
+  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(ToContentPath(root_.string()));
+  ASSERT_TRUE(assets->MarkerMesh);
+  auto document = std::make_unique<TEditorDocument>();
+  // Path 0 ends 0.9 m before path 1 starts, both heading the same way: a gap, not a join.
+  const std::string object =
+      "[path]\r\n0\r\n-10\r\n0\r\n0\r\n0\r\n9.5\r\n0\r\n0\r\n0\r\n3.5\r\n0\r\n0\r\n"
+      "[path]\r\n0\r\n0.4\r\n0\r\n0\r\n0\r\n10\r\n0\r\n0\r\n0\r\n3.5\r\n0\r\n0\r\n";
+  ASSERT_TRUE(document->LoadFromText(object, "gap.sco", assets->TemplateList));
+  TEditorView view;
+  view.Camera.Camera().Pitch = -30.0f;
+  view.Camera.Camera().Distance = 25.0f;
+  TEditorRenderCache cache;
+  const uint32_t warning = NearMissColor & 0xFFFFFF;
+
+  TEditorOverlay overlay;
+  ShowOpenEnds(document->Object->CrossingPaths, document->PathDisplays.Markers.size(), overlay);
+  ASSERT_FALSE(overlay.Lines.empty());
+  ASSERT_TRUE(RenderEditorFrame(cache, *document, overlay, view, *assets,
+                                TFrameRequest{PictureWidth, PictureHeight, ViewTab, false}));
+  const Vector3f gapEnd = EndMarkerOf(document->Object->CrossingPaths[0]).Position;
+  const TScreenPosition postMiddle = ProjectToScreen(view.LastFrame, Vector3f{gapEnd.x, 1.5f, gapEnd.z});
+  ASSERT_TRUE(postMiddle.Visible);
+  EXPECT_TRUE(ColorNear(window_->ReadPresentedImage(), postMiddle, warning));
+
+  // The second path's start moved onto the first one's end: no near miss, no post.
+  document->Object->CrossingPaths[1].StartPos = gapEnd;
+  document->RebuildPathDisplays();
+  ShowOpenEnds(document->Object->CrossingPaths, document->PathDisplays.Markers.size(), overlay);
+  EXPECT_TRUE(overlay.Lines.empty());
+  ASSERT_TRUE(RenderEditorFrame(cache, *document, overlay, view, *assets,
+                                TFrameRequest{PictureWidth, PictureHeight, ViewTab, false}));
+  EXPECT_FALSE(ColorNear(window_->ReadPresentedImage(), postMiddle, warning));
 
   cache = {};
   document.reset();
