@@ -12,6 +12,7 @@
 #include "tools/objedit/core/editor_document.h"
 #include "tools/objedit/core/editor_frame.h"
 #include "tools/objedit/core/editor_render.h"
+#include "tools/objedit/core/near_miss_overlay.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -102,7 +103,11 @@ bool DrawObject(const TEditorOptions& options, TEditorAssets& assets, bool& load
   TEditorView view;
   AimCamera(options, view);
   TEditorRenderCache cache;
-  const TEditorOverlay overlay;
+  // As the editor shows an object: open path ends in their colour, near misses marked.
+  TEditorOverlay overlay;
+  if (document.HasObject()) {
+    ShowOpenEnds(document.Object->CrossingPaths, document.PathDisplays.Markers.size(), overlay);
+  }
   const TFrameRequest request{options.RenderWidth, options.RenderHeight, ViewTab, false};
   return RenderEditorFrame(cache, document, overlay, view, assets, request);
 }
