@@ -93,11 +93,16 @@ inline uint32_t ChannelExact(uint32_t b, uint32_t base, uint32_t m, uint32_t off
   return rounded > 255 ? 255 : rounded;
 }
 
+// The alpha choice is a template argument, not a test per pixel: a load that may not
+// happen keeps the compiler from vectorising the loop, and vectorised it is several
+// times faster.
+template <bool HasAlpha>
 void BakeRow(const uint32_t* __restrict b, const uint32_t* __restrict base, const uint32_t* __restrict a,
              const uint32_t* __restrict m, const uint32_t* __restrict off, const uint32_t* __restrict s,
              uint32_t* __restrict out, int width) {
   for (int x = 0; x < width; ++x) {
-    const uint32_t alpha = a ? Red(a[x]) : 255u;
+    uint32_t alpha = 255u;
+    if constexpr (HasAlpha) alpha = Red(a[x]);
     const uint32_t bp = b[x], basep = base[x], mp = m[x], offp = off[x], sp = s[x];
     const uint32_t r = ChannelExact(Red(bp), Red(basep), Red(mp), Red(offp), Red(sp));
     const uint32_t g = ChannelExact(Green(bp), Green(basep), Green(mp), Green(offp), Green(sp));
@@ -114,8 +119,13 @@ void BakeRepaintRows(const TRepaintPlanes& in, uint8_t* outBits, int outPitch, i
   const bool hasAlpha = in.Alpha.Bits != nullptr;
   for (int y = firstRow; y < endRow; ++y) {
     auto* out = reinterpret_cast<uint32_t*>(outBits + static_cast<long>(y) * outPitch);
-    BakeRow(in.Bitmap.Row(y), in.Base.Row(y), hasAlpha ? in.Alpha.Row(y) : nullptr, in.Mask.Row(y),
-            in.Offset.Row(y), in.Scale.Row(y), out, in.Width);
+    if (hasAlpha) {
+      BakeRow<true>(in.Bitmap.Row(y), in.Base.Row(y), in.Alpha.Row(y), in.Mask.Row(y), in.Offset.Row(y),
+                    in.Scale.Row(y), out, in.Width);
+    } else {
+      BakeRow<false>(in.Bitmap.Row(y), in.Base.Row(y), nullptr, in.Mask.Row(y), in.Offset.Row(y),
+                     in.Scale.Row(y), out, in.Width);
+    }
   }
 }
 

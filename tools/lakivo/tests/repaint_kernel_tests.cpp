@@ -104,4 +104,23 @@ TEST(BakeRepaint, SplitsRowsWithoutChangingTheResult) {
   }
 }
 
+TEST(BakeRepaint, WithoutAnAlphaImageEveryPixelIsOpaqueAndEqualsTheFormula) {
+  const int w = 67, h = 5;  // a width that is no multiple of the vector length
+  std::mt19937 random(11);
+  std::vector<std::vector<uint32_t>> images(6, std::vector<uint32_t>(static_cast<size_t>(w) * h));
+  for (auto& image : images) {
+    for (auto& p : image) p = random();
+  }
+  images[0][3] = Argb(7, 255, 0, 255);
+  auto plane = [&](int i) { return TPixelPlane{reinterpret_cast<const uint8_t*>(images[i].data()), w * 4}; };
+  TRepaintPlanes in{w, h, plane(0), plane(1), TPixelPlane{}, plane(3), plane(4), plane(5)};
+  std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+  BakeRepaint(in, reinterpret_cast<uint8_t*>(out.data()), w * 4);
+  for (size_t i = 0; i < out.size(); ++i) {
+    ASSERT_EQ(out[i],
+              RepaintPixel(images[0][i], images[1][i], false, 0, images[3][i], images[4][i], images[5][i]))
+        << i;
+  }
+}
+
 }  // namespace zarv::tools::lakivo
