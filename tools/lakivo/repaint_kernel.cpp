@@ -97,9 +97,10 @@ inline uint32_t ChannelExact(uint32_t b, uint32_t base, uint32_t m, uint32_t off
 // happen keeps the compiler from vectorising the loop, and vectorised it is several
 // times faster.
 template <bool HasAlpha>
-void BakeRow(const uint32_t* __restrict b, const uint32_t* __restrict base, const uint32_t* __restrict a,
-             const uint32_t* __restrict m, const uint32_t* __restrict off, const uint32_t* __restrict s,
-             uint32_t* __restrict out, int width) {
+inline void BakeRow(const uint32_t* __restrict b, const uint32_t* __restrict base,
+                    const uint32_t* __restrict a, const uint32_t* __restrict m,
+                    const uint32_t* __restrict off, const uint32_t* __restrict s, uint32_t* __restrict out,
+                    int width) {
   for (int x = 0; x < width; ++x) {
     uint32_t alpha = 255u;
     if constexpr (HasAlpha) alpha = Red(a[x]);
@@ -115,6 +116,11 @@ void BakeRow(const uint32_t* __restrict b, const uint32_t* __restrict base, cons
 
 }  // namespace
 
+// Built twice, for AVX2 and for any x86-64, the machine choosing at load time: twice the
+// lanes per instruction, and the same integer arithmetic, so the same bytes.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void BakeRepaintRows(const TRepaintPlanes& in, uint8_t* outBits, int outPitch, int firstRow, int endRow) {
   const bool hasAlpha = in.Alpha.Bits != nullptr;
   for (int y = firstRow; y < endRow; ++y) {
