@@ -19,20 +19,34 @@ constexpr size_t HugePageAdviceMinimum = size_t{4} << 20;
 constexpr uintptr_t SmallPage = 4096;
 
 #if defined(__GLIBC__)
-// Grows the heap now by the top pad and asks for huge pages in all of it, so the first
-// tens of megabytes a batch run allocates fault in 2 MiB at a time. Later growth of the
-// heap gets ordinary pages.
+constexpr uintptr_t HugePage = uintptr_t{2} << 20;
+constexpr uintptr_t ChunkHeader = 2 * sizeof(size_t);
+void* HeapHeadKeptForTheRun = nullptr;
+
+// Where the next block taken from the heap's free top begins: the top ends at the break.
+uintptr_t HeapTopBlockAddress() {
+  const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
+  return end - mallinfo2().keepcost + ChunkHeader;
+}
+
+// Huge pages only fill whole aligned 2 MiB, and not where a 4 KiB page of the same 2 MiB
+// was touched before. So the heap's head up to the next boundary is taken by one block,
+// kept for the run and never written past its header (it costs no memory); taking it
+// grows the heap by the top pad, and everything after the boundary is asked for huge
+// pages: the first tens of megabytes a batch run allocates fault in 2 MiB at a time.
+// (Nothing is probed by allocating, which would write a header further on.) Later
+// growth of the heap gets ordinary pages.
 void AdviseHugePagesForHeapStart() {
   static bool advised = false;
   if (advised) return;
   advised = true;
-  void* block = std::malloc(size_t{1} << 20);
-  if (!block) return;
-  void* end = sbrk(0);
-  if (end != reinterpret_cast<void*>(-1) && end > block) {
-    AdviseHugePages(block, static_cast<size_t>(static_cast<char*>(end) - static_cast<char*>(block)));
-  }
-  std::free(block);
+  const uintptr_t top = HeapTopBlockAddress();
+  uintptr_t boundary = (top + ChunkHeader + HugePage - 1) & ~(HugePage - 1);
+  if (boundary - top < 4 * ChunkHeader) boundary += HugePage;  // no block is that small
+  HeapHeadKeptForTheRun = std::malloc(boundary - ChunkHeader - top);
+  if (!HeapHeadKeptForTheRun) return;
+  const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
+  if (end > boundary) AdviseHugePages(reinterpret_cast<void*>(boundary), end - boundary);
 }
 #endif
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <numeric>
 
 namespace zarv::platform {
@@ -36,6 +37,12 @@ TEST(LargeBuffersTest, ReserveUntouchedKeepsABigEnoughBuffer) {
 TEST(LargeBuffersTest, AllocatorSettingsAndAdviceLeaveMemoryUsable) {
   ConfigureAllocatorForBatch();
   ConfigureAllocatorForBatch();
+#if defined(__GLIBC__) && defined(__x86_64__)
+  // The run's next big block starts on a huge-page boundary, not in the heap's head.
+  void* next = std::malloc(size_t{1} << 20);
+  EXPECT_LT(reinterpret_cast<uintptr_t>(next) % (uintptr_t{2} << 20), uintptr_t{4096});
+  std::free(next);
+#endif
   AdviseHugePages(nullptr, 1 << 30);
   std::vector<uint8_t> big(size_t{16} << 20, 1);
   AdviseHugePages(big.data() + 1, big.size() - 1);
