@@ -103,15 +103,21 @@ float ParseXFloat(std::string_view text) {
   return static_cast<float>(value);
 }
 
+// One pass over the digits: indices and counts are most of a mesh's numbers.
 int32_t ParseXInt(std::string_view text) {
   size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  if (i == text.size() || SkipDigits(text, i) != text.size()) ThrowMalformed(text, "integer value");
-  size_t first = text[0] == '+' ? 1 : 0;
-  int32_t value = 0;
-  auto [end, error] = std::from_chars(text.data() + first, text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) ThrowMalformed(text, "integer value");
-  return value;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) ++i;
+  if (i == text.size()) ThrowMalformed(text, "integer value");
+  constexpr int64_t Limit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+  int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (!IsDigit(text[i])) ThrowMalformed(text, "integer value");
+    value = value * 10 + (text[i] - '0');
+    if (value > Limit) ThrowMalformed(text, "integer value");
+  }
+  if (!negative && value == Limit) ThrowMalformed(text, "integer value");
+  return static_cast<int32_t>(negative ? -value : value);
 }
 
 char TXTextReader::ReadUntil(const TXStopSet& stops, std::string_view& text, bool skipLeading) {

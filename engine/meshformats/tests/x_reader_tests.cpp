@@ -120,6 +120,13 @@ TEST(XNumbers, AcceptDecimalPointsAndExponentsOnly) {
   EXPECT_THROW(ParseXInt("$10"), EXMalformedNumber);
   EXPECT_THROW(ParseXInt("2147483648"), EXMalformedNumber);
   EXPECT_THROW(ParseXInt("1.0"), EXMalformedNumber);
+  // The whole 32-bit range and nothing beyond it, whatever the leading zeros.
+  EXPECT_EQ(ParseXInt("2147483647"), 2147483647);
+  EXPECT_EQ(ParseXInt("-2147483648"), INT32_MIN);
+  EXPECT_EQ(ParseXInt("+000000000000000000042"), 42);
+  EXPECT_EQ(ParseXInt("-0"), 0);
+  for (const char* bad : {"", "-", "+", "-2147483649", "99999999999999999999999", "1 2", "+-1", "12a"})
+    EXPECT_THROW(ParseXInt(bad), EXMalformedNumber) << bad;
   EXPECT_EQ(TrimXValue(" \t\"name\"\r\n"), "name");
 }
 
