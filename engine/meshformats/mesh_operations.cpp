@@ -31,15 +31,22 @@ uint32_t ComparableBits(float value) {
   return bits == 0x80000000u ? 0u : bits;
 }
 
+uint64_t PairOf(float low, float high) {
+  return ComparableBits(low) | (uint64_t{ComparableBits(high)} << 32);
+}
+
+// Four independent products, mixed at the end: the multiplications overlap instead of
+// waiting on each other, as they did value after value. (Only which slot a vertex
+// probes depends on the hash, never the welded result.)
 uint64_t HashOf(const TX2Z3D_Vertex& v) {
-  const float values[8] = {v.Position.x, v.Position.y, v.Position.z, v.Normal.x,
-                           v.Normal.y,   v.Normal.z,   v.TexCoord.x, v.TexCoord.y};
-  uint64_t hash = 0x9E3779B97F4A7C15ull;
-  for (float value : values) {
-    hash ^= ComparableBits(value);
-    hash *= 0xFF51AFD7ED558CCDull;
-    hash ^= hash >> 32;
-  }
+  const uint64_t a = PairOf(v.Position.x, v.Position.y) * 0x9E3779B97F4A7C15ull;
+  const uint64_t b = PairOf(v.Position.z, v.Normal.x) * 0xC2B2AE3D27D4EB4Full;
+  const uint64_t c = PairOf(v.Normal.y, v.Normal.z) * 0x165667B19E3779F9ull;
+  const uint64_t d = PairOf(v.TexCoord.x, v.TexCoord.y) * 0xFF51AFD7ED558CCDull;
+  uint64_t hash = std::rotl(a, 17) ^ std::rotl(b, 31) ^ std::rotl(c, 47) ^ d;
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDull;
+  hash ^= hash >> 33;
   return hash;
 }
 
