@@ -12,6 +12,8 @@ namespace zarv::tools::objedit {
 
 namespace {
 
+constexpr const char* NoSelectionText = "-";
+
 QLineEdit* NamedEdit(const char* name, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
@@ -104,16 +106,23 @@ TTemplateFields TTemplatesTab::Fields() const {
 void TTemplatesTab::RefreshFields() {
   const int count = document_.HasObject() ? static_cast<int>(document_.Object->SplineHelpers.size()) : 0;
   const int selection = document_.SelectedTemplate;
+  const bool selected = selection >= 0 && selection < count;
   {
     const QSignalBlocker blocker(UpDown2);
-    UpDown2->setRange(0, std::max(0, count - 1));
-    UpDown2->setValue(std::max(0, selection));
+    // Below the first template: no number is shown while there is none to show.
+    UpDown2->setSpecialValueText(selected ? QString() : QString(NoSelectionText));
+    UpDown2->setRange(selected ? 0 : -1, std::max(0, count - 1));
+    UpDown2->setValue(selected ? selection : -1);
   }
   UpDown2->setEnabled(count > 0);
   Button3->setEnabled(document_.HasObject());
   Button4->setEnabled(document_.HasObject());
-  Button5->setEnabled(selection >= 0 && selection < count);
-  if (selection < 0 || selection >= count) return;
+  Button5->setEnabled(selected);
+  if (!selected) {
+    // A template that is gone leaves no values behind; Edit9 keeps the file "Create" uses.
+    for (QLineEdit* edit : {Edit10, Edit11, Edit12, Edit13}) SetText(edit, "");
+    return;
+  }
   const TTemplateFields fields = TemplateToFields(document_.Object->SplineHelpers[selection]);
   SetText(Edit9, fields.Edit9);
   SetText(Edit10, fields.Edit10);
