@@ -115,6 +115,7 @@ void TTemplatesTab::RefreshFields() {
     UpDown2->setValue(selected ? selection : -1);
   }
   UpDown2->setEnabled(count > 0);
+  RefreshOutsideWarning();
   Button3->setEnabled(document_.HasObject());
   Button4->setEnabled(document_.HasObject());
   Button5->setEnabled(selected);
@@ -131,16 +132,26 @@ void TTemplatesTab::RefreshFields() {
   SetText(Edit13, fields.Edit13);
 }
 
+void TTemplatesTab::RefreshOutsideWarning() {
+  // Follows the templates through undo and redo; only load, apply and create ask.
+  std::string text;
+  if (document_.HasObject()) {
+    for (const std::string& warning : TemplatesOutsideMainFolder(document_.Object->SplineHelpers)) {
+      if (!text.empty()) text += "\n";
+      text += warning;
+    }
+  }
+  TemplateWarning->setText(FromWin1252(text));
+}
+
 void TTemplatesTab::DocumentLoaded() {
-  TemplateWarning->clear();
-  if (!document_.HasObject()) return;
-  ShowOutsideWarning(WarnAboutTemplatesOutsideMainFolder(document_.Object->SplineHelpers), true);
+  if (document_.HasObject())
+    ShowOutsideWarning(WarnAboutTemplatesOutsideMainFolder(document_.Object->SplineHelpers));
   RefreshFields();
 }
 
-void TTemplatesTab::ShowOutsideWarning(const std::string& text, bool ask) {
-  TemplateWarning->setText(FromWin1252(text));
-  if (ask && !text.empty()) ShowMessageBox(PromptIcon::Warning, EditorCaption, text);
+void TTemplatesTab::ShowOutsideWarning(const std::string& text) {
+  if (!text.empty()) ShowMessageBox(PromptIcon::Warning, EditorCaption, text);
 }
 
 void TTemplatesTab::Edit9KeyPress() {
@@ -156,7 +167,7 @@ void TTemplatesTab::Apply() {
   const int selection = document_.SelectedTemplate;
   if (selection >= 0 && static_cast<size_t>(selection) < document_.Object->SplineHelpers.size()) {
     const std::vector<TSplineHelper> applied{document_.Object->SplineHelpers[selection]};
-    ShowOutsideWarning(WarnAboutTemplatesOutsideMainFolder(applied), true);
+    ShowOutsideWarning(WarnAboutTemplatesOutsideMainFolder(applied));
   }
   RefreshFields();
 }
@@ -178,7 +189,7 @@ void TTemplatesTab::Button4Click() {
   const int created = document_.SelectedTemplate;
   if (created >= 0 && static_cast<size_t>(created) < document_.Object->SplineHelpers.size()) {
     const std::vector<TSplineHelper> made{document_.Object->SplineHelpers[created]};
-    ShowOutsideWarning(WarnAboutTemplatesOutsideMainFolder(made), true);
+    ShowOutsideWarning(WarnAboutTemplatesOutsideMainFolder(made));
   }
   RefreshFields();
 }

@@ -181,6 +181,19 @@ TEST_F(SplineTemplatesTabTest, LoadingAnObjectWarnsAboutTemplatesOutsideTheMainF
   EXPECT_TRUE(tab_->TemplateWarning->text().isEmpty());
 }
 
+TEST_F(SplineTemplatesTabTest, TheWarningAboutATemplateOutsideTheMainFolderGoesWithIt) {
+  PressEnter(tab_->Edit9, "D:\\elsewhere\\street.sli");
+  ASSERT_EQ(Templates()[0].Path, "D:\\elsewhere\\street.sli");
+  EXPECT_FALSE(tab_->TemplateWarning->text().isEmpty());
+  form_->Undo1->trigger();
+  EXPECT_EQ(Templates()[0].Path, DemoFolder + "\\Splines\\none_a.sli");
+  EXPECT_EQ(tab_->TemplateWarning->text().toStdString(), "");
+  form_->Redo1->trigger();
+  EXPECT_FALSE(tab_->TemplateWarning->text().isEmpty());
+  // Only the user's own commands ask; undo and redo only show it.
+  EXPECT_EQ(prompter_.Messages.size(), 1u);
+}
+
 // Ways of coming to an object without templates after fields showed one.
 struct NoTemplateCase {
   const char* Name;
