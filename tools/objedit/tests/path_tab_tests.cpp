@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QStatusBar>
 #include <QTest>
 #include <cmath>
@@ -159,6 +161,42 @@ TEST_F(PathTab, EnterStoresTheFieldsAsOneUndoableEdit) {
   form_->Redo1->trigger();
   EXPECT_EQ(Paths()[0].Length, 12.5f);
   EXPECT_EQ(Field("Edit5")->text(), "45.00");
+}
+
+// Ctrl+Z right after Enter in a field undoes the edit: the field does not keep it for its
+// own text, which would show the old number while the path keeps the new one.
+TEST_F(PathTab, UndoAndRedoKeysInAFieldGoToTheEditor) {
+  Type("Edit6", "12.5");
+  Enter("Edit6");
+  Type("Edit6", "13.5");
+  Enter("Edit6");
+  form_->Undo1->trigger();
+  ASSERT_TRUE(form_->Undo1->isEnabled());
+  ASSERT_TRUE(form_->Redo1->isEnabled());
+  Type("Edit1", "4");
+  const struct {
+    const char* Name;
+    QWidget* Control;
+  } controls[] = {
+      {"Edit1", Field("Edit1")}, {"Edit6", Field("Edit6")},   {"UpDown1", Control<QSpinBox>("UpDown1")},
+      {"Edit4", Field("Edit4")}, {"Edit10", Field("Edit10")}, {"UpDown2", Control<QSpinBox>("UpDown2")}};
+  const QKeyCombination keys[] = {Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::SHIFT | Qt::Key_Z,
+                                  Qt::CTRL | Qt::Key_Y};
+  for (const auto& control : controls) {
+    for (const QKeyCombination key : keys) {
+      // As the shortcut map asks the focus widget before it runs a shortcut.
+      QKeyEvent override(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers());
+      override.ignore();
+      QApplication::sendEvent(control.Control, &override);
+      EXPECT_FALSE(override.isAccepted())
+          << control.Name << " " << QKeySequence(key).toString().toStdString();
+    }
+  }
+  // Other keys stay with the field.
+  QKeyEvent copy(QEvent::ShortcutOverride, Qt::Key_C, Qt::ControlModifier);
+  copy.ignore();
+  QApplication::sendEvent(Field("Edit1"), &copy);
+  EXPECT_TRUE(copy.isAccepted());
 }
 
 TEST_F(PathTab, TheFirstBadNumberStopsTheStoreAndShowsTheConversionText) {
