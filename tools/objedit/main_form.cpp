@@ -321,11 +321,13 @@ void Tform_objedit::RefreshStatus() {
 
 void Tform_objedit::Undo1Click() {
   ShowCommandError(Document.UndoStack.Undo());
+  PathTab->DocumentChangedElsewhere();
   DocumentChanged();
 }
 
 void Tform_objedit::Redo1Click() {
   ShowCommandError(Document.UndoStack.Redo());
+  PathTab->DocumentChangedElsewhere();
   DocumentChanged();
 }
 
@@ -346,6 +348,7 @@ void Tform_objedit::Load1Click() {
 void Tform_objedit::OpenObject(const std::string& fileName) {
   const bool loaded = Document.Load(fileName, Assets->TemplateList);
   Overlay.Clear();
+  PathTab->DocumentChangedElsewhere();
   TrafficLightForm->DocumentReplaced();
   Blink.SelectionChanged();
   DocumentChanged();

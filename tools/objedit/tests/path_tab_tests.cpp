@@ -7,6 +7,8 @@
 #include <QStatusBar>
 #include <QTest>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/fs/content_path.h"
 #include "platform/ui/testing/scripted_prompter.h"
@@ -419,6 +421,68 @@ TEST_F(PathTabOnTheView, HoveringInTheCompleteModeShowsTheGhostOrTheReason) {
   EXPECT_EQ(Paths().size(), 3u);
   EXPECT_EQ(form_->Document.SelectedPath, 2);
 }
+
+// What follows a Complete that could not be made, as the user goes on elsewhere.
+struct AfterFailedCompleteCase {
+  const char* Name;
+  void (*GoOn)(Tform_objedit& form);
+};
+
+void PrintTo(const AfterFailedCompleteCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class PathTabAfterAFailedComplete : public PathTabOnTheView,
+                                    public ::testing::WithParamInterface<AfterFailedCompleteCase> {};
+
+// The reason speaks of the object and the paths of that moment: once they are another
+// object's, or undo or redo changed them, it is not shown any more.
+TEST_P(PathTabAfterAFailedComplete, TheReasonGoesWhenTheDocumentChangesUnderIt) {
+  form_->Assets = std::make_unique<TEditorAssets>();
+  QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+  form_->Document.SelectedPath = 2;
+  form_->RefreshFields();
+  QTest::mouseClick(Control<QPushButton>("Button6"), Qt::LeftButton);
+  ClickAt(MarkerPixel(0));
+  ASSERT_EQ(form_->statusBar()->currentMessage().toStdString().rfind(CompleteFailurePrefix, 0), 0u);
+
+  GetParam().GoOn(*form_);
+  EXPECT_FALSE(form_->statusBar()->currentMessage().startsWith(CompleteFailurePrefix))
+      << form_->statusBar()->currentMessage().toStdString();
+  EXPECT_TRUE(form_->PathTab->Message().empty());
+}
+
+void UndoTheCreate(Tform_objedit& form) {
+  form.Undo1->trigger();
+}
+
+void FailAgainAndRedoTheCreate(Tform_objedit& form) {
+  form.Undo1->trigger();
+  form.Document.CompleteMode = true;
+  form.PathTab->PanelLeftClick(TPathPointer{size_t(0), std::nullopt}, TKeyModifiers{});
+  ASSERT_FALSE(form.PathTab->Message().empty());
+  form.Redo1->trigger();
+}
+
+void LoadAnotherObjectWithoutSaving(Tform_objedit& form) {
+  const std::string file = ToContentPath(
+      (std::filesystem::temp_directory_path() / ("zarv_pathtab_" + std::to_string(::getpid()) + ".sco"))
+          .string());
+  std::ofstream(ToOsPath(file)) << "[path]\n0\n0\n0\n0\n0\n10\n0\n0\n0\n3\n0\n0\n";
+  ScriptedPrompter no;
+  no.Answers = {PromptAnswer::No};
+  const ScopedPrompter scoped(no);
+  form.OpenObjectFile(file);
+  std::filesystem::remove(ToOsPath(file));
+  ASSERT_EQ(form.Document.FileName, file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PathTabAfterAFailedComplete,
+                         ::testing::Values(AfterFailedCompleteCase{"Undo", UndoTheCreate},
+                                           AfterFailedCompleteCase{"Redo", FailAgainAndRedoTheCreate},
+                                           AfterFailedCompleteCase{"LoadingAnotherObject",
+                                                                   LoadAnotherObjectWithoutSaving}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace zarv::tools::objedit
