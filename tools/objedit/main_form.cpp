@@ -4,8 +4,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <exception>
@@ -202,6 +205,24 @@ void Tform_objedit::CreateTabs() {
   connect(PageControl1, &QTabWidget::currentChanged, this, [this] { Panel1->RequestFrame(); });
   connect(CheckBox1, &QCheckBox::clicked, this,
           [this] { Guarded("CheckBox1Click", [this] { CheckBox1Click(); }); });
+  HandUndoKeysToTheMenu();
+}
+
+void Tform_objedit::HandUndoKeysToTheMenu() {
+  // A field keeps Ctrl+Z for its own text otherwise: right after Enter it would show the old
+  // number again while the object keeps the new one.
+  for (QLineEdit* field : PageControl1->findChildren<QLineEdit*>()) field->installEventFilter(this);
+  for (QAbstractSpinBox* upDown : PageControl1->findChildren<QAbstractSpinBox*>())
+    upDown->installEventFilter(this);
+}
+
+bool Tform_objedit::IsEnabledUndoKey(const QEvent& event) const {
+  if (event.type() != QEvent::ShortcutOverride) return false;
+  const QKeySequence pressed(static_cast<const QKeyEvent&>(event).keyCombination());
+  for (const QAction* action : {Undo1, Redo1}) {
+    if (action->isEnabled() && action->shortcuts().contains(pressed)) return true;
+  }
+  return false;
 }
 
 bool Tform_objedit::ExecuteCommand(std::unique_ptr<TEditCommand> command) {
@@ -300,11 +321,13 @@ void Tform_objedit::RefreshStatus() {
 
 void Tform_objedit::Undo1Click() {
   ShowCommandError(Document.UndoStack.Undo());
+  PathTab->DocumentChangedElsewhere();
   DocumentChanged();
 }
 
 void Tform_objedit::Redo1Click() {
   ShowCommandError(Document.UndoStack.Redo());
+  PathTab->DocumentChangedElsewhere();
   DocumentChanged();
 }
 
@@ -325,6 +348,7 @@ void Tform_objedit::Load1Click() {
 void Tform_objedit::OpenObject(const std::string& fileName) {
   const bool loaded = Document.Load(fileName, Assets->TemplateList);
   Overlay.Clear();
+  PathTab->DocumentChangedElsewhere();
   TrafficLightForm->DocumentReplaced();
   Blink.SelectionChanged();
   DocumentChanged();
@@ -490,7 +514,12 @@ void Tform_objedit::closeEvent(QCloseEvent* event) {
 }
 
 bool Tform_objedit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != Panel1) return QMainWindow::eventFilter(watched, event);
+  if (watched != Panel1) {
+    if (!IsEnabledUndoKey(*event)) return QMainWindow::eventFilter(watched, event);
+    // Not taken by the field: the shortcut of Undo1 or Redo1 runs.
+    event->ignore();
+    return true;
+  }
   switch (event->type()) {
     case QEvent::MouseMove:
       Guarded("Panel1MouseMove", [&] { PanelMouseMove(static_cast<QMouseEvent&>(*event)); });

@@ -124,6 +124,10 @@ class Tform_objedit : public QMainWindow {
  private:
   void CreateMenu();
   void CreateTabs();
+  // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y in the tabs' fields undo and redo edits of the object
+  // (while there is one to undo or redo), not the typing in the field.
+  void HandUndoKeysToTheMenu();
+  bool IsEnabledUndoKey(const QEvent& event) const;
   void RefreshUndoActions();
   void RefreshCaption();
   void RefreshStatus();

@@ -95,8 +95,11 @@ class TPathTab : public QWidget {
   void PanelHover(const std::optional<size_t>& hoveredMarker, bool shift, bool onPathTab);
 
   const std::vector<TNearMissEntry>& NearMisses() const { return nearMisses_; }
-  // The last Complete that failed, until the next click or selection.
+  // The last Complete that failed, until the next click or selection, or until the
+  // document changes under the tab.
   const std::string& Message() const { return message_; }
+  // Undo, redo or another object: the reason of the last failed Complete no longer applies.
+  void DocumentChangedElsewhere() { message_.clear(); }
 
  private:
   QLineEdit* AddNumberField(const char* name);

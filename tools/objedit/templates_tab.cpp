@@ -12,6 +12,8 @@ namespace zarv::tools::objedit {
 
 namespace {
 
+constexpr const char* NoSelectionText = "-";
+
 QLineEdit* NamedEdit(const char* name, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
@@ -104,16 +106,24 @@ TTemplateFields TTemplatesTab::Fields() const {
 void TTemplatesTab::RefreshFields() {
   const int count = document_.HasObject() ? static_cast<int>(document_.Object->SplineHelpers.size()) : 0;
   const int selection = document_.SelectedTemplate;
+  const bool selected = selection >= 0 && selection < count;
   {
     const QSignalBlocker blocker(UpDown2);
-    UpDown2->setRange(0, std::max(0, count - 1));
-    UpDown2->setValue(std::max(0, selection));
+    // Below the first template: no number is shown while there is none to show.
+    UpDown2->setSpecialValueText(selected ? QString() : QString(NoSelectionText));
+    UpDown2->setRange(selected ? 0 : -1, std::max(0, count - 1));
+    UpDown2->setValue(selected ? selection : -1);
   }
   UpDown2->setEnabled(count > 0);
+  RefreshOutsideWarning();
   Button3->setEnabled(document_.HasObject());
   Button4->setEnabled(document_.HasObject());
-  Button5->setEnabled(selection >= 0 && selection < count);
-  if (selection < 0 || selection >= count) return;
+  Button5->setEnabled(selected);
+  if (!selected) {
+    // A template that is gone leaves no values behind; Edit9 keeps the file "Create" uses.
+    for (QLineEdit* edit : {Edit10, Edit11, Edit12, Edit13}) SetText(edit, "");
+    return;
+  }
   const TTemplateFields fields = TemplateToFields(document_.Object->SplineHelpers[selection]);
   SetText(Edit9, fields.Edit9);
   SetText(Edit10, fields.Edit10);
@@ -122,16 +132,26 @@ void TTemplatesTab::RefreshFields() {
   SetText(Edit13, fields.Edit13);
 }
 
+void TTemplatesTab::RefreshOutsideWarning() {
+  // Follows the templates through undo and redo; only load, apply and create ask.
+  std::string text;
+  if (document_.HasObject()) {
+    for (const std::string& warning : TemplatesOutsideMainFolder(document_.Object->SplineHelpers)) {
+      if (!text.empty()) text += "\n";
+      text += warning;
+    }
+  }
+  TemplateWarning->setText(FromWin1252(text));
+}
+
 void TTemplatesTab::DocumentLoaded() {
-  TemplateWarning->clear();
-  if (!document_.HasObject()) return;
-  ShowOutsideWarning(WarnAboutTemplatesOutsideMainFolder(document_.Object->SplineHelpers), true);
+  if (document_.HasObject())
+    ShowOutsideWarning(WarnAboutTemplatesOutsideMainFolder(document_.Object->SplineHelpers));
   RefreshFields();
 }
 
-void TTemplatesTab::ShowOutsideWarning(const std::string& text, bool ask) {
-  TemplateWarning->setText(FromWin1252(text));
-  if (ask && !text.empty()) ShowMessageBox(PromptIcon::Warning, EditorCaption, text);
+void TTemplatesTab::ShowOutsideWarning(const std::string& text) {
+  if (!text.empty()) ShowMessageBox(PromptIcon::Warning, EditorCaption, text);
 }
 
 void TTemplatesTab::Edit9KeyPress() {
@@ -147,7 +167,7 @@ void TTemplatesTab::Apply() {
   const int selection = document_.SelectedTemplate;
   if (selection >= 0 && static_cast<size_t>(selection) < document_.Object->SplineHelpers.size()) {
     const std::vector<TSplineHelper> applied{document_.Object->SplineHelpers[selection]};
-    ShowOutsideWarning(WarnAboutTemplatesOutsideMainFolder(applied), true);
+    ShowOutsideWarning(WarnAboutTemplatesOutsideMainFolder(applied));
   }
   RefreshFields();
 }
@@ -169,7 +189,7 @@ void TTemplatesTab::Button4Click() {
   const int created = document_.SelectedTemplate;
   if (created >= 0 && static_cast<size_t>(created) < document_.Object->SplineHelpers.size()) {
     const std::vector<TSplineHelper> made{document_.Object->SplineHelpers[created]};
-    ShowOutsideWarning(WarnAboutTemplatesOutsideMainFolder(made), true);
+    ShowOutsideWarning(WarnAboutTemplatesOutsideMainFolder(made));
   }
   RefreshFields();
 }

@@ -53,7 +53,10 @@ class TTemplatesTab : public QWidget {
 
  private:
   void Apply();
-  void ShowOutsideWarning(const std::string& text, bool ask);
+  // Tells the user (once per load, apply or create) what a save does with such templates.
+  void ShowOutsideWarning(const std::string& text);
+  // TemplateWarning lists the templates a save would write without their file.
+  void RefreshOutsideWarning();
   TTemplateFields Fields() const;
 
   TEditorDocument& document_;

@@ -129,6 +129,12 @@ QImage TimelineImage(const TTimelineRecorder& recorder) {
   return image;
 }
 
+QPoint PositionOnScreen(const QRect& window, const QRect& screen) {
+  const int x = std::max(screen.left(), std::min(window.left(), screen.right() + 1 - window.width()));
+  const int y = std::max(screen.top(), std::min(window.top(), screen.bottom() + 1 - window.height()));
+  return QPoint(x, y);
+}
+
 TTimelineImage::TTimelineImage(const TTimelineRecorder& timeline, QWidget* parent)
     : QWidget(parent), timeline_(timeline) {
   setObjectName("Image1");
@@ -368,12 +374,16 @@ void TForm_ampeledit::FitToImage() {
   // The window follows the diagram's width (plus the designer's margin), within the screen.
   const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1600, 1000);
   const int wanted = Timeline.Width + ImageMarginRight + 2 * ImageScroll->frameWidth();
-  const int width = std::clamp(wanted, minimumSizeHint().width(), screen.width());
+  const int width = std::max(minimumSizeHint().width(), std::min(wanted, screen.width()));
   const int imageHeight = Timeline.Height + ImageMarginBottom;
   const int controlsHeight = height() - ImageScroll->height();
   const int heightWanted = std::min(controlsHeight + imageHeight, screen.height());
-  if (width != this->width() || heightWanted > this->height())
-    resize(width, std::max(height(), heightWanted));
+  if (width == this->width() && heightWanted <= this->height()) return;
+  resize(width, std::max(height(), heightWanted));
+  // Grown to the right or down, the window would hide the end of the diagram past the edge.
+  const QRect frame = frameGeometry();
+  const QPoint onScreen = PositionOnScreen(frame, screen);
+  if (onScreen != frame.topLeft()) move(pos() + (onScreen - frame.topLeft()));
 }
 
 void TForm_ampeledit::RunEdit(TLightEdit edit) {

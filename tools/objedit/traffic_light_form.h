@@ -35,6 +35,9 @@ using TExecuteCommand = std::function<bool(std::unique_ptr<TEditCommand>)>;
 // Paints recorded diagram primitives with the designer canvas's pixel rules.
 void PaintTimeline(QPainter& painter, const TTimelineRecorder& recorder);
 QImage TimelineImage(const TTimelineRecorder& recorder);
+// Where a window with the frame `window` goes so that it lies on `screen`: moved no further
+// than needed, its top left corner on the screen when it is larger than the screen.
+QPoint PositionOnScreen(const QRect& window, const QRect& screen);
 
 // Image1: paints the recorded diagram, only the part that is exposed, so a diagram of the
 // largest size costs no picture of that size.

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QStatusBar>
 #include <QTest>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/fs/content_path.h"
 #include "platform/ui/testing/scripted_prompter.h"
@@ -159,6 +163,42 @@ TEST_F(PathTab, EnterStoresTheFieldsAsOneUndoableEdit) {
   form_->Redo1->trigger();
   EXPECT_EQ(Paths()[0].Length, 12.5f);
   EXPECT_EQ(Field("Edit5")->text(), "45.00");
+}
+
+// Ctrl+Z right after Enter in a field undoes the edit: the field does not keep it for its
+// own text, which would show the old number while the path keeps the new one.
+TEST_F(PathTab, UndoAndRedoKeysInAFieldGoToTheEditor) {
+  Type("Edit6", "12.5");
+  Enter("Edit6");
+  Type("Edit6", "13.5");
+  Enter("Edit6");
+  form_->Undo1->trigger();
+  ASSERT_TRUE(form_->Undo1->isEnabled());
+  ASSERT_TRUE(form_->Redo1->isEnabled());
+  Type("Edit1", "4");
+  const struct {
+    const char* Name;
+    QWidget* Control;
+  } controls[] = {
+      {"Edit1", Field("Edit1")}, {"Edit6", Field("Edit6")},   {"UpDown1", Control<QSpinBox>("UpDown1")},
+      {"Edit4", Field("Edit4")}, {"Edit10", Field("Edit10")}, {"UpDown2", Control<QSpinBox>("UpDown2")}};
+  const QKeyCombination keys[] = {Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::SHIFT | Qt::Key_Z,
+                                  Qt::CTRL | Qt::Key_Y};
+  for (const auto& control : controls) {
+    for (const QKeyCombination key : keys) {
+      // As the shortcut map asks the focus widget before it runs a shortcut.
+      QKeyEvent override(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers());
+      override.ignore();
+      QApplication::sendEvent(control.Control, &override);
+      EXPECT_FALSE(override.isAccepted())
+          << control.Name << " " << QKeySequence(key).toString().toStdString();
+    }
+  }
+  // Other keys stay with the field.
+  QKeyEvent copy(QEvent::ShortcutOverride, Qt::Key_C, Qt::ControlModifier);
+  copy.ignore();
+  QApplication::sendEvent(Field("Edit1"), &copy);
+  EXPECT_TRUE(copy.isAccepted());
 }
 
 TEST_F(PathTab, TheFirstBadNumberStopsTheStoreAndShowsTheConversionText) {
@@ -381,6 +421,68 @@ TEST_F(PathTabOnTheView, HoveringInTheCompleteModeShowsTheGhostOrTheReason) {
   EXPECT_EQ(Paths().size(), 3u);
   EXPECT_EQ(form_->Document.SelectedPath, 2);
 }
+
+// What follows a Complete that could not be made, as the user goes on elsewhere.
+struct AfterFailedCompleteCase {
+  const char* Name;
+  void (*GoOn)(Tform_objedit& form);
+};
+
+void PrintTo(const AfterFailedCompleteCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class PathTabAfterAFailedComplete : public PathTabOnTheView,
+                                    public ::testing::WithParamInterface<AfterFailedCompleteCase> {};
+
+// The reason speaks of the object and the paths of that moment: once they are another
+// object's, or undo or redo changed them, it is not shown any more.
+TEST_P(PathTabAfterAFailedComplete, TheReasonGoesWhenTheDocumentChangesUnderIt) {
+  form_->Assets = std::make_unique<TEditorAssets>();
+  QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
+  form_->Document.SelectedPath = 2;
+  form_->RefreshFields();
+  QTest::mouseClick(Control<QPushButton>("Button6"), Qt::LeftButton);
+  ClickAt(MarkerPixel(0));
+  ASSERT_EQ(form_->statusBar()->currentMessage().toStdString().rfind(CompleteFailurePrefix, 0), 0u);
+
+  GetParam().GoOn(*form_);
+  EXPECT_FALSE(form_->statusBar()->currentMessage().startsWith(CompleteFailurePrefix))
+      << form_->statusBar()->currentMessage().toStdString();
+  EXPECT_TRUE(form_->PathTab->Message().empty());
+}
+
+void UndoTheCreate(Tform_objedit& form) {
+  form.Undo1->trigger();
+}
+
+void FailAgainAndRedoTheCreate(Tform_objedit& form) {
+  form.Undo1->trigger();
+  form.Document.CompleteMode = true;
+  form.PathTab->PanelLeftClick(TPathPointer{size_t(0), std::nullopt}, TKeyModifiers{});
+  ASSERT_FALSE(form.PathTab->Message().empty());
+  form.Redo1->trigger();
+}
+
+void LoadAnotherObjectWithoutSaving(Tform_objedit& form) {
+  const std::string file = ToContentPath(
+      (std::filesystem::temp_directory_path() / ("zarv_pathtab_" + std::to_string(::getpid()) + ".sco"))
+          .string());
+  std::ofstream(ToOsPath(file)) << "[path]\n0\n0\n0\n0\n0\n10\n0\n0\n0\n3\n0\n0\n";
+  ScriptedPrompter no;
+  no.Answers = {PromptAnswer::No};
+  const ScopedPrompter scoped(no);
+  form.OpenObjectFile(file);
+  std::filesystem::remove(ToOsPath(file));
+  ASSERT_EQ(form.Document.FileName, file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PathTabAfterAFailedComplete,
+                         ::testing::Values(AfterFailedCompleteCase{"Undo", UndoTheCreate},
+                                           AfterFailedCompleteCase{"Redo", FailAgainAndRedoTheCreate},
+                                           AfterFailedCompleteCase{"LoadingAnotherObject",
+                                                                   LoadAnotherObjectWithoutSaving}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace zarv::tools::objedit

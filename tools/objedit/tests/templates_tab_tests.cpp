@@ -181,5 +181,69 @@ TEST_F(SplineTemplatesTabTest, LoadingAnObjectWarnsAboutTemplatesOutsideTheMainF
   EXPECT_TRUE(tab_->TemplateWarning->text().isEmpty());
 }
 
+TEST_F(SplineTemplatesTabTest, TheWarningAboutATemplateOutsideTheMainFolderGoesWithIt) {
+  PressEnter(tab_->Edit9, "D:\\elsewhere\\street.sli");
+  ASSERT_EQ(Templates()[0].Path, "D:\\elsewhere\\street.sli");
+  EXPECT_FALSE(tab_->TemplateWarning->text().isEmpty());
+  form_->Undo1->trigger();
+  EXPECT_EQ(Templates()[0].Path, DemoFolder + "\\Splines\\none_a.sli");
+  EXPECT_EQ(tab_->TemplateWarning->text().toStdString(), "");
+  form_->Redo1->trigger();
+  EXPECT_FALSE(tab_->TemplateWarning->text().isEmpty());
+  // Only the user's own commands ask; undo and redo only show it.
+  EXPECT_EQ(prompter_.Messages.size(), 1u);
+}
+
+// Ways of coming to an object without templates after fields showed one.
+struct NoTemplateCase {
+  const char* Name;
+  void (*Reach)(Tform_objedit& form);
+};
+
+void PrintTo(const NoTemplateCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class SplineTemplatesTabWithoutTemplates : public SplineTemplatesTabTest,
+                                           public ::testing::WithParamInterface<NoTemplateCase> {};
+
+TEST_P(SplineTemplatesTabWithoutTemplates, NoFieldKeepsTheValuesOfATemplateThatIsGone) {
+  GetParam().Reach(*form_);
+  ASSERT_TRUE(form_->Document.Object->SplineHelpers.empty());
+  EXPECT_EQ(form_->Document.SelectedTemplate, -1);
+  EXPECT_EQ(tab_->Edit8->text().toStdString(), "-");
+  for (QLineEdit* field : {tab_->Edit10, tab_->Edit11, tab_->Edit12, tab_->Edit13})
+    EXPECT_TRUE(field->text().isEmpty())
+        << field->objectName().toStdString() << ": " << field->text().toStdString();
+  // The file a new template is made of stays.
+  EXPECT_FALSE(tab_->Edit9->text().isEmpty());
+  EXPECT_FALSE(tab_->Button5->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplineTemplatesTabWithoutTemplates,
+    ::testing::Values(NoTemplateCase{"DeletingTheLastTemplate",
+                                     [](Tform_objedit& form) {
+                                       ScriptedPrompter yes;
+                                       yes.Answers = {PromptAnswer::Yes, PromptAnswer::Yes};
+                                       const ScopedPrompter scoped(yes);
+                                       form.SplineTemplatesTab->Button5->click();
+                                       form.SplineTemplatesTab->Button5->click();
+                                     }},
+                      NoTemplateCase{"LoadingAnObjectWithoutTemplates",
+                                     [](Tform_objedit& form) {
+                                       form.Document.LoadFromText("", "other.sco", form.Assets->TemplateList);
+                                       form.DocumentChanged();
+                                       form.SplineTemplatesTab->DocumentLoaded();
+                                     }},
+                      NoTemplateCase{"UndoingTheFirstCreate",
+                                     [](Tform_objedit& form) {
+                                       form.Document.LoadFromText("", "other.sco", form.Assets->TemplateList);
+                                       form.DocumentChanged();
+                                       form.SplineTemplatesTab->Button4->click();
+                                       form.Undo1->trigger();
+                                     }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace
 }  // namespace zarv::tools::objedit

@@ -9,6 +9,7 @@
 #include "platform/fs/content_path.h"
 #include "platform/ui/testing/scripted_prompter.h"
 #include "tools/common/test_application.h"
+#include "tools/common/test_on_display.h"
 #include "tools/objedit/main_form.h"
 
 namespace zarv::tools::objedit {
@@ -264,6 +265,67 @@ TEST_F(TrafficLightForm, ATypedHugePeriodKeepsTheDiagramBounded) {
   EXPECT_EQ(Rgb(corner, 20, 15), 0xFF0000u);
   EXPECT_TRUE(prompter_.Messages.empty());
 }
+
+// The window grows with a longer programme; it stays on the screen rather than pushing
+// the end of the diagram past the screen's right edge. Under a real display, where the
+// screen is wider than the window.
+TEST(TrafficLightFormOnDisplay, GrowingWithTheDiagramKeepsTheWindowOnTheScreen) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display";
+  if (!RunOnDisplayHereOrInChild("zarv_objedit_tests", "TrafficLightFormOnDisplay",
+                                 "GrowingWithTheDiagramKeepsTheWindowOnTheScreen")) {
+    return;
+  }
+  ScriptedPrompter prompter;
+  ScopedPrompter scoped(prompter);
+  TEditorDocument document;
+  document.Object = std::make_unique<TComplMapObj>();
+  document.Object->TrafficLights = TwoLights();
+  TForm_ampeledit form(document, [&document](std::unique_ptr<TEditCommand> command) {
+    return document.UndoStack.Execute(std::move(command)).Done;
+  });
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const QRect screen = form.screen()->availableGeometry();
+  ASSERT_LT(form.frameGeometry().width(), screen.width() / 2 + 200);
+  form.move(screen.center().x() - 200, screen.top() + 10);
+  ASSERT_TRUE(WaitFor([&] { return form.frameGeometry().left() == screen.center().x() - 200; }));
+
+  form.Edit1->setText("500");
+  QTest::keyClick(form.Edit1, Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] { return form.frameGeometry().width() > screen.width() / 2 + 200; }));
+  WaitFor([&] { return form.frameGeometry().right() <= screen.right(); });
+  const QRect shown = form.frameGeometry();
+  EXPECT_LE(shown.right(), screen.right()) << shown.x() << " + " << shown.width() << " on " << screen.width();
+  EXPECT_GE(shown.left(), screen.left());
+  EXPECT_EQ(shown.top(), screen.top() + 10);
+}
+
+struct OnScreenCase {
+  const char* Name;
+  QRect Window;
+  QPoint Expected;
+};
+
+void PrintTo(const OnScreenCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class WindowOnScreen : public ::testing::TestWithParam<OnScreenCase> {};
+
+TEST_P(WindowOnScreen, MovesOnlyAsFarAsNeeded) {
+  const QRect screen(0, 0, 1600, 1000);
+  EXPECT_EQ(PositionOnScreen(GetParam().Window, screen), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowOnScreen,
+    ::testing::Values(OnScreenCase{"Inside", QRect(100, 50, 900, 600), QPoint(100, 50)},
+                      OnScreenCase{"JustInside", QRect(700, 400, 900, 600), QPoint(700, 400)},
+                      OnScreenCase{"PastTheRightEdge", QRect(519, 151, 1533, 659), QPoint(67, 151)},
+                      OnScreenCase{"PastTheBottom", QRect(100, 600, 900, 600), QPoint(100, 400)},
+                      OnScreenCase{"WiderThanTheScreen", QRect(300, 10, 1700, 600), QPoint(0, 10)},
+                      OnScreenCase{"LeftOfTheScreen", QRect(-50, -20, 900, 600), QPoint(0, 0)}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TrafficLightForm, PlayRunsTheProgrammeAndTheSliderScrubs) {
   double now = 0;
