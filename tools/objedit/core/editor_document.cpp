@@ -1,6 +1,7 @@
 #include "tools/objedit/core/editor_document.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/objects/model/compl_obj.h"
 #include "engine/render/camera.h"
@@ -74,9 +75,23 @@ void TEditorDocument::RebuildTemplates(TSplineObjMan& templateList) {
     if (segment->Spline) segment->Generate(std::make_unique<TCoordSystem>(), false, 0, 0, 1, 1, 1, 1);
     TemplateSegments.push_back(std::move(segment));
   }
+  builtTemplates_ = Object->SplineHelpers;
   const int count = static_cast<int>(Object->SplineHelpers.size());
   SelectedTemplate = std::min(SelectedTemplate, count - 1);
   RebuildPathDisplays();
+}
+
+bool TEditorDocument::TemplatesAsBuilt() const {
+  const std::vector<TSplineHelper>& now = Object->SplineHelpers;
+  if (now.size() != builtTemplates_.size() || TemplateSegments.size() != now.size()) return false;
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (now[i].Path != builtTemplates_[i].Path) return false;
+    // Bitwise, so that a NaN typed into a field counts as a change like any other value.
+    if (std::memcmp(now[i].Values.data(), builtTemplates_[i].Values.data(), sizeof(now[i].Values)) != 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::vector<TTemplatePaths> TEditorDocument::TemplatePathsForDisplay() const {
@@ -107,7 +122,12 @@ void TEditorDocument::Changed(TSplineObjMan& templateList) {
   if (!Object) return;
   const int pathCount = static_cast<int>(Object->CrossingPaths.size());
   if (SelectedPath >= pathCount) SelectedPath = pathCount - 1;
-  RebuildTemplates(templateList);
+  if (TemplatesAsBuilt()) {
+    SelectedTemplate = std::min(SelectedTemplate, static_cast<int>(TemplateSegments.size()) - 1);
+    RebuildPathDisplays();
+  } else {
+    RebuildTemplates(templateList);
+  }
 }
 
 }  // namespace zarv::tools::objedit

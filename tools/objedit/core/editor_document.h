@@ -43,7 +43,8 @@ class TEditorDocument {
   void RebuildTemplates(TSplineObjMan& templateList);
   // The strips and markers of the crossing paths and of the templates' paths.
   void RebuildPathDisplays();
-  // After an edit, undo or redo: keeps the selections in range and rebuilds what is drawn.
+  // After an edit, undo or redo: keeps the selections in range and rebuilds what is drawn
+  // (the template segments only when the templates changed).
   void Changed(TSplineObjMan& templateList);
 
   bool Modified() const { return UndoStack.Modified(); }
@@ -65,6 +66,11 @@ class TEditorDocument {
   bool TakeLoadedObject(std::unique_ptr<TComplMapObj> object, bool loaded, const std::string& fileName,
                         TSplineObjMan& templateList);
   std::vector<TTemplatePaths> TemplatePathsForDisplay() const;
+  bool TemplatesAsBuilt() const;
+
+  // The templates the segments were last built from: an edit of the paths leaves them as
+  // they are, and then nothing is generated again.
+  std::vector<TSplineHelper> builtTemplates_;
 };
 
 }  // namespace zarv::tools::objedit

@@ -285,14 +285,17 @@ TEST(TrafficLightFormOnDisplay, GrowingWithTheDiagramKeepsTheWindowOnTheScreen) 
   });
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  // Whatever the screen's size: the window starts with its right edge close to the screen's.
   const QRect screen = form.screen()->availableGeometry();
-  ASSERT_LT(form.frameGeometry().width(), screen.width() / 2 + 200);
-  form.move(screen.center().x() - 200, screen.top() + 10);
-  ASSERT_TRUE(WaitFor([&] { return form.frameGeometry().left() == screen.center().x() - 200; }));
+  const int startWidth = form.frameGeometry().width();
+  ASSERT_LT(startWidth, screen.width() - 20);
+  const int startLeft = screen.right() - startWidth - 10;
+  form.move(startLeft, screen.top() + 10);
+  ASSERT_TRUE(WaitFor([&] { return form.frameGeometry().left() == startLeft; }));
 
   form.Edit1->setText("500");
   QTest::keyClick(form.Edit1, Qt::Key_Return);
-  ASSERT_TRUE(WaitFor([&] { return form.frameGeometry().width() > screen.width() / 2 + 200; }));
+  ASSERT_TRUE(WaitFor([&] { return form.frameGeometry().width() > startWidth + 20; }));
   WaitFor([&] { return form.frameGeometry().right() <= screen.right(); });
   const QRect shown = form.frameGeometry();
   EXPECT_LE(shown.right(), screen.right()) << shown.x() << " + " << shown.width() << " on " << screen.width();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/foundation/log.h"
 #include "engine/foundation/main_folder.h"
 #include "engine/foundation/numbers.h"
@@ -174,6 +176,33 @@ TEST_F(TemplateEdits, RebuildPlacesOneSegmentPerTemplate) {
   document.Changed(templateList);
   EXPECT_EQ(document.TemplateSegments.size(), 1u);
   EXPECT_EQ(document.SelectedTemplate, 0);
+}
+
+// A change of the paths alone keeps the segments; any change of the templates builds them anew.
+// A mark left on the first segment tells the two apart (a new segment starts unmarked).
+TEST_F(TemplateEdits, SegmentsAreBuiltAgainOnlyWhenTheTemplatesChanged) {
+  TEditorDocument document;
+  document.Object = std::make_unique<TComplMapObj>();
+  document.Object->SplineHelpers = templates_;
+  TSplineObjMan templateList;
+  document.Changed(templateList);
+  ASSERT_EQ(document.TemplateSegments.size(), 2u);
+  constexpr float Mark = 123;
+  document.TemplateSegments[0]->TexOffset = Mark;
+
+  document.Object->CrossingPaths.push_back(TObjectPathInfo{});
+  document.Changed(templateList);
+  EXPECT_EQ(document.TemplateSegments[0]->TexOffset, Mark);
+  EXPECT_EQ(document.PathDisplays.Strips.size(), 1u);
+
+  document.Object->SplineHelpers[1].Values[3] = std::nanf("");
+  document.Changed(templateList);
+  EXPECT_EQ(document.TemplateSegments[0]->TexOffset, 0);
+
+  document.TemplateSegments[0]->TexOffset = Mark;
+  document.Object->SplineHelpers[0].Path = "C:\\Omsi\\Splines\\c.sli";
+  document.Changed(templateList);
+  EXPECT_EQ(document.TemplateSegments[0]->TexOffset, 0);
 }
 
 }  // namespace
