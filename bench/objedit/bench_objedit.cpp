@@ -186,19 +186,7 @@ class BenchDevice {
     PrepareEditorDevice();
     return true;
   }
-  ~BenchDevice() {
-    if (D3DDevice) {
-      for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
-    }
-    MaterialManager.reset();
-    TextureManager.reset();
-    BumpTextureManager.reset();
-    if (D3DDevice) {
-      D3DDevice->Release();
-      D3DDevice = nullptr;
-    }
-    if (direct3D_) direct3D_->Release();
-  }
+  ~BenchDevice() { ReleaseEditorDevice(direct3D_); }
   OffscreenGlWindow& Window() { return *window_; }
 
  private:

@@ -567,21 +567,7 @@ void Tform_objedit::PanelMouseUp(QMouseEvent& event) {
 }
 
 void StopEditorDevice() {
-  // The device lets go of the textures first, so the managers free the last references.
-  if (D3DDevice) {
-    for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
-  }
-  MaterialManager.reset();
-  TextureManager.reset();
-  BumpTextureManager.reset();
-  if (D3DDevice) {
-    D3DDevice->Release();
-    D3DDevice = nullptr;
-  }
-  if (Direct3D) {
-    Direct3D->Release();
-    Direct3D = nullptr;
-  }
+  ReleaseEditorDevice(Direct3D);
 }
 
 }  // namespace zarv::tools::objedit

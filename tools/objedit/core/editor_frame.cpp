@@ -67,6 +67,24 @@ void PrepareEditorDevice() {
   TextureLoadAllowance = EditorTextureLoadAllowance;
 }
 
+void ReleaseEditorDevice(IDirect3D9*& direct3D) {
+  // The device lets go of the textures first, so the managers free the last references.
+  if (D3DDevice) {
+    for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
+  }
+  MaterialManager.reset();
+  TextureManager.reset();
+  BumpTextureManager.reset();
+  if (D3DDevice) {
+    D3DDevice->Release();
+    D3DDevice = nullptr;
+  }
+  if (direct3D) {
+    direct3D->Release();
+    direct3D = nullptr;
+  }
+}
+
 std::unique_ptr<TEditorAssets> LoadEditorAssets(const std::string& mainFolder) {
   auto assets = std::make_unique<TEditorAssets>();
   if (TextureManager) {

@@ -36,6 +36,9 @@ constexpr uint8_t EditorTextureLoadAllowance = 10;
 // material manager are created when they do not exist yet; textures may load while
 // frames draw (EditorTextureLoadAllowance).
 void PrepareEditorDevice();
+// Its counterpart at the end: the managers end, then the device and direct3D (when there is
+// one) are released; both pointers are left empty.
+void ReleaseEditorDevice(IDirect3D9*& direct3D);
 // Registers the path textures (names relative to the working folder, which is the main
 // folder) and loads the strip spline and the marker mesh from the main folder. Needs the
 // managers of PrepareEditorDevice.

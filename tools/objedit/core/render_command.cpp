@@ -51,17 +51,7 @@ class TOffscreenEditorDevice {
   TOffscreenEditorDevice(const TOffscreenEditorDevice&) = delete;
   TOffscreenEditorDevice& operator=(const TOffscreenEditorDevice&) = delete;
   ~TOffscreenEditorDevice() {
-    if (D3DDevice) {
-      for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
-    }
-    MaterialManager.reset();
-    TextureManager.reset();
-    BumpTextureManager.reset();
-    if (D3DDevice) {
-      D3DDevice->Release();
-      D3DDevice = nullptr;
-    }
-    if (direct3D_) direct3D_->Release();
+    ReleaseEditorDevice(direct3D_);
     Window.reset();
   }
 
