@@ -14,8 +14,8 @@ bool IsSelected(const TPathList& paths, int selection) {
 
 TPathEdit Edit(std::string text, TPathList& paths, int& selection, TPathList newPaths, int newSelection) {
   TPathEdit edit;
-  edit.Command = std::make_unique<TPathListCommand>(std::move(text), paths, selection, std::move(newPaths),
-                                                    newSelection);
+  edit.Command = MakeSwapCommand(std::move(text), std::tie(paths, selection),
+                                 std::tuple(std::move(newPaths), newSelection));
   return edit;
 }
 
@@ -52,27 +52,6 @@ int SelectionAfterDelete(int selection, size_t remaining) {
 }
 
 }  // namespace
-
-TPathListCommand::TPathListCommand(std::string text, TPathList& paths, int& selection, TPathList newPaths,
-                                   int newSelection)
-    : text_(std::move(text)),
-      paths_(paths),
-      selection_(selection),
-      otherPaths_(std::move(newPaths)),
-      otherSelection_(newSelection) {}
-
-void TPathListCommand::Do() {
-  Swap();
-}
-
-void TPathListCommand::Undo() {
-  Swap();
-}
-
-void TPathListCommand::Swap() {
-  std::swap(paths_, otherPaths_);
-  std::swap(selection_, otherSelection_);
-}
 
 TObjectPathInfo FirstNewPath() {
   TObjectPathInfo path;

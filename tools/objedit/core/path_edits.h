@@ -25,24 +25,6 @@ struct TPathEdit {
   std::string Error;
 };
 
-// Swaps in a list and a selection built beforehand; undo swaps the old ones back.
-class TPathListCommand : public TEditCommand {
- public:
-  TPathListCommand(std::string text, TPathList& paths, int& selection, TPathList newPaths, int newSelection);
-  std::string Text() const override { return text_; }
-  void Do() override;
-  void Undo() override;
-
- private:
-  void Swap();
-
-  std::string text_;
-  TPathList& paths_;
-  int& selection_;
-  TPathList otherPaths_;  // the list that is not in the document right now
-  int otherSelection_;
-};
-
 // The first path of an object: straight, 10 m long, 2.5 m wide, no traffic light.
 TObjectPathInfo FirstNewPath();
 

@@ -24,8 +24,8 @@ bool IsSelected(const TTemplateList& templates, int selection) {
 TTemplateEdit Edit(std::string text, TTemplateList& templates, int& selection, TTemplateList newTemplates,
                    int newSelection) {
   TTemplateEdit edit;
-  edit.Command = std::make_unique<TTemplateListCommand>(std::move(text), templates, selection,
-                                                        std::move(newTemplates), newSelection);
+  edit.Command = MakeSwapCommand(std::move(text), std::tie(templates, selection),
+                                 std::tuple(std::move(newTemplates), newSelection));
   return edit;
 }
 
@@ -70,19 +70,6 @@ TTemplateFields TemplateToFields(const TSplineHelper& helper) {
   fields.Edit12 = PositionText(helper.Values[1]);
   fields.Edit13 = RotationText(helper.Values[3]);
   return fields;
-}
-
-TTemplateListCommand::TTemplateListCommand(std::string text, TTemplateList& templates, int& selection,
-                                           TTemplateList newTemplates, int newSelection)
-    : text_(std::move(text)),
-      templates_(templates),
-      selection_(selection),
-      otherTemplates_(std::move(newTemplates)),
-      otherSelection_(newSelection) {}
-
-void TTemplateListCommand::Swap() {
-  std::swap(templates_, otherTemplates_);
-  std::swap(selection_, otherSelection_);
 }
 
 TTemplateEdit MakeApplyTemplateEdit(TTemplateList& templates, int& selection, const TTemplateFields& fields) {

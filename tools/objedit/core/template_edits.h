@@ -29,25 +29,6 @@ struct TTemplateFields {
 // RefreshFields for a template: positions with three decimals, 360 - heading with two.
 TTemplateFields TemplateToFields(const TSplineHelper& helper);
 
-// Swaps in a template list and a selection built beforehand; undo swaps the old ones back.
-class TTemplateListCommand : public TEditCommand {
- public:
-  TTemplateListCommand(std::string text, TTemplateList& templates, int& selection, TTemplateList newTemplates,
-                       int newSelection);
-  std::string Text() const override { return text_; }
-  void Do() override { Swap(); }
-  void Undo() override { Swap(); }
-
- private:
-  void Swap();
-
-  std::string text_;
-  TTemplateList& templates_;
-  int& selection_;
-  TTemplateList otherTemplates_;
-  int otherSelection_;
-};
-
 struct TTemplateEdit {
   std::unique_ptr<TEditCommand> Command;  // none when nothing would change
   std::string Error;                      // the conversion text of a bad number

@@ -59,18 +59,16 @@ bool SameGroup(const TAmpelGroup& a, const TAmpelGroup& b) {
 
 TLightEdit Edit(std::string text, const TLightTarget& target, TAmpelGroup group, TLightPositions positions) {
   TLightEdit edit;
-  edit.Command =
-      std::make_unique<TLightGroupCommand>(std::move(text), target.Group, target.Paths, target.Positions,
-                                           std::move(group), target.Paths, positions);
+  edit.Command = MakeSwapCommand(std::move(text), std::tie(target.Group, target.Paths, target.Positions),
+                                 std::tuple(std::move(group), target.Paths, positions));
   return edit;
 }
 
 TLightEdit EditWithPaths(std::string text, const TLightTarget& target, TAmpelGroup group, TPathList paths,
                          TLightPositions positions) {
   TLightEdit edit;
-  edit.Command =
-      std::make_unique<TLightGroupCommand>(std::move(text), target.Group, target.Paths, target.Positions,
-                                           std::move(group), std::move(paths), positions);
+  edit.Command = MakeSwapCommand(std::move(text), std::tie(target.Group, target.Paths, target.Positions),
+                                 std::tuple(std::move(group), std::move(paths), positions));
   return edit;
 }
 
@@ -131,24 +129,6 @@ std::string PeriodText(float seconds) {
 
 std::string MarkTimeText(float seconds) {
   return FloatToStrFixed(seconds, MarkTimeDecimals);
-}
-
-TLightGroupCommand::TLightGroupCommand(std::string text, TAmpelGroup& group,
-                                       std::vector<TObjectPathInfo>& paths, TLightPositions& positions,
-                                       TAmpelGroup newGroup, std::vector<TObjectPathInfo> newPaths,
-                                       TLightPositions newPositions)
-    : text_(std::move(text)),
-      group_(group),
-      paths_(paths),
-      positions_(positions),
-      otherGroup_(std::move(newGroup)),
-      otherPaths_(std::move(newPaths)),
-      otherPositions_(newPositions) {}
-
-void TLightGroupCommand::Swap() {
-  std::swap(group_, otherGroup_);
-  std::swap(paths_, otherPaths_);
-  std::swap(positions_, otherPositions_);
 }
 
 TCurrentLight CurrentOf(const TAmpelGroup& group, TLightPositions& positions) {

@@ -89,29 +89,6 @@ struct TLightEdit {
   std::string Error;
 };
 
-// Swaps in a traffic-light system, crossing paths and positions built beforehand; undo
-// swaps the old ones back.
-class TLightGroupCommand : public TEditCommand {
- public:
-  TLightGroupCommand(std::string text, TAmpelGroup& group, std::vector<TObjectPathInfo>& paths,
-                     TLightPositions& positions, TAmpelGroup newGroup, std::vector<TObjectPathInfo> newPaths,
-                     TLightPositions newPositions);
-  std::string Text() const override { return text_; }
-  void Do() override { Swap(); }
-  void Undo() override { Swap(); }
-
- private:
-  void Swap();
-
-  std::string text_;
-  TAmpelGroup& group_;
-  std::vector<TObjectPathInfo>& paths_;
-  TLightPositions& positions_;
-  TAmpelGroup otherGroup_;
-  std::vector<TObjectPathInfo> otherPaths_;
-  TLightPositions otherPositions_;
-};
-
 // The parts of the object the window edits.
 struct TLightTarget {
   TAmpelGroup& Group;

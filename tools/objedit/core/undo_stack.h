@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,38 @@ class TValueCommand : public TEditCommand {
 template <typename T, typename Build>
 std::unique_ptr<TEditCommand> MakeValueCommand(std::string text, T& target, Build build) {
   return std::make_unique<TValueCommand<T, Build>>(std::move(text), target, std::move(build));
+}
+
+// A command that swaps values built beforehand into several parts of the document at once
+// (a list and its selection, ...); undo swaps the old ones back. Every T must be swappable
+// without throwing.
+template <typename... T>
+class TSwapCommand : public TEditCommand {
+ public:
+  TSwapCommand(std::string text, std::tuple<T&...> targets, std::tuple<T...> values)
+      : text_(std::move(text)), targets_(targets), others_(std::move(values)) {}
+
+  std::string Text() const override { return text_; }
+  void Do() override { Swap(std::index_sequence_for<T...>{}); }
+  void Undo() override { Swap(std::index_sequence_for<T...>{}); }
+
+ private:
+  template <size_t... I>
+  void Swap(std::index_sequence<I...>) {
+    using std::swap;
+    (swap(std::get<I>(targets_), std::get<I>(others_)), ...);
+  }
+
+  std::string text_;
+  std::tuple<T&...> targets_;
+  std::tuple<T...> others_;  // the values that are not in the document right now
+};
+
+// For example MakeSwapCommand("Delete", std::tie(paths, selection), std::tuple(newPaths, newSelection)).
+template <typename... T>
+std::unique_ptr<TEditCommand> MakeSwapCommand(std::string text, std::tuple<T&...> targets,
+                                              std::tuple<T...> values) {
+  return std::make_unique<TSwapCommand<T...>>(std::move(text), targets, std::move(values));
 }
 
 }  // namespace zarv::tools::objedit
