@@ -170,8 +170,8 @@ int RunWindowLibrary(const TProgramInfo& program, int argc, char** argv) {
 
 }  // namespace
 
-int RunProgram(int argc, char** argv, const TProgramInfo& program, const BatchMain& batch) {
-  const std::vector<std::string> args = ProgramArguments(argc, argv);
+std::optional<int> AnswerHelpOrUsageProblem(const TProgramInfo& program,
+                                            const std::vector<std::string>& args) {
   if (IsHelpRequest(args)) {
     std::fputs(program.Usage.c_str(), stdout);
     std::fflush(stdout);
@@ -179,6 +179,12 @@ int RunProgram(int argc, char** argv, const TProgramInfo& program, const BatchMa
   }
   const std::string problem = CommandLineProblem(program, ParseCommonOptions(args));
   if (!problem.empty()) return ReportUsageProblem(program, problem);
+  return std::nullopt;
+}
+
+int RunProgram(int argc, char** argv, const TProgramInfo& program, const BatchMain& batch) {
+  const std::vector<std::string> args = ProgramArguments(argc, argv);
+  if (const std::optional<int> status = AnswerHelpOrUsageProblem(program, args)) return *status;
   if (HasNoWindowSwitch(argc, argv)) {
     TCommonOptions options = StartBatchMode(args);
     if (!options.Error.empty()) return ReportOptionsError(argc > 0 ? argv[0] : "", options.Error);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,10 @@ std::vector<std::string> WindowLibraryCandidates(const std::string& programFile,
 std::string CommandLineProblem(const TProgramInfo& program, const TCommonOptions& options);
 // Prints "PROGRAM: PROBLEM" and the hint to --help on stderr; returns exit status 1.
 int ReportUsageProblem(const TProgramInfo& program, const std::string& problem);
+// What every start does first: "--help" prints the usage (status 0), a command-line
+// problem is reported (status 1); nothing when the run goes on.
+std::optional<int> AnswerHelpOrUsageProblem(const TProgramInfo& program,
+                                            const std::vector<std::string>& args);
 // Prints "PROGRAM: ERROR" on stderr (the program's name from argv0); returns 1.
 int ReportOptionsError(const char* argv0, const std::string& error);
 

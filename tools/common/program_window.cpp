@@ -29,14 +29,9 @@ TCommonOptions StartProgramMode(const std::vector<std::string>& args, TProgramMo
 
 int RunProgram(int argc, char** argv, const TProgramInfo& program, const BatchMain& batch,
                const WindowMain& window) {
-  const std::vector<std::string> args = ProgramArguments(argc, argv);
-  if (IsHelpRequest(args)) {
-    std::fputs(program.Usage.c_str(), stdout);
-    std::fflush(stdout);
-    return 0;
+  if (const std::optional<int> status = AnswerHelpOrUsageProblem(program, ProgramArguments(argc, argv))) {
+    return *status;
   }
-  const std::string problem = CommandLineProblem(program, ParseCommonOptions(args));
-  if (!problem.empty()) return ReportUsageProblem(program, problem);
   return RunProgram(argc, argv, program.Title, batch, [&](QApplication& app, const TCommonOptions& options) {
     TCommonOptions own = options;
     own.Rest = WithoutToolkitOptions(options.Rest);
