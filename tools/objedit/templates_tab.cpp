@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "platform/fs/content_path.h"
 #include "tools/common/qt_prompter.h"
 #include "tools/common/window_support.h"
 #include "tools/objedit/core/document_prompts.h"

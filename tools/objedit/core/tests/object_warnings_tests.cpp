@@ -51,7 +51,7 @@ TEST(ObjectWarningsTest, EveryPathAndMarkNamingAMissingLightIsNamed) {
                 "mark 0 names traffic light 1, which does not exist (the object has 1 traffic light)"}));
   object->TrafficLights.Lights.clear();
   object->CrossingPaths.pop_back();
-  object->TrafficLights.Marks.pop_back();
+  object->TrafficLights.Marks.clear();
   EXPECT_EQ(ObjectWarnings(*object),
             (std::vector<std::string>{
                 "path 0 names traffic light -2, which does not exist (the object has no traffic lights)"}));
