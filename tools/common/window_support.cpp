@@ -6,17 +6,12 @@
 #include <QSettings>
 #include <QUrl>
 #include <exception>
+#include <filesystem>
 
 #include "platform/fs/content_path.h"
 #include "platform/ui/prompt.h"
 
 namespace zarv::tools {
-
-namespace {
-
-constexpr const char* LastFolderKey = "LastFolder";
-
-}  // namespace
 
 std::vector<std::string> DroppedFiles(const QMimeData* data) {
   std::vector<std::string> files;
@@ -45,19 +40,22 @@ std::vector<std::string> TakeDroppedFiles(QDropEvent* event) {
   return files;
 }
 
-TLastFolder::TLastFolder(QString program) : program_(std::move(program)) {}
+TLastFolder::TLastFolder(QString program, QString key) : program_(std::move(program)), key_(std::move(key)) {}
 
 std::string TLastFolder::Folder() const {
   const QSettings settings("Zarv", program_);
-  const std::string folder = FromOsPath(settings.value(LastFolderKey).toString().toStdString());
+  const std::string folder = FromOsPath(settings.value(key_).toString().toStdString());
   return !folder.empty() && DirectoryExists(folder) ? folder : std::string();
 }
 
 void TLastFolder::RememberFileFolder(const std::string& filePath) {
   const std::string folder = ExtractFileDir(filePath);
   if (folder.empty()) return;
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(ToOsPath(folder), ec);
   QSettings settings("Zarv", program_);
-  settings.setValue(LastFolderKey, QString::fromStdString(ToOsPath(folder)));
+  settings.setValue(key_,
+                    QString::fromStdString(ec ? ToOsPath(folder) : absolute.lexically_normal().string()));
 }
 
 void RunGuarded(const std::string& caption, const std::function<void()>& command) {

@@ -24,17 +24,20 @@ void AcceptFileDrags(QDragEnterEvent* event);
 std::vector<std::string> TakeDroppedFiles(QDropEvent* event);
 
 // The folder of the file picked last with a program's dialogs, kept in the program's
-// settings ("Zarv", program) so the next run starts there too.
+// settings ("Zarv", program) under `key` so the next run starts there too. A program whose
+// dialogs pick different kinds of files keeps one key per kind.
 class TLastFolder {
  public:
-  explicit TLastFolder(QString program);
+  explicit TLastFolder(QString program, QString key = "LastFolder");
   // A content path, or "" when nothing was picked yet (or the folder is gone).
   std::string Folder() const;
-  // Remembers the folder of `filePath` (a content path).
+  // Remembers the folder of `filePath` (a content path) as an absolute path: the next run
+  // may start in another working folder.
   void RememberFileFolder(const std::string& filePath);
 
  private:
   QString program_;
+  QString key_;
 };
 
 // Runs a command started from the window; an exception becomes an error box instead of

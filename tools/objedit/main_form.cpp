@@ -24,6 +24,7 @@
 #include "platform/fs/content_path.h"
 #include "tools/common/qt_prompter.h"
 #include "tools/common/window_support.h"
+#include "tools/objedit/core/object_warnings.h"
 
 namespace zarv::tools::objedit {
 
@@ -313,10 +314,17 @@ void Tform_objedit::RefreshCaption() {
 
 void Tform_objedit::RefreshStatus() {
   std::string text = Overlay.StatusText;
+  std::vector<std::string> warnings;
   if (text.empty() && Document.HasObject()) {
-    text = Document.FileName + (Modified() ? " (modified)" : "");
+    // Follows every edit: a warning goes once its cause is mended.
+    warnings = ObjectWarnings(*Document.Object);
+    text = Document.FileName + (Modified() ? " (modified)" : "") + WarningsStatusText(warnings);
   }
   statusBar()->showMessage(FromWin1252(text));
+  // A long list does not fit the line: the tip shows each warning on a line of its own.
+  std::string tip;
+  for (const std::string& warning : warnings) tip += (tip.empty() ? "" : "\n") + warning;
+  statusBar()->setToolTip(FromWin1252(tip));
 }
 
 void Tform_objedit::Undo1Click() {
@@ -338,6 +346,7 @@ void Tform_objedit::Load1Click() {
   if (!CheckSceneryObjectsFolder(MainFolder)) return;
   SetCurrentDir(MainFolder);
   FileDialogRequest request = OpenDialog1;
+  if (request.InitialDir.empty()) request.InitialDir = LastObjectFolder.Folder();
   if (request.InitialDir.empty())
     request.InitialDir = IncludeTrailingBackslash(MainFolder) + SceneryObjectsFolder;
   const std::optional<std::string> fileName = CurrentPrompter().OpenFile(request);
@@ -346,6 +355,7 @@ void Tform_objedit::Load1Click() {
 }
 
 void Tform_objedit::OpenObject(const std::string& fileName) {
+  LastObjectFolder.RememberFileFolder(fileName);
   const bool loaded = Document.Load(fileName, Assets->TemplateList);
   Overlay.Clear();
   PathTab->DocumentChangedElsewhere();

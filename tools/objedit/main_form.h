@@ -16,6 +16,7 @@
 
 #include "platform/ui/prompt.h"
 #include "tools/common/d3d_view_widget.h"
+#include "tools/common/window_support.h"
 #include "tools/objedit/core/document_prompts.h"
 #include "tools/objedit/core/editor_document.h"
 #include "tools/objedit/core/editor_frame.h"
@@ -55,6 +56,8 @@ class Tform_objedit : public QMainWindow {
   QCheckBox* CheckBox1;
   FileDialogRequest OpenDialog1;
   FileDialogRequest OpenDialog2;
+  // "Load..." starts where the last object was opened, at first in "Sceneryobjects".
+  TLastFolder LastObjectFolder{ObjEditSettingsName, LastObjectFolderKey};
   QTimer* Timer1;
 
   std::string MainFolder;

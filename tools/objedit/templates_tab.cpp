@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "platform/fs/content_path.h"
 #include "tools/common/qt_prompter.h"
 #include "tools/common/window_support.h"
 #include "tools/objedit/core/document_prompts.h"
@@ -35,7 +36,11 @@ void SetText(QLineEdit* edit, const std::string& text) {
 
 TTemplatesTab::TTemplatesTab(TEditorDocument& document, TExecuteCommand execute,
                              FileDialogRequest& openDialog2, const std::string& mainFolder, QWidget* parent)
-    : QWidget(parent), document_(document), execute_(std::move(execute)), openDialog2_(openDialog2) {
+    : QWidget(parent),
+      document_(document),
+      execute_(std::move(execute)),
+      openDialog2_(openDialog2),
+      mainFolder_(mainFolder) {
   setObjectName("TemplatesTab");
   auto* grid = new QGridLayout();
   UpDown2 = new QSpinBox(this);
@@ -172,10 +177,18 @@ void TTemplatesTab::Apply() {
   RefreshFields();
 }
 
+std::string TTemplatesTab::SplineDialogFolder() const {
+  const std::string last = lastSplineFolder_.Folder();
+  return last.empty() ? IncludeTrailingBackslash(mainFolder_) + SplinesFolder : last;
+}
+
 void TTemplatesTab::Button3Click() {
   if (!document_.HasObject()) return;
-  const std::optional<std::string> file = CurrentPrompter().OpenFile(openDialog2_);
+  FileDialogRequest request = openDialog2_;
+  if (request.InitialDir.empty()) request.InitialDir = SplineDialogFolder();
+  const std::optional<std::string> file = CurrentPrompter().OpenFile(request);
   if (!file || file->empty()) return;
+  lastSplineFolder_.RememberFileFolder(*file);
   Edit9->setText(FromWin1252(*file));
   Apply();
 }

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "platform/ui/prompt.h"
+#include "tools/common/window_support.h"
+#include "tools/objedit/core/document_prompts.h"
 #include "tools/objedit/core/editor_document.h"
 #include "tools/objedit/core/template_edits.h"
 #include "tools/objedit/traffic_light_form.h"
@@ -53,6 +55,9 @@ class TTemplatesTab : public QWidget {
 
  private:
   void Apply();
+  // Where the spline file dialog starts: the folder of the last spline file picked, at
+  // first the main folder's "Splines".
+  std::string SplineDialogFolder() const;
   // Tells the user (once per load, apply or create) what a save does with such templates.
   void ShowOutsideWarning(const std::string& text);
   // TemplateWarning lists the templates a save would write without their file.
@@ -62,6 +67,8 @@ class TTemplatesTab : public QWidget {
   TEditorDocument& document_;
   TExecuteCommand execute_;
   FileDialogRequest& openDialog2_;
+  std::string mainFolder_;
+  TLastFolder lastSplineFolder_{ObjEditSettingsName, LastSplineFolderKey};
 };
 
 }  // namespace zarv::tools::objedit

@@ -193,6 +193,9 @@ class TComplObj {
 
   bool ExternalLighting = false;
   std::string KeptText;
+  // Lines of the last load that were keywords of a model file; none in a file that is no
+  // model configuration at all.
+  int32_t KeywordCount = 0;
   Vector3f BoxMax{0.1f, 0.1f, 0.1f};
   Vector3f BoxMin{-0.1f, -0.1f, -0.1f};
   std::string FileName;

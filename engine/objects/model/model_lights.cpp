@@ -8,6 +8,7 @@
 #include "engine/foundation/numbers.h"
 #include "engine/foundation/strings.h"
 #include "engine/objects/model/model_loader.h"
+#include "engine/objects/model/smoke_emitter.h"
 #include "engine/render/texture_manager.h"
 
 namespace zarv::engine {
@@ -172,7 +173,12 @@ bool TModelLoader::SmokeKeyword() {
     smoke->ValueVars[static_cast<size_t>(k)] = var;
     if (var < 0) smoke->Values[static_cast<size_t>(k)] = StrToFloat32(line);
   }
-  if (TAnimSubMesh* mesh = CurrentMesh()) mesh->Smokes.push_back(std::move(smoke));
+  TAnimSubMesh* mesh = CurrentMesh();
+  if (mesh == nullptr) return true;
+  mesh->Smokes.push_back(std::move(smoke));
+  // Registered now, not first when smoke is drawn, so that a missing sprite texture shows
+  // among the model's textures when the object loads.
+  if (TextureManager) TextureManager->GetTexture(TPartikelemitter::SpriteTexture, false, false, false, false);
   return true;
 }
 

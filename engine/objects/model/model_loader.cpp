@@ -197,6 +197,7 @@ TModelLoader::TModelLoader(TComplObj& model, const TArrayOfString& varNames,
 bool TModelLoader::Run(std::string_view text) {
   in_.Lines().SetSkipDisabledRegions(true);
   in_.Lines().OpenText(text);
+  model_.KeywordCount = 0;
   const auto& table = KeywordTable();
   const auto& index = KeywordIndex();
   std::string line;
@@ -204,6 +205,7 @@ bool TModelLoader::Run(std::string_view text) {
     while (in_.NextKeyword(line)) {
       const auto found = index.find(line);
       if (found == index.end()) continue;
+      ++model_.KeywordCount;
       const TKeyword& keyword = table[found->second];
       if (keyword.Gated && !stageAccepted_) continue;
       if (keyword.NeedsMaterial && currentMaterial_ == nullptr) continue;

@@ -159,6 +159,9 @@ class TComplMapObj : public TPhysObj {
   std::unique_ptr<TPassengerCabin> PassengerCabin;
   bool AbsHeight = false;
   bool Loaded = false;
+  // Lines of the last load that were keywords of a scenery object file (the model's own
+  // keywords not counted): none in a file that is no scenery object at all.
+  int32_t KeywordCount = 0;
   TArrayOfString Groups;
   std::string FriendlyName;
   std::string FileName;

@@ -82,6 +82,9 @@ std::vector<TPathNearMiss> FindPathNearMisses(std::span<const TObjectPathInfo> p
     for (size_t j = i + 1; j < ends.size(); ++j) {
       // A short path's own two ends are not a gap.
       if (joined[j] || ends[j].Ref.Path == ends[i].Ref.Path) continue;
+      // A tram track never continues as a car lane or a sidewalk: such ends lie close
+      // together at every crossing and are no gap.
+      if (paths[ends[j].Ref.Path].PathType != paths[ends[i].Ref.Path].PathType) continue;
       const float distance = Distance(ends[i].Position, ends[j].Position);
       // Also rejects NaN positions from broken files.
       if (!(distance <= NearMissDistance)) continue;

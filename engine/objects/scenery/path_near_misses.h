@@ -47,7 +47,8 @@ std::vector<TPathEndRef> FindOpenPathEnds(std::span<const TObjectPathInfo> paths
 // Every pair of open ends (ends that join no other end) that lies more than
 // PathJoinDistance but at most NearMissDistance apart, or within PathJoinDistance but
 // PathJoinAngleLimitDeg or more (but at most NearMissMaxAngleOffHeadOnDeg) off head-on; the
-// two ends of one path are never a pair. In the order of the pairs' ends.
+// two ends of one path are never a pair, nor are the ends of paths of different types (a
+// rail end beside a street end can never join). In the order of the pairs' ends.
 std::vector<TPathNearMiss> FindPathNearMisses(std::span<const TObjectPathInfo> paths);
 
 // "path 3 end and path 7 start are 0.25 m apart: they do not join", or for a pair that

@@ -117,7 +117,9 @@ bool TObjectLoader::RunPass(const std::string& text, bool (TObjectLoader::*keywo
   in_.OpenText(text);
   std::string line;
   try {
-    while (in_.NextLine(line)) (this->*keyword)(line);
+    while (in_.NextLine(line)) {
+      if ((this->*keyword)(line)) ++object_.KeywordCount;
+    }
   } catch (const std::exception&) {
     // Bad numbers, blocks cut off or without their owner, and the line errors of the path
     // file all end the load here, with the line of this file that was read last.
@@ -487,6 +489,7 @@ void ResetForLoad(TComplMapObj& object, const TScriptHost& host, std::string_vie
   object.ObjectKind = PlainObject;
   object.Depot = false;
   object.Loaded = false;
+  object.KeywordCount = 0;
   object.FileName = std::string(fileName);
   object.Folder = ExtractFilePath(fileName);
   object.ModelFile.clear();

@@ -71,9 +71,14 @@ TProgramInfo ProgramInfo() {
           "                          paths, markers) into a PNG; needs no display (800x600,\n"
           "                          the editor's start camera unless given; a negative value\n"
           "                          after \"=\": --pitch=-60)\n"
-          "  --check FILE.sco ...    load each object and report what loaded, every warning and\n"
-          "                          error; exit status 1 when an object failed to load\n"
-          "                          (path ends that nearly meet but do not join are warnings)\n"
+          "  --check FILE.sco ...    load each object in the main folder as the window does and\n"
+          "                          report what loaded, every texture it looked up, every\n"
+          "                          warning and error; exit status 1 when an object failed to\n"
+          "                          load (missing textures, path ends that nearly meet but do\n"
+          "                          not join, a file without any keyword, references to\n"
+          "                          traffic lights that do not exist and phases past the\n"
+          "                          period are warnings)\n"
+          "  --check --strict FILE.sco ...  exit status 1 also when an object only warned\n"
           "  --check --json FILE.sco ...   the same as one JSON object per file and line\n"
           "  --resave FILE.sco       load and save the object as Save does (backup first)\n\n" +
               CommonOptionsHelp(),

@@ -15,6 +15,13 @@ constexpr const char* EditorCaption = "Zarv Kreuvo";
 constexpr const char* SaveBeforeClosingText = "Would you like to save before closing?";
 constexpr const char* ReallyCloseText = "Do you really want to close?";
 constexpr const char* SceneryObjectsFolder = "Sceneryobjects";
+// Where the spline file dialog starts before any spline file was picked.
+constexpr const char* SplinesFolder = "Splines";
+// The settings of the editor's dialogs: the folders of the last object and the last spline
+// file picked.
+constexpr const char* ObjEditSettingsName = "ZarvObjEdit";
+constexpr const char* LastObjectFolderKey = "LastObjectFolder";
+constexpr const char* LastSplineFolderKey = "LastSplineFolder";
 
 // An object that could be read only in part is shown as far as it was read.
 std::string ObjectLoadedInPartText(const std::string& fileName);

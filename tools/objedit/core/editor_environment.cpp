@@ -108,6 +108,8 @@ TEditorOptions ParseEditorOptions(const std::vector<std::string>& commandLine) {
       options.Check = true;
     } else if (arg == "--json") {
       options.Json = true;
+    } else if (arg == "--strict") {
+      options.Strict = true;
     } else if (arg == "--resave") {
       options.Resave = true;
     } else if (arg == "--size") {
@@ -135,6 +137,10 @@ TEditorOptions ParseEditorOptions(const std::vector<std::string>& commandLine) {
   }
   if (options.Json && !options.Check) {
     options.Error = "--json belongs to --check";
+    return options;
+  }
+  if (options.Strict && !options.Check) {
+    options.Error = "--strict belongs to --check";
     return options;
   }
   if (options.Check || options.Resave) {

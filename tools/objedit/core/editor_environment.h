@@ -50,7 +50,7 @@ struct TBlinkState {
 // ZarvObjEdit --no-window [--main-folder DIR] --render FILE.sco OUT.png [--size WxH]
 // (every option value may also follow its option after "=", so "--pitch=-30" gives a negative one)
 //             [--yaw DEG --pitch DEG --distance M]
-// ZarvObjEdit --no-window [--main-folder DIR] --check [--json] FILE.sco ...
+// ZarvObjEdit --no-window [--main-folder DIR] --check [--json] [--strict] FILE.sco ...
 // ZarvObjEdit --no-window [--main-folder DIR] --resave FILE.sco
 // (--no-window and --log are taken off by the common start-up before these are parsed.)
 struct TEditorOptions {
@@ -65,6 +65,7 @@ struct TEditorOptions {
   std::optional<float> Distance;
   bool Check = false;
   bool Json = false;
+  bool Strict = false;  // --check fails on warnings too
   bool Resave = false;
   std::vector<std::string> ObjectFiles;  // of --check and --resave
   std::string Error;                     // non-empty when the command line is malformed

@@ -16,9 +16,11 @@
 #include "engine/objects/scenery/compl_map_obj.h"
 #include "engine/objects/scenery/path_near_misses.h"
 #include "engine/render/d3d_init.h"
+#include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
 #include "platform/gfx/d3d9_device.h"
 #include "platform/gfx/render_backend.h"
+#include "tools/objedit/core/object_warnings.h"
 #include "tools/objedit/core/render_command.h"
 
 namespace zarv::tools::objedit {
@@ -139,16 +141,68 @@ struct TTextureReport {
   std::vector<std::string> Missing;
 };
 
-TTextureReport TexturesOf(const TComplMapObj& object) {
-  std::set<std::string> seen;
-  TTextureReport report;
-  for (const auto& mesh : object.Model->Meshes) {
-    for (const std::string& name : mesh->TextureNames) {
-      if (name.empty() || !seen.insert(LowerCase1252(name)).second) continue;
-      const bool found = TextureFileExists(object.Folder + "texture\\" + name) || TextureFileExists(name);
-      (found ? report.Found : report.Missing).push_back(name);
-    }
+// Each object is checked with texture managers of its own, so that what they hold
+// afterwards is exactly what loading this object looked up, under the names the loaders
+// asked for (folder included) and found or not by the managers' own test.
+class TObjectTextureManagers {
+ public:
+  TObjectTextureManagers()
+      : previous_(std::move(TextureManager)), previousBump_(std::move(BumpTextureManager)) {
+    TextureManager = std::make_unique<TTextureMan>();
+    BumpTextureManager = std::make_unique<TTextureMan>();
   }
+  ~TObjectTextureManagers() {
+    TextureManager = std::move(previous_);
+    BumpTextureManager = std::move(previousBump_);
+  }
+  TObjectTextureManagers(const TObjectTextureManagers&) = delete;
+  TObjectTextureManagers& operator=(const TObjectTextureManagers&) = delete;
+
+ private:
+  std::unique_ptr<TTextureMan> previous_;
+  std::unique_ptr<TTextureMan> previousBump_;
+};
+
+// Seasonal and night variants and surface maps are side files the manager registers when
+// they exist; nothing asked for them, so they are not listed.
+std::set<int32_t> SideFileItems(const TTextureMan& manager) {
+  std::set<int32_t> sideFiles;
+  for (int32_t index = 0; index < manager.Count(); ++index) {
+    const TTextureItem& item = manager.Item(index);
+    for (const TTextureVariantFolder& variant : TextureVariantFolders) sideFiles.insert(item.*variant.Field);
+    sideFiles.insert(item.SurfaceMap);
+  }
+  return sideFiles;
+}
+
+// A name inside the main folder is shown relative to it, as the content files name it.
+std::string InMainFolderTerms(const std::string& name, const std::string& mainFolder) {
+  const std::string prefix = IncludeTrailingBackslash(mainFolder);
+  if (mainFolder.empty() || name.size() <= prefix.size()) return name;
+  const std::string head = name.substr(0, prefix.size() - 1);
+  if (!SameTextNoCase(head, mainFolder) || !IsPathSeparator(name[prefix.size() - 1])) return name;
+  return name.substr(prefix.size());
+}
+
+void AddLookedUpTextures(const TTextureMan& manager, const std::set<int32_t>& sideFiles,
+                         const std::string& mainFolder, std::set<std::string>& seen, TTextureReport& report) {
+  for (int32_t index = 0; index < manager.Count(); ++index) {
+    if (sideFiles.count(index) > 0) continue;
+    const TTextureItem& item = manager.Item(index);
+    if (item.Name.empty() || !seen.insert(LowerCase1252(item.Name)).second) continue;
+    (item.Failed ? report.Missing : report.Found).push_back(InMainFolderTerms(item.Name, mainFolder));
+  }
+}
+
+// Every texture loading the object looked up: the meshes' own, the material keywords'
+// maps, those of texture changes, the light cone and the smoke sprite.
+TTextureReport LookedUpTextures(const std::string& mainFolder) {
+  TTextureReport report;
+  std::set<std::string> seen;
+  AddLookedUpTextures(*TextureManager, SideFileItems(*TextureManager), mainFolder, seen, report);
+  // The bump maps' own variants live in the main manager, so nothing of the bump manager
+  // is a side file.
+  AddLookedUpTextures(*BumpTextureManager, {}, mainFolder, seen, report);
   return report;
 }
 
@@ -164,17 +218,53 @@ struct TObjectCheck {
   bool Loaded = false;
   std::unique_ptr<TComplMapObj> Object;
   std::vector<TBatchLogLine> Log;
+  TTextureReport Textures;
+  std::vector<std::string> Warnings;  // ObjectWarnings
+
+  // Anything a strict check fails on: a log line, a missing file, a gap between path ends,
+  // a warning about the object's content.
+  bool Warned() const {
+    if (!Log.empty() || !Textures.Missing.empty() || !Warnings.empty()) return true;
+    if (!Loaded) return false;
+    for (const TSplineHelper& helper : Object->SplineHelpers) {
+      if (!FileExists(helper.Path)) return true;
+    }
+    return !FindPathNearMisses(Object->CrossingPaths).empty();
+  }
 };
 
-TObjectCheck CheckObject(const std::string& argument, TLogCapture& capture) {
+// file: a content path.
+TObjectCheck CheckObject(const std::string& file, const std::string& mainFolder, TLogCapture& capture) {
   TObjectCheck check;
-  check.File = ContentPathOf(argument);
+  check.File = file;
+  TObjectTextureManagers textureManagers;
   check.Object = std::make_unique<TComplMapObj>();
   capture.Start();
   check.Loaded = LoadObjectCatchingErrors(*check.Object, check.File);
   check.Log = capture.Lines();
+  check.Textures = LookedUpTextures(mainFolder);
+  if (check.Loaded) check.Warnings = ObjectWarnings(*check.Object);
   return check;
 }
+
+// The check works in the main folder as the window does: names the content resolves
+// against it (textures, templates, helper files) are found there. The folder the command
+// started in comes back afterwards.
+class TInMainFolder {
+ public:
+  TInMainFolder(const std::string& mainFolder, std::ostream& err) : previous_(GetCurrentDir()) {
+    if (!SetCurrentDir(mainFolder)) {
+      err << "warning: the main folder " << ToOsPath(mainFolder)
+          << " does not exist; names are looked up in the current folder\n";
+    }
+  }
+  ~TInMainFolder() { SetCurrentDir(previous_); }
+  TInMainFolder(const TInMainFolder&) = delete;
+  TInMainFolder& operator=(const TInMainFolder&) = delete;
+
+ private:
+  std::string previous_;
+};
 
 json Triple(const Vector3f& v) {
   return json::array({static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z)});
@@ -269,9 +359,8 @@ json NamesJson(const TArrayOfString& names) {
   return list;
 }
 
-json ModelJson(const TComplMapObj& object) {
+json ModelJson(const TComplMapObj& object, const TTextureReport& textures) {
   const TComplObj& model = *object.Model;
-  const TTextureReport textures = TexturesOf(object);
   return {{"file", Utf8(object.ModelFile)},
           {"meshes", model.Meshes.size()},
           {"meshes_loaded", LoadedMeshCount(model)},
@@ -284,7 +373,7 @@ json CheckJson(const TObjectCheck& check) {
   json result = {{"file", Utf8(check.File)}, {"loaded", check.Loaded}};
   const TComplMapObj& object = *check.Object;
   if (check.Loaded) {
-    result["model"] = ModelJson(object);
+    result["model"] = ModelJson(object, check.Textures);
     result["paths"] = PathsJson(object);
     result["path_ends"] = PathEndsJson(object);
     result["near_misses"] = NearMissesJson(object);
@@ -294,6 +383,7 @@ json CheckJson(const TObjectCheck& check) {
     result["scripts"] = NamesJson(object.ScriptFiles.Names);
     result["path_network_points"] = object.PathNetwork ? object.PathNetwork->Points.size() : 0;
     result["passenger_cabin"] = object.PassengerCabin != nullptr;
+    result["warnings"] = NamesJson(check.Warnings);
   }
   json log = json::array();
   for (const TBatchLogLine& line : check.Log)
@@ -320,9 +410,8 @@ void PrintCheck(const TObjectCheck& check, std::ostream& out) {
     out << "  model: " << (object.ModelFile.empty() ? "in the object file" : Utf8(object.ModelFile)) << ", "
         << model.Meshes.size() << " meshes (" << LoadedMeshCount(model) << " loaded), box "
         << Xyz(model.BoxMin) << " to " << Xyz(model.BoxMax) << "\n";
-    const TTextureReport textures = TexturesOf(object);
-    out << "  textures found: " << JoinedUtf8(textures.Found) << "\n";
-    out << "  textures missing: " << JoinedUtf8(textures.Missing) << "\n";
+    out << "  textures found: " << JoinedUtf8(check.Textures.Found) << "\n";
+    out << "  textures missing: " << JoinedUtf8(check.Textures.Missing) << "\n";
     out << "  paths: " << object.CrossingPaths.size() << ", open path ends: " << object.PathEnds.size()
         << "\n";
     out << "  traffic lights: " << object.TrafficLights.Lights.size()
@@ -341,31 +430,41 @@ void PrintCheck(const TObjectCheck& check, std::ostream& out) {
   if (check.Loaded) {
     for (const TPathNearMiss& nearMiss : FindPathNearMisses(object.CrossingPaths))
       out << "  warning: " << NearMissText(nearMiss) << "\n";
+    for (const std::string& warning : check.Warnings) out << "  warning: " << Utf8(warning) << "\n";
   }
 }
 
-int RunCheck(const TEditorOptions& options, std::ostream& out) {
+int RunCheck(const TEditorOptions& options, const std::string& mainFolder, std::ostream& out,
+             std::ostream& err) {
+  // Names on the command line mean the folder the command was started in.
+  std::vector<std::string> files;
+  for (const std::string& argument : options.ObjectFiles) files.push_back(ContentPathOf(argument));
+  const TInMainFolder inMainFolder(mainFolder, err);
   TLogCapture capture;
   bool allLoaded = true;
-  for (const std::string& file : options.ObjectFiles) {
-    const TObjectCheck check = CheckObject(file, capture);
+  bool anyWarned = false;
+  for (const std::string& file : files) {
+    const TObjectCheck check = CheckObject(file, mainFolder, capture);
     allLoaded = allLoaded && check.Loaded;
+    anyWarned = anyWarned || check.Warned();
     if (options.Json) {
       out << CheckJson(check).dump() << "\n";
     } else {
       PrintCheck(check, out);
     }
   }
-  return allLoaded ? 0 : 1;
+  if (!allLoaded) return 1;
+  return options.Strict && anyWarned ? 1 : 0;
 }
 
 void PrintLog(const std::vector<TBatchLogLine>& lines, std::ostream& err) {
   for (const TBatchLogLine& line : lines) err << line.Level << ": " << Utf8(line.Text) << "\n";
 }
 
-int RunResave(const TEditorOptions& options, std::ostream& out, std::ostream& err, const TClock& clock) {
+int RunResave(const TEditorOptions& options, const std::string& mainFolder, std::ostream& out,
+              std::ostream& err, const TClock& clock) {
   TLogCapture capture;
-  const TObjectCheck check = CheckObject(options.ObjectFiles.front(), capture);
+  const TObjectCheck check = CheckObject(ContentPathOf(options.ObjectFiles.front()), mainFolder, capture);
   PrintLog(check.Log, err);
   if (!check.Loaded) {
     err << "ZarvObjEdit: " << Utf8(check.File) << " could not be loaded; it was not saved\n";
@@ -406,7 +505,8 @@ int RunObjectBatch(const TEditorOptions& options, const std::string& mainFolder,
       status = RunRenderCommand(options, mainFolder, out, err);
     } else {
       TBatchDevice device;
-      status = options.Check ? RunCheck(options, out) : RunResave(options, out, err, clock);
+      status = options.Check ? RunCheck(options, mainFolder, out, err)
+                             : RunResave(options, mainFolder, out, err, clock);
     }
   } catch (const std::exception& error) {
     err << "ZarvObjEdit: " << Utf8(error.what()) << "\n";

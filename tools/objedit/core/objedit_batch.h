@@ -1,7 +1,11 @@
 // The batch commands of ZarvObjEdit, run without a window or a display:
-//   --check FILE.sco ...         a readable report per object: what loaded, what is missing,
-//                                every warning and error, path ends that nearly meet but do
-//                                not join; exit 1 when any object failed (never for those)
+//   --check FILE.sco ...         a readable report per object, loaded in the main folder as
+//                                the window loads it: what loaded, every texture looked up
+//                                (found or missing), every warning and error, path ends that
+//                                nearly meet but do not join, references to traffic lights
+//                                that do not exist, phases past the period; exit 1 when any
+//                                object failed (never for warnings)
+//   --check --strict ...         exit 1 also when an object only warned
 //   --check --json FILE.sco ...  the same as one JSON object per file and line
 //   --resave FILE.sco            load and save as the editor's Save does (backup first);
 //                                prints the backup's name

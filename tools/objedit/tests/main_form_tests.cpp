@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTest>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "tools/common/test_drop.h"
 #include "tools/common/test_on_display.h"
 #include "tools/common/test_program_run.h"
+#include "tools/objedit/core/object_warnings.h"
 
 namespace zarv::tools::objedit {
 namespace {
@@ -607,6 +609,67 @@ TEST_F(EditorWindow, DroppedAndNamedObjectsAreOpened) {
   form_->OpenObjectFile(ToContentPath((root_ / "none.sco").string()));
   ASSERT_EQ(prompter_.Messages.size(), 1u);
   EXPECT_NE(prompter_.Messages[0].Text.find("could not be loaded completely"), std::string::npos);
+}
+
+TEST_F(EditorWindow, DialogsStartInTheFoldersPickedInAnEarlierRun) {
+  QSettings("Zarv", ObjEditSettingsName).clear();
+  const std::string mainFolder = ToContentPath(root_.string());
+  // The first run: the object dialog in "Sceneryobjects", the spline dialog in "Splines".
+  // The object is picked by a name relative to the main folder, the working folder then.
+  prompter_.OpenAnswers = {std::string("Sceneryobjects\\Zarv_Demo\\junction.sco")};
+  form_->Load1->trigger();
+  ASSERT_TRUE(form_->Document.HasObject());
+  const std::string spline = ToContentPath((root_ / "Splines/Zarv_Demo/two_lane_road.sli").string());
+  prompter_.OpenAnswers = {spline};
+  form_->SplineTemplatesTab->Button3->click();
+  ASSERT_EQ(prompter_.OpenRequests.size(), 2u);
+  EXPECT_EQ(prompter_.OpenRequests[0].InitialDir, mainFolder + "\\Sceneryobjects");
+  EXPECT_EQ(prompter_.OpenRequests[1].InitialDir, mainFolder + "\\Splines");
+
+  // A later run (a new window): each dialog starts in its own last folder, kept absolute.
+  form_.reset();
+  form_ = std::make_unique<Tform_objedit>(mainFolder);
+  ASSERT_TRUE(form_->FormActivate());
+  prompter_.OpenAnswers = {Junction(), std::nullopt};
+  form_->Load1->trigger();
+  form_->SplineTemplatesTab->Button3->click();
+  ASSERT_EQ(prompter_.OpenRequests.size(), 4u);
+  EXPECT_EQ(prompter_.OpenRequests[2].InitialDir, (root_ / "Sceneryobjects/Zarv_Demo").string());
+  EXPECT_EQ(prompter_.OpenRequests[3].InitialDir, (root_ / "Splines/Zarv_Demo").string());
+  EXPECT_TRUE(prompter_.Messages.empty());
+}
+
+TEST_F(EditorWindow, TheStatusLineWarnsAboutWhatTheObjectCannotMean) {
+  // The second light's header misspelt: its phases join the first light's, and the paths
+  // of the second light name one that does not exist.
+  std::string text = ReadAll(JunctionFile());
+  const size_t second = text.find("[traffic_light]\r\nEast-West");
+  ASSERT_NE(second, std::string::npos);
+  text.replace(second, 15, "[traffic_lightx]");
+  const stdfs::path broken = root_ / "Sceneryobjects/Zarv_Demo/broken.sco";
+  std::ofstream(broken, std::ios::binary) << text;
+  prompter_.OpenAnswers = {ToContentPath(broken.string())};
+  form_->Load1->trigger();
+  ASSERT_TRUE(form_->Document.HasObject());
+  const std::string status = form_->statusBar()->currentMessage().toStdString();
+  EXPECT_EQ(status.find(ToContentPath(broken.string()) + " - "), 0u) << status;
+  EXPECT_NE(status.find(" names traffic light 1, which does not exist (the object has 1 traffic light)"),
+            std::string::npos)
+      << status;
+  EXPECT_NE(status.find("add up to 120.0 s, past the period of 60.0 s"), std::string::npos) << status;
+  const QStringList tip = form_->statusBar()->toolTip().split('\n');
+  EXPECT_EQ(status.find(" - " + std::to_string(tip.size()) + " warnings: "),
+            ToContentPath(broken.string()).size())
+      << status;
+
+  // Random bytes load as an empty object, with the warning.
+  const stdfs::path noise = root_ / "Sceneryobjects/Zarv_Demo/noise.sco";
+  std::ofstream(noise, std::ios::binary) << std::string("\x13\x9a\x01\xff\r\n\x7f[x]\r\n", 10);
+  prompter_.OpenAnswers = {ToContentPath(noise.string())};
+  form_->Load1->trigger();
+  EXPECT_EQ(form_->statusBar()->currentMessage().toStdString(),
+            ToContentPath(noise.string()) + " - warning: " + NoObjectKeywordText);
+  EXPECT_TRUE(prompter_.Messages.empty());
 }
 
 }  // namespace

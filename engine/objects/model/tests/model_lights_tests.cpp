@@ -1,7 +1,9 @@
 // Light sprites, their cone fans and smoke sources.
 #include <cmath>
 
+#include "engine/objects/model/smoke_emitter.h"
 #include "engine/objects/model/tests/model_test_support.h"
+#include "engine/render/texture_manager.h"
 
 namespace zarv::engine {
 namespace {
@@ -94,6 +96,9 @@ TEST_F(ModelTest, SmokeParametersAreVariablesOrNumbers) {
     EXPECT_EQ(smoke.ValueVars[k], -1) << k;
   }
   EXPECT_EQ(smoke.WorldMatrix.m11, 1.0f);
+  // Its sprite texture is looked up with the model, so a check of the object lists it.
+  ASSERT_TRUE(TextureManager);
+  EXPECT_GE(TextureManager->FindTexture(TPartikelemitter::SpriteTexture), 0);
 }
 
 }  // namespace

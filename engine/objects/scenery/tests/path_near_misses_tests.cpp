@@ -75,6 +75,27 @@ TEST(PathNearMissesTest, JoinedEndsAndAPathsOwnEndsAreNoNearMisses) {
   EXPECT_TRUE(FindPathNearMisses(paths).empty());
 }
 
+TEST(PathNearMissesTest, OnlyEndsOfPathsOfOneTypeArePaired) {
+  // Path 0 ends a quarter metre before path 1 starts: a gap only when both are of one type.
+  struct TypeCase {
+    const char* Name;
+    uint8_t FirstType;
+    uint8_t SecondType;
+    bool Reported;
+  };
+  const TypeCase cases[] = {{"street and street", 0, 0, true},
+                            {"rail and rail", 2, 2, true},
+                            {"rail and street", 2, 0, false},
+                            {"sidewalk and street", 1, 0, false}};
+  for (const TypeCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<TObjectPathInfo> paths = EndThenStart(0.25f, 0);
+    paths[0].PathType = c.FirstType;
+    paths[1].PathType = c.SecondType;
+    EXPECT_EQ(FindPathNearMisses(paths).size(), c.Reported ? 1u : 0u);
+  }
+}
+
 TEST(PathNearMissesTest, EveryPairOfOpenEndsIsListedInPathOrder) {
   // Two ends reach the start of path 2 from 0.3 m and 0.6 m; path 1 arrives there heading
   // against path 2 (a turn back, 180 degrees off head-on), so only path 0's pairs are listed.

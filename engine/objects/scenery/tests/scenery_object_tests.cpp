@@ -201,6 +201,28 @@ TEST_F(SceneryObjectTest, SmallKeywordCasesReadAsTheFormatSays) {
   EXPECT_NE(saved.find("[traffic_light_stop]\r\n0\r\n3.3\r\n1\r\n\r\n"), std::string::npos);
 }
 
+TEST_F(SceneryObjectTest, KeywordsAreCountedSoAFileWithoutAnyCanBeTold) {
+  struct KeywordCase {
+    const char* Name;
+    std::vector<std::string> Lines;
+    int32_t ObjectKeywords;
+    int32_t ModelKeywords;
+  };
+  const KeywordCase cases[] = {
+      {"empty", {}, 0, 0},
+      {"no keyword", {"random", "[Path]", "[model] "}, 0, 0},
+      {"object keywords", {"[absheight]", "[model]", "house.cfg", "[nocollision]"}, 3, 2},
+      {"embedded model only", {"[mesh]", "model\\house.z3d"}, 0, 1},
+  };
+  for (const KeywordCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TComplMapObj object;
+    EXPECT_TRUE(LoadLines(object, "keywords.sco", c.Lines));
+    EXPECT_EQ(object.KeywordCount, c.ObjectKeywords);
+    EXPECT_EQ(object.Model->KeywordCount, c.ModelKeywords);
+  }
+}
+
 TEST_F(SceneryObjectTest, NumbersAreWrittenSoTheyReadBackToTheSameValue) {
   TComplMapObj object;
   ASSERT_TRUE(object.LoadObject(InGolden("modelfile.sco")));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include "engine/objects/scenery/path_near_misses.h"
 #include "engine/render/testing/render_test_support.h"
 #include "platform/fs/content_path.h"
+#include "tools/objedit/core/object_warnings.h"
 
 namespace zarv::tools::objedit {
 namespace {
@@ -73,7 +76,12 @@ TEST_F(ObjectBatchTest, CheckReportsWhatLoadedAndExitsZero) {
   // The object and template paths are shown as the user knows them.
   EXPECT_NE(run.Out.find(ToOsPath(junction) + ": loaded\n"), std::string::npos) << run.Out;
   EXPECT_NE(run.Out.find("  model: house.cfg, 1 meshes (1 loaded), box "), std::string::npos) << run.Out;
-  EXPECT_NE(run.Out.find("  textures found: wall.bmp\n  textures missing: roof.bmp\n"), std::string::npos);
+  // Each texture under the name it was looked up by: the model's folder where it was found
+  // there, the bare name where it was found nowhere.
+  EXPECT_NE(run.Out.find("  textures found: Sceneryobjects\\Golden\\texture\\wall.bmp\n"
+                         "  textures missing: roof.bmp\n"),
+            std::string::npos)
+      << run.Out;
   EXPECT_NE(run.Out.find("  paths: 2, open path ends: "), std::string::npos);
   EXPECT_NE(run.Out.find("  traffic lights: 2, marks: 2\n"), std::string::npos);
   EXPECT_NE(run.Out.find("    " + ToOsPath(mainFolder_ + "\\Splines\\a.sli") + " (missing)\n"),
@@ -194,6 +202,213 @@ TEST_F(ObjectBatchTest, NearMissesAreWarningsThatLeaveTheExitStatusAlone) {
   EXPECT_NEAR(report["near_misses"][1]["angle"].get<float>(), 70.0f, 1e-3f);
 }
 
+// A path block in file order: x, y, z, heading, radius, length, grades, type, width,
+// direction, blinker.
+std::string PathBlock(const std::string& x, const std::string& y, const std::string& type) {
+  return "[path]\r\n" + x + "\r\n" + y + "\r\n0\r\n0\r\n0\r\n10\r\n0\r\n0\r\n" + type +
+         "\r\n3.5\r\n0\r\n0\r\n";
+}
+
+TEST_F(ObjectBatchTest, NearMissesPairOnlyEndsOfPathsOfOneType) {
+  // A tram track ends a quarter metre before a street starts, and so does another street.
+  WriteFile("Sceneryobjects\\Golden\\tram.sco",
+            "[model]\r\nhouse.cfg\r\n" + PathBlock("0", "-10", "2") + PathBlock("0", "0.25", "0") +
+                PathBlock("20", "-10", "0") + PathBlock("20", "0.25", "0"));
+  const BatchRun run = Run({"--check", "--json", Object("tram.sco")});
+  EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+  const json report = json::parse(run.Out);
+  ASSERT_EQ(report["near_misses"].size(), 1u) << run.Out;
+  EXPECT_EQ(report["near_misses"][0]["paths"], json::array({2, 3}));
+}
+
+TEST_F(ObjectBatchTest, AFileWithoutAnyKeywordLoadsEmptyWithAWarning) {
+  std::string noise;
+  uint32_t state = 12345;
+  for (int i = 0; i < 4096; ++i) {
+    state = state * 1103515245u + 12345u;
+    noise += static_cast<char>(state >> 24);
+  }
+  WriteFile("Sceneryobjects\\Golden\\noise.sco", noise);
+  WriteFile("Sceneryobjects\\Golden\\empty.sco", "");
+  for (const char* name : {"noise.sco", "empty.sco"}) {
+    SCOPED_TRACE(name);
+    const BatchRun run = Run({"--check", Object(name)});
+    EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find(": loaded\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find(std::string("\n  warning: ") + NoObjectKeywordText + "\n"), std::string::npos)
+        << run.Out;
+    const BatchRun jsonRun = Run({"--check", "--json", Object(name)});
+    EXPECT_EQ(json::parse(jsonRun.Out)["warnings"], json::array({NoObjectKeywordText})) << jsonRun.Out;
+    EXPECT_EQ(Run({"--check", "--strict", Object(name)}).Status, 1);
+  }
+}
+
+TEST_F(ObjectBatchTest, PathsAndMarksNamingAMissingLightAndPhasesPastThePeriodAreWarned) {
+  // The junction's second light header misspelt: its phase goes to the first light, which
+  // then runs 42.6 s in the 60 s programme; the first path and both marks name light 0 or 1.
+  std::string junction = Read("Sceneryobjects\\Golden\\junction.sco");
+  const size_t second = junction.find("[traffic_light]\r\nEast");
+  ASSERT_NE(second, std::string::npos);
+  junction.replace(second, 15, "[traffic_lightx]");
+  junction += "[traffic_lights_group]\r\n40\r\n";
+  WriteFile("Sceneryobjects\\Golden\\broken.sco", junction);
+
+  const BatchRun run = Run({"--check", Object("broken.sco")});
+  EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+  for (const char* warning :
+       {"mark 1 names traffic light 1, which does not exist (the object has 1 traffic light)",
+        "the phases of traffic light 0 \"North\" add up to 42.6 s, past the period of 40.0 s: the rest is "
+        "cut "
+        "off"}) {
+    EXPECT_NE(run.Out.find(std::string("\n  warning: ") + warning + "\n"), std::string::npos)
+        << warning << "\n"
+        << run.Out;
+  }
+  const BatchRun jsonRun = Run({"--check", "--json", Object("broken.sco")});
+  const json warnings = json::parse(jsonRun.Out)["warnings"];
+  EXPECT_EQ(warnings.size(), 2u) << jsonRun.Out;
+  EXPECT_EQ(Run({"--check", "--strict", Object("broken.sco")}).Status, 1);
+}
+
+TEST_F(ObjectBatchTest, StrictFailsOnWarningsAloneAndOnlyWhenAskedTo) {
+  WriteFile("Sceneryobjects\\Golden\\nearmiss.sco", NearMissObject);
+  WriteFile("Sceneryobjects\\Golden\\clean.sco",
+            "[model]\r\nhouse.cfg\r\n" + PathBlock("0", "-10", "0") + PathBlock("0", "0", "0"));
+  WriteFile("Sceneryobjects\\Golden\\texture\\roof.bmp", "");
+  struct StrictCase {
+    const char* Object;
+    int Plain;
+    int Strict;
+  };
+  const StrictCase cases[] = {
+      {"clean.sco", 0, 0},
+      {"nearmiss.sco", 0, 1},
+      {"junction.sco", 0, 1},  // its spline template's file is missing
+      {"missing.sco", 1, 1},
+  };
+  for (const StrictCase& c : cases) {
+    SCOPED_TRACE(c.Object);
+    const BatchRun plain = Run({"--check", Object(c.Object)});
+    EXPECT_EQ(plain.Status, c.Plain) << plain.Out << plain.Err;
+    EXPECT_EQ(Run({"--check", "--strict", Object(c.Object)}).Status, c.Strict);
+    EXPECT_EQ(Run({"--check", "--strict", "--json", Object(c.Object)}).Status, c.Strict);
+  }
+  // One file that warns makes the whole run fail.
+  EXPECT_EQ(Run({"--check", "--strict", Object("clean.sco"), Object("nearmiss.sco")}).Status, 1);
+}
+
+bool Holds(const json& list, const std::string& name) {
+  return std::find(list.begin(), list.end(), json(name)) != list.end();
+}
+
+TEST_F(ObjectBatchTest, EveryTextureTheLoadLooksUpIsListedWhereItWasLookedUp) {
+  // The mesh names wall.bmp (beside the model) and roof.bmp (only in the main folder's
+  // texture folder); the material keywords, a texture change, the light cone and the smoke
+  // name the rest.
+  WriteFile("texture\\roof.bmp", "");
+  WriteFile("texture\\light_cone.bmp", "");
+  WriteFile("Sceneryobjects\\Golden\\texture\\env.bmp", "");
+  WriteFile("Sceneryobjects\\Golden\\changes.txt",
+            "[newtexchangemaster]\r\nwall.bmp\r\nnovar\r\n[entries]\r\n1\r\npainted.bmp\r\n");
+  const std::vector<std::string> model = {"[mesh]",
+                                          "house.z3d",
+                                          "[matl]",
+                                          "wall.bmp",
+                                          "0",
+                                          "[matl_nightmap]",
+                                          "wall_night.bmp",
+                                          "[matl_envmap]",
+                                          "env.bmp",
+                                          "0.5",
+                                          "[texchanges]",
+                                          "changes.txt",
+                                          "[light_enh_2]",
+                                          "0",
+                                          "0",
+                                          "0",
+                                          "1",
+                                          "0",
+                                          "0",
+                                          "0",
+                                          "0",
+                                          "1",
+                                          "0",
+                                          "2",
+                                          "300",
+                                          "0",
+                                          "0",
+                                          "0.5",
+                                          "20",
+                                          "40",
+                                          "x",
+                                          "1",
+                                          "0.1",
+                                          "1",
+                                          "1",
+                                          "0",
+                                          "flare.bmp",
+                                          "[smoke]",
+                                          "0",
+                                          "0",
+                                          "3",
+                                          "0",
+                                          "0",
+                                          "1",
+                                          "1",
+                                          "2",
+                                          "3",
+                                          "4",
+                                          "5",
+                                          "6",
+                                          "7",
+                                          "8",
+                                          "9",
+                                          "10",
+                                          "11",
+                                          "12",
+                                          "13"};
+  std::string text;
+  for (const std::string& line : model) text += line + "\r\n";
+  WriteFile("Sceneryobjects\\Golden\\textures.cfg", text);
+  WriteFile("Sceneryobjects\\Golden\\textures.sco", "[model]\r\ntextures.cfg\r\n");
+
+  const BatchRun run = Run({"--check", "--json", Object("textures.sco")});
+  const json report = json::parse(run.Out);
+  ASSERT_TRUE(report["loaded"].get<bool>()) << run.Out;
+  const json& found = report["model"]["textures_found"];
+  const json& missing = report["model"]["textures_missing"];
+  for (const char* name : {"Sceneryobjects\\Golden\\texture\\wall.bmp", "texture\\roof.bmp",
+                           "Sceneryobjects\\Golden\\texture\\env.bmp", "texture\\light_cone.bmp"}) {
+    EXPECT_TRUE(Holds(found, name)) << name << "\n" << run.Out;
+  }
+  for (const char* name : {"Sceneryobjects\\Golden\\texture\\wall_night.bmp",
+                           "Sceneryobjects\\Golden\\painted.bmp", "texture\\rauch.tga"}) {
+    EXPECT_TRUE(Holds(missing, name)) << name << "\n" << run.Out;
+  }
+  EXPECT_EQ(found.size() + missing.size(), 7u) << run.Out;
+  // Found in the main folder, so the engine did not complain either.
+  for (const json& line : report["log"])
+    EXPECT_EQ(line["text"].get<std::string>().find("roof.bmp"), std::string::npos) << run.Out;
+  EXPECT_EQ(Run({"--check", "--strict", Object("textures.sco")}).Status, 1);
+}
+
+TEST_F(ObjectBatchTest, TheCheckLooksUpTexturesInTheMainFolderFromAnyWorkingFolder) {
+  WriteFile("texture\\roof.bmp", "");
+  const std::filesystem::path elsewhere = root_ / "Sceneryobjects";
+  std::filesystem::current_path(elsewhere);
+  const BatchRun run = Run({"--check", "--json", "Golden/junction.sco"});
+  std::filesystem::current_path(root_);
+  const json report = json::parse(run.Out);
+  ASSERT_TRUE(report["loaded"].get<bool>()) << run.Out;
+  EXPECT_TRUE(Holds(report["model"]["textures_found"], "texture\\roof.bmp")) << run.Out;
+  EXPECT_TRUE(report["model"]["textures_missing"].empty()) << run.Out;
+  // The working folder is the one the command started in again.
+  std::filesystem::current_path(elsewhere);
+  Run({"--check", "Golden/junction.sco"});
+  EXPECT_EQ(std::filesystem::current_path(), elsewhere);
+  std::filesystem::current_path(root_);
+}
+
 TEST_F(ObjectBatchTest, AnObjectWithoutNearMissesListsNone) {
   const BatchRun run = Run({"--check", "--json", Object("busstop.sco")});
   EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
@@ -234,8 +449,9 @@ TEST_F(ObjectBatchTest, MalformedBatchCommandLinesAreRefused) {
   for (const auto& args : cases) {
     EXPECT_FALSE(ParseEditorOptions(args).Error.empty()) << ::testing::PrintToString(args);
   }
-  const TEditorOptions options = ParseEditorOptions({"--check", "--json", "a.sco", "b.sco"});
-  EXPECT_TRUE(options.Check && options.Json);
+  EXPECT_EQ(ParseEditorOptions({"--resave", "--strict", "a.sco"}).Error, "--strict belongs to --check");
+  const TEditorOptions options = ParseEditorOptions({"--check", "--json", "--strict", "a.sco", "b.sco"});
+  EXPECT_TRUE(options.Check && options.Json && options.Strict);
   EXPECT_EQ(options.ObjectFiles, (std::vector<std::string>{"a.sco", "b.sco"}));
 }
 
