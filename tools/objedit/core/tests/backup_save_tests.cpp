@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+#include <sys/resource.h>
 
 #include "platform/fs/content_path.h"
 
@@ -150,9 +153,19 @@ TEST_F(BackupFolder, AFailedWritePutsTheOldVersionBack) {
 }
 
 TEST_F(BackupFolder, AFailedWriteThroughTheTemporaryFileKeepsTheOldVersion) {
-  // A folder in the way of the temporary file makes the write fail.
-  stdfs::create_directories(root_ / "object.sco.zarv-tmp");
-  const TSaveOutcome outcome = SaveBytesWithBackup(file_, "new", FixedClock(SaveTime));
+  // A file size limit below the new bytes makes the write fail (permissions stop no root).
+  TSaveOutcome outcome;
+  {
+    struct rlimit previous {};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = previous;
+    limit.rlim_cur = 2;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    outcome = SaveBytesWithBackup(file_, "new", FixedClock(SaveTime));
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+  }
   EXPECT_EQ(outcome.Result, TSaveResult::WriteFailed);
   EXPECT_EQ(ReadAll(root_ / "object.sco"), "old");
 }
