@@ -139,13 +139,16 @@ long DecodeEscape(std::string_view text, size_t& i) {
   return cp;
 }
 
-// The content form of an OS name: Windows-1252 where a byte exists, escapes elsewhere.
+// The content form of an OS name: Windows-1252 where a byte exists, escapes elsewhere. A
+// backslash is an ordinary character of a name on this system but a separator in content
+// paths, so it travels escaped as well and never splits the name.
 std::string OsTextToContent(std::string_view osText) {
   std::string out;
   out.reserve(osText.size());
   for (size_t i = 0; i < osText.size();) {
     const char32_t cp = DecodeUtf8(osText, i);
-    const int byte = cp == static_cast<unsigned char>(kEscapeLead) ? -1 : ByteOf1252(cp);
+    const bool escaped = cp == static_cast<unsigned char>(kEscapeLead) || cp == U'\\';
+    const int byte = escaped ? -1 : ByteOf1252(cp);
     if (byte < 0) {
       AppendEscaped(out, cp);
     } else {
@@ -257,10 +260,12 @@ std::string FindEntryNoCase(const stdfs::path& folder, const std::string& name) 
   return cache.Find(folder, name);
 }
 
+// Separators first, escapes after: an escaped backslash is a character of a name and
+// stays one.
 std::string OsSeparators(std::string_view contentPath) {
-  std::string path = Win1252ToUtf8(contentPath);
+  std::string path(contentPath);
   std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
+  return Win1252ToUtf8(path);
 }
 
 }  // namespace
@@ -359,6 +364,20 @@ std::string FromOsPath(std::string_view osPath) {
 
 std::string ToOsPath(std::string_view contentPath) {
   return OsSeparators(contentPath);
+}
+
+std::string SystemSpelling(std::string_view contentPath) {
+  std::string path(contentPath);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+std::string AbsoluteUserPath(std::string_view userPath) {
+  const std::string osPath = ResolveContentPath(userPath);
+  if (osPath.empty()) return std::string(userPath);
+  std::error_code ec;
+  const stdfs::path absolute = stdfs::absolute(osPath, ec);
+  return ec ? std::string(userPath) : FromOsPath(absolute.lexically_normal().string());
 }
 
 bool FileExists(std::string_view contentPath) {
@@ -606,6 +625,7 @@ int LastWriteError() {
 
 std::string WriteErrorText(int errorNumber) {
   if (errorNumber == WriteTargetIsInput) return "it is one of the files this run reads";
+  if (errorNumber == 0) return "the write failed";
   return ErrorNumberText(errorNumber);
 }
 

@@ -38,6 +38,15 @@ std::string FromOsPath(std::string_view osPath);
 // The OS form of a content path as written ('/' separators, UTF-8), for messages.
 std::string ToOsPath(std::string_view contentPath);
 
+// A content path as this system spells it, for messages: the system's separators, still
+// Windows-1252 text like every message ("\\home\\user\\bus.sco" shows "/home/user/bus.sco").
+std::string SystemSpelling(std::string_view contentPath);
+
+// The absolute form of a path the user gave (FromOsPath form, the system's separators):
+// a relative one is taken against the working folder, so it names the same file from
+// anywhere ("bus.bmp" -> "/home/user/paint/bus.bmp").
+std::string AbsoluteUserPath(std::string_view userPath);
+
 bool FileExists(std::string_view contentPath);
 bool DirectoryExists(std::string_view contentPath);
 bool RenameFile(std::string_view from, std::string_view to);

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "platform/fs/content_path.h"
+#include "platform/fs/system_path.h"
 #include "platform/ui/prompt.h"
 
 namespace zarv::tools {
@@ -22,7 +23,7 @@ std::vector<std::string> DroppedFiles(const QMimeData* data) {
   std::vector<std::string> files;
   if (data == nullptr || !data->hasUrls()) return files;
   for (const QUrl& url : data->urls()) {
-    if (url.isLocalFile()) files.push_back(FromOsPath(url.toLocalFile().toStdString()));
+    if (url.isLocalFile()) files.push_back(ContentPathOf(SystemPath(url.toLocalFile().toStdString())));
   }
   return files;
 }
@@ -49,15 +50,18 @@ TLastFolder::TLastFolder(QString program) : program_(std::move(program)) {}
 
 std::string TLastFolder::Folder() const {
   const QSettings settings("Zarv", program_);
-  const std::string folder = FromOsPath(settings.value(LastFolderKey).toString().toStdString());
+  const std::string folder =
+      ContentPathOf(SystemPath(settings.value(LastFolderKey).toString().toStdString()));
   return !folder.empty() && DirectoryExists(folder) ? folder : std::string();
 }
 
 void TLastFolder::RememberFileFolder(const std::string& filePath) {
-  const std::string folder = ExtractFileDir(filePath);
+  // Absolute, so a file named bare on the command line is remembered too and the folder
+  // is the same one whatever folder the next run starts in.
+  const std::string folder = ExtractFileDir(AbsoluteUserPath(filePath));
   if (folder.empty()) return;
   QSettings settings("Zarv", program_);
-  settings.setValue(LastFolderKey, QString::fromStdString(ToOsPath(folder)));
+  settings.setValue(LastFolderKey, QString::fromStdString(SystemPathOf(folder).Name()));
 }
 
 void RunGuarded(const std::string& caption, const std::function<void()>& command) {

@@ -30,7 +30,7 @@ class TLastFolder {
   explicit TLastFolder(QString program);
   // A content path, or "" when nothing was picked yet (or the folder is gone).
   std::string Folder() const;
-  // Remembers the folder of `filePath` (a content path).
+  // Remembers the folder of `filePath` (a path the user gave), as an absolute path.
   void RememberFileFolder(const std::string& filePath);
 
  private:

@@ -5,6 +5,7 @@
 
 #include "engine/foundation/log.h"
 #include "platform/fs/content_path.h"
+#include "platform/fs/system_path.h"
 #include "platform/ui/prompt.h"
 #include "tools/common/namespaces.h"
 #include "tools/xconv/batch_jobs.h"
@@ -64,7 +65,7 @@ bool ConvertForBatch(TXConvSession& session, const std::string& file, const TXCo
                      std::FILE* out, std::FILE* err) {
   ConsoleView view(err);
   TConvertFileOutcome outcome =
-      session.ConvertFile(FromOsPath(file), switches.Options, switches.ShowDetails, view);
+      session.ConvertFile(ContentPathOf(SystemPath(file)), switches.Options, switches.ShowDetails, view);
   std::fwrite(view.Text.data(), 1, view.Text.size(), out);
   std::fflush(out);
   return outcome.Succeeded();

@@ -147,7 +147,7 @@ std::string SaveOutcomeMessage(const TSaveOutcome& outcome) {
     case TSaveResult::SavedWithoutBackup:
       return SavedWithoutBackupText;
     case TSaveResult::RenameFailed:
-      return std::to_string(outcome.ErrorNumber) + " - " + outcome.BackupName;
+      return ErrorNumberText(outcome.ErrorNumber) + " - " + SystemSpelling(outcome.BackupName);
     case TSaveResult::WriteFailed:
       break;
   }
@@ -158,7 +158,7 @@ std::string SaveOutcomeMessage(const TSaveOutcome& outcome) {
   }
   if (outcome.RestoreFailed) {
     if (!text.empty()) text += "\n";
-    text += "The previous version could not be put back; it is kept as " + outcome.BackupName;
+    text += "The previous version could not be put back; it is kept as " + SystemSpelling(outcome.BackupName);
   }
   return text;
 }

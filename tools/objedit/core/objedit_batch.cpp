@@ -17,6 +17,7 @@
 #include "engine/objects/scenery/path_near_misses.h"
 #include "engine/render/d3d_init.h"
 #include "platform/fs/content_path.h"
+#include "platform/fs/system_path.h"
 #include "platform/gfx/d3d9_device.h"
 #include "platform/gfx/render_backend.h"
 #include "tools/objedit/core/render_command.h"
@@ -122,16 +123,22 @@ class TBatchDevice {
   bool owned_ = false;
 };
 
-// A command-line path (OS form, maybe relative) as the engine's content path.
-std::string ContentPathOf(const std::string& argument) {
+// A command-line path (maybe relative) as the engine's content path, made absolute because
+// the working folder changes to the main folder.
+std::string AbsoluteContentPathOf(const SystemPath& argument) {
   std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(argument, ec);
-  return ToContentPath(ec ? argument : absolute.lexically_normal().string());
+  const std::filesystem::path absolute = std::filesystem::absolute(argument.Name(), ec);
+  return ToContentPath(ec ? argument.Name() : absolute.lexically_normal().string());
 }
 
 // Content texts are Windows-1252; JSON and the terminal want UTF-8.
 std::string Utf8(std::string_view text) {
   return Win1252ToUtf8(text);
+}
+
+// A content path for the terminal and JSON, as the system spells it (a shell takes it).
+std::string ShownPath(std::string_view contentPath) {
+  return ToOsPath(contentPath);
 }
 
 struct TTextureReport {
@@ -168,7 +175,7 @@ struct TObjectCheck {
 
 TObjectCheck CheckObject(const std::string& argument, TLogCapture& capture) {
   TObjectCheck check;
-  check.File = ContentPathOf(argument);
+  check.File = AbsoluteContentPathOf(SystemPath(argument));
   check.Object = std::make_unique<TComplMapObj>();
   capture.Start();
   check.Loaded = LoadObjectCatchingErrors(*check.Object, check.File);
@@ -258,7 +265,7 @@ json TemplatesJson(const TComplMapObj& object) {
     json values = json::array();
     for (float value : helper.Values) values.push_back(Number(value));
     templates.push_back(
-        {{"path", Utf8(helper.Path)}, {"found", FileExists(helper.Path)}, {"values", values}});
+        {{"path", ShownPath(helper.Path)}, {"found", FileExists(helper.Path)}, {"values", values}});
   }
   return templates;
 }
@@ -272,7 +279,7 @@ json NamesJson(const TArrayOfString& names) {
 json ModelJson(const TComplMapObj& object) {
   const TComplObj& model = *object.Model;
   const TTextureReport textures = TexturesOf(object);
-  return {{"file", Utf8(object.ModelFile)},
+  return {{"file", ShownPath(object.ModelFile)},
           {"meshes", model.Meshes.size()},
           {"meshes_loaded", LoadedMeshCount(model)},
           {"box", {{"min", Triple(model.BoxMin)}, {"max", Triple(model.BoxMax)}}},
@@ -281,7 +288,7 @@ json ModelJson(const TComplMapObj& object) {
 }
 
 json CheckJson(const TObjectCheck& check) {
-  json result = {{"file", Utf8(check.File)}, {"loaded", check.Loaded}};
+  json result = {{"file", ShownPath(check.File)}, {"loaded", check.Loaded}};
   const TComplMapObj& object = *check.Object;
   if (check.Loaded) {
     result["model"] = ModelJson(object);
@@ -317,8 +324,8 @@ void PrintCheck(const TObjectCheck& check, std::ostream& out) {
   const TComplMapObj& object = *check.Object;
   if (check.Loaded) {
     const TComplObj& model = *object.Model;
-    out << "  model: " << (object.ModelFile.empty() ? "in the object file" : Utf8(object.ModelFile)) << ", "
-        << model.Meshes.size() << " meshes (" << LoadedMeshCount(model) << " loaded), box "
+    out << "  model: " << (object.ModelFile.empty() ? "in the object file" : ShownPath(object.ModelFile))
+        << ", " << model.Meshes.size() << " meshes (" << LoadedMeshCount(model) << " loaded), box "
         << Xyz(model.BoxMin) << " to " << Xyz(model.BoxMax) << "\n";
     const TTextureReport textures = TexturesOf(object);
     out << "  textures found: " << JoinedUtf8(textures.Found) << "\n";
@@ -368,7 +375,7 @@ int RunResave(const TEditorOptions& options, std::ostream& out, std::ostream& er
   const TObjectCheck check = CheckObject(options.ObjectFiles.front(), capture);
   PrintLog(check.Log, err);
   if (!check.Loaded) {
-    err << "ZarvObjEdit: " << Utf8(check.File) << " could not be loaded; it was not saved\n";
+    err << "ZarvObjEdit: " << ShownPath(check.File) << " could not be loaded; it was not saved\n";
     return 1;
   }
   const TObjectText text = check.Object->BuildObjectText();
@@ -380,10 +387,11 @@ int RunResave(const TEditorOptions& options, std::ostream& out, std::ostream& er
   const TSaveOutcome outcome = SaveBytesWithBackup(check.File, text.Bytes, clock);
   if (!outcome.Saved()) {
     const std::string message = SaveOutcomeMessage(outcome);
-    err << "ZarvObjEdit: " << Utf8(message.empty() ? ObjectNotSavedText(check.File) : message) << "\n";
+    err << "ZarvObjEdit: " << Utf8(message.empty() ? ObjectNotSavedText(SystemSpelling(check.File)) : message)
+        << "\n";
     return 1;
   }
-  if (outcome.Result == TSaveResult::SavedWithBackup) out << Utf8(outcome.BackupName) << "\n";
+  if (outcome.Result == TSaveResult::SavedWithBackup) out << ShownPath(outcome.BackupName) << "\n";
   return 0;
 }
 

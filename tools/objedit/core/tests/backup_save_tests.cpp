@@ -187,7 +187,7 @@ TEST_F(BackupFolder, AFailedRenameWritesNothingAndQuotesTheErrorNumber) {
   EXPECT_FALSE(writerCalled);
   EXPECT_EQ(outcome.ErrorNumber, ENAMETOOLONG);
   EXPECT_EQ(SaveOutcomeMessage(outcome),
-            std::to_string(ENAMETOOLONG) + " - " + file + "_backup_2024-3-7_9-5-12-48.bu");
+            "File name too long - " + (root_ / longName).string() + "_backup_2024-3-7_9-5-12-48.bu");
   EXPECT_EQ(ReadAll(root_ / longName), "old");
 }
 

@@ -115,6 +115,9 @@ TEST_F(ObjectBatchTest, JsonHasOneLinePerFileWithValuesThatReadBackExactly) {
   ASSERT_TRUE(std::getline(lines, second));
   const json junction = json::parse(first);
   const json missing = json::parse(second);
+  // Paths as the system spells them.
+  EXPECT_EQ(junction["file"], (root_ / "Sceneryobjects/Golden/junction.sco").string());
+  EXPECT_EQ(missing["file"], (root_ / "Sceneryobjects/Golden/missing.sco").string());
 
   TComplMapObj object;
   MainFolder = mainFolder_;
@@ -208,7 +211,8 @@ TEST_F(ObjectBatchTest, ResaveKeepsABackupAndWritesWhatTheEditorSaves) {
   EXPECT_EQ(run.Status, 0) << run.Err;
   const std::string file = ToContentPath((root_ / "Sceneryobjects/Golden/busstop.sco").string());
   const std::string backup = file + "_backup_2024-3-7_9-5-12-48.bu";
-  EXPECT_EQ(run.Out, backup + "\n");
+  // The backup's name as the system spells it, so a shell takes it.
+  EXPECT_EQ(run.Out, (root_ / "Sceneryobjects/Golden/busstop.sco").string() + "_backup_2024-3-7_9-5-12-48.bu\n");
   EXPECT_EQ(Read(backup), original);
   EXPECT_EQ(Read(file), Read("Sceneryobjects\\Golden\\busstop.saved.sco"));
 }
