@@ -92,12 +92,13 @@ TBakeResult BakeRepaintFiles(IDirect3DDevice9* device, std::string_view configPa
   const std::string bitmap(bitmapPath);
   // The result never replaces the painting, the configuration or a layout image, whatever
   // the spelling of its name.
-  TRunInputs inputs;
-  for (const std::string* input :
-       {&bitmap, &files.Base, &files.Alpha, &files.Mask, &files.Offset, &files.Scale}) {
-    inputs.Add(*input);
+  TRunInputs runInputs;
+  runInputs.Add(configPath);
+  for (std::string_view input :
+       {bitmapPath, std::string_view(files.Base), std::string_view(files.Alpha), std::string_view(files.Mask),
+        std::string_view(files.Offset), std::string_view(files.Scale)}) {
+    runInputs.Add(input);
   }
-  inputs.Add(configPath);
   D3DXIMAGE_INFO info{};
   if (FAILED(D3DXGetImageInfoFromFileA(bitmap.c_str(), &info)) || info.Width == 0 || info.Height == 0) {
     result.Message = CouldNotLoad(bitmap);

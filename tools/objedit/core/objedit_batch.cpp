@@ -141,6 +141,13 @@ std::string ShownPath(std::string_view contentPath) {
   return ToOsPath(contentPath);
 }
 
+// A log line for the terminal and JSON. Its paths are content paths, whose every
+// backslash is a separator (a backslash of a system name travels escaped), so the line
+// shows them as the system spells them.
+std::string ShownLogText(std::string_view text) {
+  return ToOsPath(text);
+}
+
 struct TTextureReport {
   std::vector<std::string> Found;
   std::vector<std::string> Missing;
@@ -304,7 +311,7 @@ json CheckJson(const TObjectCheck& check) {
   }
   json log = json::array();
   for (const TBatchLogLine& line : check.Log)
-    log.push_back({{"level", line.Level}, {"text", Utf8(line.Text)}});
+    log.push_back({{"level", line.Level}, {"text", ShownLogText(line.Text)}});
   result["log"] = log;
   return result;
 }
@@ -343,7 +350,8 @@ void PrintCheck(const TObjectCheck& check, std::ostream& out) {
         << (object.PathNetwork ? std::to_string(object.PathNetwork->Points.size()) + " points" : "none")
         << ", passenger cabin: " << (object.PassengerCabin ? "yes" : "no") << "\n";
   }
-  for (const TBatchLogLine& line : check.Log) out << "  " << line.Level << ": " << Utf8(line.Text) << "\n";
+  for (const TBatchLogLine& line : check.Log)
+    out << "  " << line.Level << ": " << ShownLogText(line.Text) << "\n";
   // Only a warning: the object loads and works, it just has a gap where paths were meant to join.
   if (check.Loaded) {
     for (const TPathNearMiss& nearMiss : FindPathNearMisses(object.CrossingPaths))
@@ -367,7 +375,7 @@ int RunCheck(const TEditorOptions& options, std::ostream& out) {
 }
 
 void PrintLog(const std::vector<TBatchLogLine>& lines, std::ostream& err) {
-  for (const TBatchLogLine& line : lines) err << line.Level << ": " << Utf8(line.Text) << "\n";
+  for (const TBatchLogLine& line : lines) err << line.Level << ": " << ShownLogText(line.Text) << "\n";
 }
 
 int RunResave(const TEditorOptions& options, std::ostream& out, std::ostream& err, const TClock& clock) {

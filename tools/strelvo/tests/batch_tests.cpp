@@ -138,9 +138,10 @@ namespace {
 
 // A backslash in a name given on the command line is a character of that name.
 TEST_F(StrelvoBatch, ABackslashInTheNameGivenIsNoSeparator) {
-  std::filesystem::copy_file(Copy("street.txt"), root_ / "st\\reet.txt");
+  const std::string street = Copy("street.txt");
+  std::filesystem::copy_file(street, root_ / "st\\reet.txt");
   std::filesystem::create_directories(root_ / "st");
-  std::filesystem::copy_file(Copy("street.txt"), root_ / "st" / "reet.txt");
+  std::filesystem::copy_file(street, root_ / "st" / "reet.txt");
   const ProgramRunResult run = RunStrelvo({"compile", Q(Path("st\\reet.txt"))});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out, Path("st\\reet.sli") + "\n");

@@ -89,7 +89,10 @@ TEST_F(ObjectBatchTest, CheckGivesExitOneAndTheErrorWithItsLineWhenAnObjectFails
   EXPECT_EQ(run.Status, 1);
   const std::string bad = ToContentPath((root_ / "Sceneryobjects/Golden/bad.sco").string());
   EXPECT_NE(run.Out.find(ToOsPath(bad) + ": FAILED to load\n"), std::string::npos) << run.Out;
-  EXPECT_NE(run.Out.find("\n  error: In \"" + bad + "\" there was an error in line 4!\n"), std::string::npos);
+  // The log line names the file as the system spells it.
+  EXPECT_NE(run.Out.find("\n  error: In \"" + ToOsPath(bad) + "\" there was an error in line 4!\n"),
+            std::string::npos)
+      << run.Out;
 }
 
 TEST_F(ObjectBatchTest, ScriptErrorsAreReportedWithTheirText) {
@@ -212,7 +215,8 @@ TEST_F(ObjectBatchTest, ResaveKeepsABackupAndWritesWhatTheEditorSaves) {
   const std::string file = ToContentPath((root_ / "Sceneryobjects/Golden/busstop.sco").string());
   const std::string backup = file + "_backup_2024-3-7_9-5-12-48.bu";
   // The backup's name as the system spells it, so a shell takes it.
-  EXPECT_EQ(run.Out, (root_ / "Sceneryobjects/Golden/busstop.sco").string() + "_backup_2024-3-7_9-5-12-48.bu\n");
+  EXPECT_EQ(run.Out,
+            (root_ / "Sceneryobjects/Golden/busstop.sco").string() + "_backup_2024-3-7_9-5-12-48.bu\n");
   EXPECT_EQ(Read(backup), original);
   EXPECT_EQ(Read(file), Read("Sceneryobjects\\Golden\\busstop.saved.sco"));
 }
