@@ -206,3 +206,20 @@ TEST(XConvBatch, ABackslashInTheNameGivenIsNoSeparator) {
 
 }  // namespace
 }  // namespace zarv::tools::xconv
+
+namespace zarv::tools::xconv {
+namespace {
+
+// A .x file named like its own output is never replaced by the mesh.
+TEST(XConvBatch, TheMeshNeverReplacesItsInput) {
+  XConvTempFolder folder;
+  const std::string named = folder.Copy("sign.x", "sign.z3d");
+  const std::string before = FileBytes(named);
+  const ProgramRunResult run = RunBuiltProgram("ZarvXConv", {"--no-window", Q(named)});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Err.find("could not be written"), std::string::npos) << run.Err;
+  EXPECT_EQ(FileBytes(named), before);
+}
+
+}  // namespace
+}  // namespace zarv::tools::xconv

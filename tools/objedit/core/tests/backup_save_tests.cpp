@@ -202,3 +202,25 @@ TEST(LocalTime, TheSystemClockGivesAPlausibleTime) {
 
 }  // namespace
 }  // namespace zarv::tools::objedit
+
+namespace zarv::tools::objedit {
+namespace {
+
+// Saving through a symbolic link: the linked file is saved (its backup beside it) and the
+// link stays a link, naming the new version.
+TEST_F(BackupFolder, SavingThroughALinkSavesTheLinkedFile) {
+  stdfs::create_directories(root_ / "real");
+  WriteAll(root_ / "real" / "object.sco", "linked old");
+  stdfs::create_symlink("real/object.sco", root_ / "link.sco");
+  const std::string link = ToContentPath((root_ / "link.sco").string());
+  const TSaveOutcome outcome = SaveBytesWithBackup(link, "new", FixedClock(SaveTime));
+  ASSERT_EQ(outcome.Result, TSaveResult::SavedWithBackup);
+  EXPECT_TRUE(stdfs::is_symlink(root_ / "link.sco"));
+  EXPECT_EQ(ReadAll(root_ / "link.sco"), "new");
+  EXPECT_EQ(ReadAll(root_ / "real" / "object.sco_backup_2024-3-7_9-5-12-48.bu"), "linked old");
+  EXPECT_EQ(SystemSpelling(outcome.BackupName),
+            (root_ / "real" / "object.sco_backup_2024-3-7_9-5-12-48.bu").string());
+}
+
+}  // namespace
+}  // namespace zarv::tools::objedit
