@@ -146,7 +146,8 @@ TEST_F(ObjectBatchTest, JsonHasOneLinePerFileWithValuesThatReadBackExactly) {
   EXPECT_EQ(junction["path_ends"][0]["heading"].get<float>(), object.PathEnds[0].Heading);
   EXPECT_EQ(junction["path_ends"][0]["position"][1].get<float>(), object.PathEnds[0].Position.y);
   EXPECT_EQ(junction["traffic_lights"][0]["phases"][1]["duration"].get<float>(), 0.1f);
-  EXPECT_EQ(junction["spline_templates"][0]["path"], mainFolder_ + "\\Splines\\a.sli");
+  EXPECT_EQ(junction["spline_templates"][0]["path"],
+            ToOsPath(mainFolder_ + "\\Splines\\a.sli"));  // as the system spells it
   EXPECT_EQ(junction["model"]["meshes"], 1);
   EXPECT_EQ(junction["model"]["box"]["max"][0].get<float>(), object.Model->BoxMax.x);
 
