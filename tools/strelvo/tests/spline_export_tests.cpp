@@ -128,7 +128,13 @@ TEST_F(SplineExport, ProfilesWithoutTheirTextureAreNamedInWarnings) {
 // Too many profile points for one segment mesh: the message says so, not that no profile
 // of two points was found.
 TEST_F(SplineExport, TooManyPointsForOneMeshAreTheReasonGiven) {
-  const std::string file = Copy("too_many_points.sli");
+  // 646 profiles of two points each: 1292 points, two more than one step of a mesh holds.
+  std::string text = "[texture]\nroad.bmp\n";
+  for (int i = 0; i < 646; ++i) {
+    text += "[profile]\n0\n[profilepnt]\n0\n0\n0\n0.1\n[profilepnt]\n1\n0.1\n1\n0.1\n";
+  }
+  Write("too_many_points.sli", text);
+  const std::string file = Path("too_many_points.sli");
   const TSplineExport result = ExportSplineMesh(file);
   EXPECT_EQ(result.Result, TSplineExportResult::TooManyPoints);
   EXPECT_EQ(
