@@ -352,7 +352,9 @@ bool WriteSpline(std::string_view fileName, const TStreet& street) {
     return false;
   }
   if (!WriteFileBytes(fileName, text)) {
-    ShowCompileError(StreetOpenErrorText(fileName));
+    const int error = LastWriteError();
+    ShowCompileError(error == WriteTargetIsInput ? OutputIsInputErrorText(fileName)
+                                                 : StreetWriteErrorText(fileName, error));
     return false;
   }
   return true;
@@ -362,9 +364,13 @@ std::string NoStreetErrorText(std::string_view fileName) {
   return "No street found in \"" + std::string(fileName) + "\": nothing was written.";
 }
 
-std::string OutputIsInputErrorText(std::string_view fileName) {
-  return "The spline definition of \"" + std::string(fileName) +
-         "\" would replace the file itself: nothing was written.";
+std::string OutputIsInputErrorText(std::string_view outputName) {
+  return "\"" + std::string(outputName) + "\" is the street file itself: nothing was written.";
+}
+
+std::string StreetWriteErrorText(std::string_view fileName, int errorNumber) {
+  return "The file \"" + std::string(fileName) + "\" could not be written: " + WriteErrorText(errorNumber) +
+         "!";
 }
 
 bool CompileStreetFile(TStreet& street, std::string_view fileName) {
@@ -378,10 +384,9 @@ bool CompileStreetFile(TStreet& street, std::string_view fileName) {
   }
   if (!CollectTextures(street)) return false;
   const std::string outputName = ChangeFileExt(fileName, ".sli");
-  if (ResolveContentPath(outputName) == ResolveContentPath(fileName)) {
-    ShowCompileError(OutputIsInputErrorText(fileName));
-    return false;
-  }
+  // The definition never replaces the street file it comes from, whatever the spelling.
+  TRunInputs inputs;
+  inputs.Add(fileName);
   if (!LayoutStreet(street)) return false;
   return WriteSpline(outputName, street);
 }

@@ -76,14 +76,16 @@ bool WriteSpline(std::string_view fileName, const TStreet& street);
 
 // The whole compile of one street file, as the street tool's compile command runs it:
 // load, collect textures, lay out, write next to the input with the extension ".sli".
-// A file without any strip is an error (NoStreetErrorText), and so is an input whose
-// output name is the input itself (OutputIsInputErrorText); nothing is written then.
+// A file without any strip is an error (NoStreetErrorText), and so is an output that is
+// the street file itself, by any name or link (OutputIsInputErrorText); nothing is written then.
 bool CompileStreetFile(TStreet& street, std::string_view fileName);
 std::string NoStreetErrorText(std::string_view fileName);
-std::string OutputIsInputErrorText(std::string_view fileName);
+std::string OutputIsInputErrorText(std::string_view outputName);
 
 // "The file \"<name>\" could not be loaded!"
 std::string StreetOpenErrorText(std::string_view fileName);
+// "The file \"<name>\" could not be written: <reason>!"
+std::string StreetWriteErrorText(std::string_view fileName, int errorNumber);
 // "In \"<name>\" there was an error!"
 std::string StreetReadErrorText(std::string_view fileName);
 

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <system_error>
 #include <unordered_map>
 
@@ -135,13 +139,16 @@ long DecodeEscape(std::string_view text, size_t& i) {
   return cp;
 }
 
-// The content form of an OS name: Windows-1252 where a byte exists, escapes elsewhere.
+// The content form of an OS name: Windows-1252 where a byte exists, escapes elsewhere. A
+// backslash is an ordinary character of a name on this system but a separator in content
+// paths, so it travels escaped as well and never splits the name.
 std::string OsTextToContent(std::string_view osText) {
   std::string out;
   out.reserve(osText.size());
   for (size_t i = 0; i < osText.size();) {
     const char32_t cp = DecodeUtf8(osText, i);
-    const int byte = cp == static_cast<unsigned char>(kEscapeLead) ? -1 : ByteOf1252(cp);
+    const bool escaped = cp == static_cast<unsigned char>(kEscapeLead) || cp == U'\\';
+    const int byte = escaped ? -1 : ByteOf1252(cp);
     if (byte < 0) {
       AppendEscaped(out, cp);
     } else {
@@ -253,10 +260,12 @@ std::string FindEntryNoCase(const stdfs::path& folder, const std::string& name) 
   return cache.Find(folder, name);
 }
 
+// Separators first, escapes after: an escaped backslash is a character of a name and
+// stays one.
 std::string OsSeparators(std::string_view contentPath) {
-  std::string path = Win1252ToUtf8(contentPath);
+  std::string path(contentPath);
   std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
+  return Win1252ToUtf8(path);
 }
 
 }  // namespace
@@ -355,6 +364,20 @@ std::string FromOsPath(std::string_view osPath) {
 
 std::string ToOsPath(std::string_view contentPath) {
   return OsSeparators(contentPath);
+}
+
+std::string SystemSpelling(std::string_view contentPath) {
+  std::string path(contentPath);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+std::string AbsoluteUserPath(std::string_view userPath) {
+  const std::string osPath = ResolveContentPath(userPath);
+  if (osPath.empty()) return std::string(userPath);
+  std::error_code ec;
+  const stdfs::path absolute = stdfs::absolute(osPath, ec);
+  return ec ? std::string(userPath) : FromOsPath(absolute.lexically_normal().string());
 }
 
 bool FileExists(std::string_view contentPath) {
@@ -488,13 +511,47 @@ bool WriteAllParts(int fd, const std::vector<std::string_view>& parts) {
   return true;
 }
 
+// The file a write to `path` lands in: a symbolic link is followed to the file it names
+// (through any chain of links), so the link stays a link and the linked file gets the new
+// bytes. A link that names nothing yet gives the name it points at.
+std::string FollowLinks(const std::string& path) {
+  std::string current = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::error_code ec;
+    const stdfs::path linked = stdfs::read_symlink(current, ec);
+    if (ec) return current;
+    current = linked.is_absolute() ? linked.string() : (stdfs::path(current).parent_path() / linked).string();
+  }
+  return current;  // a loop of links: the write fails on it and says so
+}
+
+// A temporary file of its own beside the target, created exclusively, so two runs writing
+// the same output at once never share one. Created with the usual 0666 less the umask.
+int CreateUniqueTemporary(const std::string& target, std::string& temporary) {
+  static std::atomic<unsigned> counter{0};
+  static const unsigned seed = std::random_device{}();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const unsigned number = seed ^ (counter.fetch_add(1) * 2654435761u);
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".zarv-%ld-%08x", static_cast<long>(::getpid()), number);
+    temporary = target + suffix;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 // Writes the bytes and puts them on the disk before returning, so the rename that follows
 // can never replace a good file with one whose contents were still in memory at a crash.
-bool WriteDurably(const std::string& path, const std::vector<std::string_view>& parts) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = WriteAllParts(fd, parts) && ::fsync(fd) == 0;
+// An existing target's permission bits go over to the new file.
+bool WriteDurably(int fd, const std::vector<std::string_view>& parts, const struct stat* oldFile) {
+  bool ok = !oldFile || ::fchmod(fd, oldFile->st_mode & 07777) == 0;
+  ok = ok && WriteAllParts(fd, parts) && ::fsync(fd) == 0;
+  const int writeError = errno;
   ok = ::close(fd) == 0 && ok;
+  if (!ok && errno == 0) errno = writeError;
   return ok;
 }
 
@@ -507,18 +564,96 @@ void SyncFolderOf(const std::string& path) {
   ::close(fd);
 }
 
+thread_local int lastWriteError = 0;
+
+bool FailWrite(int errorNumber) {
+  lastWriteError = errorNumber != 0 ? errorNumber : EIO;
+  return false;
+}
+
+// The files the current run reads, by device and inode, so any spelling of one (another
+// letter case, a link, "./") is known as the same file.
+struct FileIdentity {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+bool IdentityOf(const std::string& osPath, FileIdentity& identity) {
+  struct stat info {};
+  if (::stat(osPath.c_str(), &info) != 0) return false;
+  identity = {info.st_dev, info.st_ino};
+  return true;
+}
+
+std::mutex runInputsMutex;
+std::vector<FileIdentity> runInputs;  // the union of every live TRunInputs
+
+bool IsRunInputFile(const std::string& osPath) {
+  FileIdentity identity;
+  if (!IdentityOf(osPath, identity)) return false;
+  std::lock_guard<std::mutex> lock(runInputsMutex);
+  return std::find(runInputs.begin(), runInputs.end(), identity) != runInputs.end();
+}
+
 }  // namespace
+
+TRunInputs::~TRunInputs() {
+  std::lock_guard<std::mutex> lock(runInputsMutex);
+  for (const auto& [device, inode] : added_) {
+    const auto it = std::find(runInputs.begin(), runInputs.end(),
+                              FileIdentity{static_cast<dev_t>(device), static_cast<ino_t>(inode)});
+    if (it != runInputs.end()) runInputs.erase(it);
+  }
+}
+
+void TRunInputs::Add(std::string_view contentPath) {
+  FileIdentity identity;
+  if (!IdentityOf(ResolveContentPath(contentPath), identity)) return;  // nothing there to lose
+  std::lock_guard<std::mutex> lock(runInputsMutex);
+  runInputs.push_back(identity);
+  added_.emplace_back(identity.Device, identity.Inode);
+}
+
+bool IsRunInput(std::string_view contentPath) {
+  return IsRunInputFile(ResolveContentPath(contentPath));
+}
+
+int LastWriteError() {
+  return lastWriteError;
+}
+
+std::string WriteErrorText(int errorNumber) {
+  if (errorNumber == WriteTargetIsInput) return "it is one of the files this run reads";
+  if (errorNumber == 0) return "the write failed";
+  return ErrorNumberText(errorNumber);
+}
+
+std::string ErrorNumberText(int errorNumber) {
+  char buffer[256];
+  // The GNU strerror_r returns its text (maybe a static one) instead of filling the buffer.
+  return Utf8ToWin1252(::strerror_r(errorNumber, buffer, sizeof buffer));
+}
 
 bool WriteFileBytes(std::string_view contentPath, std::string_view bytes) {
   return WriteFileParts(contentPath, {bytes});
 }
 
 bool WriteFileParts(std::string_view contentPath, const std::vector<std::string_view>& parts) {
-  const std::string target = ResolveContentPath(contentPath);
-  const std::string temporary = target + ".zarv-tmp";
-  if (!WriteDurably(temporary, parts) || ::rename(temporary.c_str(), target.c_str()) != 0) {
+  lastWriteError = 0;
+  const std::string target = FollowLinks(ResolveContentPath(contentPath));
+  if (IsRunInputFile(target)) return FailWrite(WriteTargetIsInput);
+  struct stat oldFile {};
+  const bool hadFile = ::stat(target.c_str(), &oldFile) == 0 && S_ISREG(oldFile.st_mode);
+  std::string temporary;
+  const int fd = CreateUniqueTemporary(target, temporary);
+  if (fd < 0) return FailWrite(errno);
+  errno = 0;
+  if (!WriteDurably(fd, parts, hadFile ? &oldFile : nullptr) ||
+      ::rename(temporary.c_str(), target.c_str()) != 0) {
+    const int error = errno;
     ::unlink(temporary.c_str());
-    return false;
+    return FailWrite(error);
   }
   SyncFolderOf(target);
   return true;

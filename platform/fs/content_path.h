@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zarv::platform {
@@ -37,6 +38,15 @@ std::string FromOsPath(std::string_view osPath);
 // The OS form of a content path as written ('/' separators, UTF-8), for messages.
 std::string ToOsPath(std::string_view contentPath);
 
+// A content path as this system spells it, for messages: the system's separators, still
+// Windows-1252 text like every message ("\\home\\user\\bus.sco" shows "/home/user/bus.sco").
+std::string SystemSpelling(std::string_view contentPath);
+
+// The absolute form of a path the user gave (FromOsPath form, the system's separators):
+// a relative one is taken against the working folder, so it names the same file from
+// anywhere ("bus.bmp" -> "/home/user/paint/bus.bmp").
+std::string AbsoluteUserPath(std::string_view userPath);
+
 bool FileExists(std::string_view contentPath);
 bool DirectoryExists(std::string_view contentPath);
 bool RenameFile(std::string_view from, std::string_view to);
@@ -57,14 +67,43 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern);
 
 // Whole-file input and output of bytes.
 bool ReadFileBytes(std::string_view contentPath, std::string& bytes);
-// Writes through a temporary file beside the target, flushed to the disk, and renames it
-// over, so a failed write or a crash never leaves a half-written file in place of a good
-// one. False when any step fails, the final rename included (the temporary file is
-// removed then).
+// Writes through a temporary file of its own beside the target (unique, so runs writing
+// the same output at once never meet), flushed to the disk, and renames it over, so a
+// failed write or a crash never leaves a half-written file in place of a good one. A
+// target that is a symbolic link is written through to the file it names; an existing
+// file's permissions are kept. A target that is one of the run's input files (TRunInputs)
+// is refused and nothing is written. False when any step fails, the final rename included
+// (the temporary file is removed then); LastWriteError() says why.
 bool WriteFileBytes(std::string_view contentPath, std::string_view bytes);
 // The same with the file's bytes given as parts in order, so that a writer can send
 // big blocks from where they lie instead of gathering them into one string first.
 bool WriteFileParts(std::string_view contentPath, const std::vector<std::string_view>& parts);
+
+// Why the last failed write on this thread failed: the system's error number, or
+// WriteTargetIsInput.
+constexpr int WriteTargetIsInput = -1;
+int LastWriteError();
+// The reason in words, for messages: "Permission denied", "No space left on device", ...
+std::string WriteErrorText(int errorNumber);
+// The system's text for an error number (Windows-1252, like every message text).
+std::string ErrorNumberText(int errorNumber);
+
+// The files a run reads. While an object of this class is alive, no write replaces any
+// of them, whatever spelling the output name has (another letter case, a link): the files
+// are known by device and inode. Names of files that do not exist are ignored.
+class TRunInputs {
+ public:
+  TRunInputs() = default;
+  ~TRunInputs();
+  TRunInputs(const TRunInputs&) = delete;
+  TRunInputs& operator=(const TRunInputs&) = delete;
+  void Add(std::string_view contentPath);
+
+ private:
+  std::vector<std::pair<unsigned long, unsigned long>> added_;  // device, inode
+};
+// True when the content path names one of the files of a live TRunInputs.
+bool IsRunInput(std::string_view contentPath);
 
 // Splits text into lines at CR LF, LF or lone CR. A last line without a line end is a
 // line; a file ending in a line end has no empty line after it.

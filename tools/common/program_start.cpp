@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -173,8 +174,13 @@ int RunWindowLibrary(const TProgramInfo& program, int argc, char** argv) {
 std::optional<int> AnswerHelpOrUsageProblem(const TProgramInfo& program,
                                             const std::vector<std::string>& args) {
   if (IsHelpRequest(args)) {
+    // A help text that could not be written (a full disk, a closed pipe) is no success.
     std::fputs(program.Usage.c_str(), stdout);
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "%s: the help text could not be written: %s\n", program.Name.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
     return 0;
   }
   const std::string problem = CommandLineProblem(program, ParseCommonOptions(args));
@@ -190,7 +196,28 @@ int RunProgram(int argc, char** argv, const TProgramInfo& program, const BatchMa
     if (!options.Error.empty()) return ReportOptionsError(argc > 0 ? argv[0] : "", options.Error);
     return batch(options);
   }
+  if (!HasDisplayFor(args)) return ReportNoDisplay(program);
   return RunWindowLibrary(program, argc, argv);
+}
+
+bool HasDisplayFor(const std::vector<std::string>& args) {
+  // A platform named on the command line or in the environment is the user's choice: the
+  // toolkit takes it as it is (offscreen, vnc, ...).
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg == "-platform" || arg.rfind("-platform=", 0) == 0) return true;
+  }
+  for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+int ReportNoDisplay(const TProgramInfo& program) {
+  std::fprintf(stderr, "%s: no display: set DISPLAY, or use --no-window for batch work\n",
+               program.Name.c_str());
+  return 1;
 }
 
 }  // namespace zarv::tools

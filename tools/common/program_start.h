@@ -90,6 +90,12 @@ std::optional<int> AnswerHelpOrUsageProblem(const TProgramInfo& program,
 // Prints "PROGRAM: ERROR" on stderr (the program's name from argv0); returns 1.
 int ReportOptionsError(const char* argv0, const std::string& error);
 
+// True when a window can be shown: an X or Wayland display is named, or the toolkit's
+// platform is chosen (QT_QPA_PLATFORM or -platform). Without one the toolkit would abort.
+bool HasDisplayFor(const std::vector<std::string>& args);
+// Prints "PROGRAM: no display: set DISPLAY, or use --no-window for batch work"; returns 1.
+int ReportNoDisplay(const TProgramInfo& program);
+
 // The lines every usage text ends with: the common options.
 std::string CommonOptionsHelp();
 bool IsHelpRequest(const std::vector<std::string>& args);

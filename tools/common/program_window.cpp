@@ -2,6 +2,9 @@
 // window library, or in tests.
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
 #include "platform/ui/prompt.h"
 #include "tools/common/namespaces.h"
 #include "tools/common/program_start.h"
@@ -46,6 +49,10 @@ int RunProgram(int argc, char** argv, const std::string& applicationTitle, const
     TCommonOptions options = StartProgramMode(ProgramArguments(argc, argv), mode);
     if (!options.Error.empty()) return ReportOptionsError(argc > 0 ? argv[0] : "", options.Error);
     return batch(options);
+  }
+  if (!HasDisplayFor(ProgramArguments(argc, argv))) {
+    const char* slash = argc > 0 ? std::strrchr(argv[0], '/') : nullptr;
+    return ReportNoDisplay({slash ? slash + 1 : (argc > 0 ? argv[0] : ""), applicationTitle, "", nullptr});
   }
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName(FromWin1252(applicationTitle));

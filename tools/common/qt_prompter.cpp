@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "platform/fs/content_path.h"
+#include "platform/fs/system_path.h"
 #include "tools/common/namespaces.h"
 
 namespace zarv::tools {
@@ -61,7 +62,7 @@ std::optional<std::string> RunFileDialog(const FileDialogRequest& request, QFile
   if (!request.FileName.empty()) dialog.selectFile(FromWin1252(request.FileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   // The system's own name, with its own separators, so messages show it as the user knows it.
-  return FromOsPath(dialog.selectedFiles().first().toStdString());
+  return ContentPathOf(SystemPath(dialog.selectedFiles().first().toStdString()));
 }
 
 }  // namespace

@@ -18,8 +18,10 @@ struct ProgramRunResult {
   std::string Err;
 };
 
-inline ProgramRunResult RunBuiltProgram(const std::string& program, const QStringList& args) {
+inline ProgramRunResult RunBuiltProgram(const std::string& program, const QStringList& args,
+                                        const QString& standardOutputFile = QString()) {
   QProcess process;
+  if (!standardOutputFile.isEmpty()) process.setStandardOutputFile(standardOutputFile);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove("DISPLAY");
   environment.remove("WAYLAND_DISPLAY");
@@ -63,6 +65,21 @@ inline void ExpectUsageHandling(const std::string& program, const std::vector<st
   EXPECT_NE(run.Err.find("the log file \"/nonexistent-folder/zarv.log\" cannot be created"),
             std::string::npos)
       << run.Err;
+  // A help text that cannot be written is no success.
+  const ProgramRunResult full = RunBuiltProgram(program, {"--help"}, "/dev/full");
+  EXPECT_EQ(full.ExitCode, 1);
+  EXPECT_NE(full.Err.find("the help text could not be written: No space left on device"), std::string::npos)
+      << full.Err;
+}
+
+// A window asked for without any display is refused with one line and exit status 1, not
+// the toolkit's abort.
+inline void ExpectNoDisplayRefusal(const std::string& program, const QStringList& args = {}) {
+  SCOPED_TRACE(args.join(' ').toStdString());
+  const ProgramRunResult run = RunBuiltProgram(program, args);
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, program + ": no display: set DISPLAY, or use --no-window for batch work\n");
+  EXPECT_EQ(run.Out, "");
 }
 
 }  // namespace zarv::tools

@@ -6,9 +6,9 @@
 #include <QSettings>
 #include <QUrl>
 #include <exception>
-#include <filesystem>
 
 #include "platform/fs/content_path.h"
+#include "platform/fs/system_path.h"
 #include "platform/ui/prompt.h"
 
 namespace zarv::tools {
@@ -17,7 +17,7 @@ std::vector<std::string> DroppedFiles(const QMimeData* data) {
   std::vector<std::string> files;
   if (data == nullptr || !data->hasUrls()) return files;
   for (const QUrl& url : data->urls()) {
-    if (url.isLocalFile()) files.push_back(FromOsPath(url.toLocalFile().toStdString()));
+    if (url.isLocalFile()) files.push_back(ContentPathOf(SystemPath(url.toLocalFile().toStdString())));
   }
   return files;
 }
@@ -44,18 +44,17 @@ TLastFolder::TLastFolder(QString program, QString key) : program_(std::move(prog
 
 std::string TLastFolder::Folder() const {
   const QSettings settings("Zarv", program_);
-  const std::string folder = FromOsPath(settings.value(key_).toString().toStdString());
+  const std::string folder = ContentPathOf(SystemPath(settings.value(key_).toString().toStdString()));
   return !folder.empty() && DirectoryExists(folder) ? folder : std::string();
 }
 
 void TLastFolder::RememberFileFolder(const std::string& filePath) {
-  const std::string folder = ExtractFileDir(filePath);
+  // Absolute, so a file named bare on the command line is remembered too and the folder
+  // is the same one whatever folder the next run starts in.
+  const std::string folder = ExtractFileDir(AbsoluteUserPath(filePath));
   if (folder.empty()) return;
-  std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(ToOsPath(folder), ec);
   QSettings settings("Zarv", program_);
-  settings.setValue(key_,
-                    QString::fromStdString(ec ? ToOsPath(folder) : absolute.lexically_normal().string()));
+  settings.setValue(key_, QString::fromStdString(SystemPathOf(folder).Name()));
 }
 
 void RunGuarded(const std::string& caption, const std::function<void()>& command) {

@@ -31,8 +31,7 @@ class TLastFolder {
   explicit TLastFolder(QString program, QString key = "LastFolder");
   // A content path, or "" when nothing was picked yet (or the folder is gone).
   std::string Folder() const;
-  // Remembers the folder of `filePath` (a content path) as an absolute path: the next run
-  // may start in another working folder.
+  // Remembers the folder of `filePath` (a path the user gave), as an absolute path.
   void RememberFileFolder(const std::string& filePath);
 
  private:

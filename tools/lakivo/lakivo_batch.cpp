@@ -2,6 +2,7 @@
 
 #include "engine/render/d3d_init.h"
 #include "platform/fs/content_path.h"
+#include "platform/fs/system_path.h"
 #include "tools/common/namespaces.h"
 #include "tools/lakivo/repaint_bake.h"
 
@@ -19,8 +20,8 @@ int RunLakivoBatch(const std::vector<std::string>& args, std::FILE* out, std::FI
     return 1;
   }
   // Paths from the command line are the system's own names and reach the files unchanged.
-  const std::string config = FromOsPath(args[0]);
-  const std::string bitmap = FromOsPath(args[1]);
+  const std::string config = ContentPathOf(SystemPath(args[0]));
+  const std::string bitmap = ContentPathOf(SystemPath(args[1]));
   IDirect3D9* direct3D = nullptr;
   D3DPRESENT_PARAMETERS parameters{};
   if (!D3DDevice) InitDirect3D(nullptr, 0, 0, direct3D, D3DDevice, parameters);

@@ -224,7 +224,7 @@ void TForm1::OpenFiles(const std::string& configPath, const std::string& bitmapP
     ShowMessageBox(PromptIcon::Error, "Lakivo", result.Message, PromptButtons::Ok);
     return;
   }
-  SetStatus("Written: " + result.OutputPath);
+  SetStatus("Written: " + AbsoluteUserPath(result.OutputPath));
   baked_ = ReadImageFile(result.OutputPath);
   ShowResultCheckBox->setEnabled(!baked_.isNull());
   ShowResult(true);

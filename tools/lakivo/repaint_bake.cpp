@@ -53,6 +53,14 @@ std::string CouldNotLoad(const std::string& file) {
   return "Could not load the image \"" + file + "\".";
 }
 
+std::string CouldNotWrite(const std::string& file) {
+  const int error = LastWriteError();
+  if (error == WriteTargetIsInput) {
+    return "\"" + file + "\" is one of the files of this repaint: nothing was written.";
+  }
+  return "Could not write \"" + file + "\": " + WriteErrorText(error) + ".";
+}
+
 }  // namespace
 
 bool ReadRepaintConfig(std::string_view configPath, TRepaintFiles& files, std::string& error) {
@@ -82,6 +90,15 @@ TBakeResult BakeRepaintFiles(IDirect3DDevice9* device, std::string_view configPa
     return result;
   }
   const std::string bitmap(bitmapPath);
+  // The result never replaces the painting, the configuration or a layout image, whatever
+  // the spelling of its name.
+  TRunInputs runInputs;
+  runInputs.Add(configPath);
+  for (std::string_view input :
+       {bitmapPath, std::string_view(files.Base), std::string_view(files.Alpha), std::string_view(files.Mask),
+        std::string_view(files.Offset), std::string_view(files.Scale)}) {
+    runInputs.Add(input);
+  }
   D3DXIMAGE_INFO info{};
   if (FAILED(D3DXGetImageInfoFromFileA(bitmap.c_str(), &info)) || info.Width == 0 || info.Height == 0) {
     result.Message = CouldNotLoad(bitmap);
@@ -122,7 +139,7 @@ TBakeResult BakeRepaintFiles(IDirect3DDevice9* device, std::string_view configPa
     BakeRepaint(planes, out.Bits(), out.Pitch());
   }
   if (FAILED(D3DXSaveTextureToFileA(result.OutputPath.c_str(), D3DXIFF_BMP, output.Get(), nullptr))) {
-    result.Message = "Could not write \"" + result.OutputPath + "\".";
+    result.Message = CouldNotWrite(result.OutputPath);
     return result;
   }
   result.Ok = true;

@@ -137,15 +137,16 @@ bool TForm1::CompileFile(const std::string& fileName) {
     Report("Not compiled: " + fileName + " (nothing was written)");
     return false;
   }
-  Report("Written: " + ChangeFileExt(fileName, ".sli"));
+  Report("Written: " + AbsoluteUserPath(ChangeFileExt(fileName, ".sli")));
   return true;
 }
 
 bool TForm1::ExportFile(const std::string& fileName) {
   Remember(fileName);
   LastExport = ExportSplineMesh(fileName);
+  for (const std::string& warning : LastExport.Warnings) Report("Warning: " + fileName + ": " + warning);
   if (LastExport.Result == TSplineExportResult::Written) {
-    Report("Written: " + LastExport.OutputName);
+    Report("Written: " + AbsoluteUserPath(LastExport.OutputName));
     return true;
   }
   Report(SplineExportProblem(fileName, LastExport));

@@ -5,12 +5,14 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zarv::tools::strelvo {
 
 enum class TSplineExportResult {
   Written,
   NoMesh,         // empty, editor-only, or without a usable profile: nothing written
+  TooManyPoints,  // the profiles have more points than one segment mesh can hold: nothing written
   NotSaved,       // the mesh could not be written
   BadDefinition,  // a value line of the definition is not a number
 };
@@ -19,6 +21,10 @@ struct TSplineExport {
   TSplineExportResult Result = TSplineExportResult::NoMesh;
   std::string OutputName;  // the definition's name with the extension ".x"
   std::string Message;     // the conversion error's text for BadDefinition
+  int WriteError = 0;      // LastWriteError() of a failed save (NotSaved)
+  int PointCount = 0;      // profile points of the definition's usable profiles (TooManyPoints)
+  // Profiles left out of the mesh, one line each (a texture number outside the list).
+  std::vector<std::string> Warnings;
 };
 
 // Length of the exported piece in metres.

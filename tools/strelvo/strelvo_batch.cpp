@@ -3,6 +3,7 @@
 #include "engine/render/d3d_init.h"
 #include "engine/splines/street_compiler.h"
 #include "platform/fs/content_path.h"
+#include "platform/fs/system_path.h"
 #include "tools/common/namespaces.h"
 #include "tools/strelvo/spline_export.h"
 #include "tools/strelvo/strelvo_device.h"
@@ -25,6 +26,8 @@ bool CompileOne(const std::string& fileName, std::FILE* out) {
 
 bool ExportOne(const std::string& fileName, std::FILE* out, std::FILE* err) {
   const TSplineExport result = ExportSplineMesh(fileName);
+  for (const std::string& warning : result.Warnings)
+    PrintLine(err, "Strelvo: warning: " + fileName + ": " + warning);
   if (result.Result != TSplineExportResult::Written) {
     PrintLine(err, "Strelvo: " + SplineExportProblem(fileName, result));
     return false;
@@ -52,7 +55,7 @@ int RunStrelvoBatch(const std::vector<std::string>& args, std::FILE* out, std::F
   }
   bool allDone = true;
   for (size_t i = 1; i < args.size(); ++i) {
-    const std::string fileName = FromOsPath(args[i]);
+    const std::string fileName = ContentPathOf(SystemPath(args[i]));
     const bool done = compile ? CompileOne(fileName, out) : ExportOne(fileName, out, err);
     allDone = allDone && done;
   }

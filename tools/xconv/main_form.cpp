@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "platform/fs/content_path.h"
+#include "platform/fs/system_path.h"
 #include "tools/common/namespaces.h"
 #include "tools/common/qt_prompter.h"
 
@@ -122,7 +123,7 @@ TMainForm::TMainForm(const TXConvSwitches& switches, QWidget* parent) : QWidget(
   OpenDialog1.Filter = "X-File (*.x)|*.x";
   OpenDialog1.DefaultExt = "*.x";
 
-  for (const std::string& file : switches.Files) CommandLineFiles.push_back(FromOsPath(file));
+  for (const std::string& file : switches.Files) CommandLineFiles.push_back(ContentPathOf(SystemPath(file)));
 }
 
 TMainForm::~TMainForm() {

@@ -5,6 +5,7 @@
 
 #include "engine/foundation/log.h"
 #include "platform/fs/content_path.h"
+#include "platform/fs/system_path.h"
 #include "platform/ui/prompt.h"
 #include "tools/common/namespaces.h"
 #include "tools/xconv/batch_jobs.h"
@@ -63,8 +64,12 @@ class ConsoleView : public TXConvView {
 bool ConvertForBatch(TXConvSession& session, const std::string& file, const TXConvSwitches& switches,
                      std::FILE* out, std::FILE* err) {
   ConsoleView view(err);
+  const std::string contentPath = ContentPathOf(SystemPath(file));
+  // The mesh never replaces the file it comes from (a .x file named "NAME.z3d").
+  TRunInputs inputs;
+  inputs.Add(contentPath);
   TConvertFileOutcome outcome =
-      session.ConvertFile(FromOsPath(file), switches.Options, switches.ShowDetails, view);
+      session.ConvertFile(contentPath, switches.Options, switches.ShowDetails, view);
   std::fwrite(view.Text.data(), 1, view.Text.size(), out);
   std::fflush(out);
   return outcome.Succeeded();

@@ -276,13 +276,15 @@ TEST_F(StreetFiles, OpenAndReadErrorsNameTheFile) {
   EXPECT_EQ(prompter_.Messages[1].Text, "In \"" + bad + "\" there was an error!");
 }
 
-TEST_F(StreetFiles, OutputThatCannotBeCreatedShowsTheOpenError) {
+// A definition that cannot be written says so, with the reason, not that it could not be loaded.
+TEST_F(StreetFiles, OutputThatCannotBeCreatedSaysItCouldNotBeWrittenAndWhy) {
   ScopedPrompter scope(prompter_);
   TStreet street = CompileText(Lane("road.bmp", 3.5f, 0));
   const std::string output = (root_ / "no_such_folder" / "street.sli").string();
   EXPECT_FALSE(WriteSpline(output, street));
   ASSERT_EQ(prompter_.Messages.size(), 1u);
-  EXPECT_EQ(prompter_.Messages[0].Text, "The file \"" + output + "\" could not be loaded!");
+  EXPECT_EQ(prompter_.Messages[0].Text,
+            "The file \"" + output + "\" could not be written: No such file or directory!");
 }
 
 TEST_F(StreetFiles, FilesWithoutAStreetAreErrorsAndNeverOverwriteAnything) {
@@ -324,6 +326,17 @@ TEST_F(StreetFiles, FilesWithoutAStreetAreErrorsAndNeverOverwriteAnything) {
   ASSERT_EQ(prompter_.Messages.size(), 1u);
   EXPECT_EQ(prompter_.Messages[0].Text, OutputIsInputErrorText(street.string()));
   EXPECT_EQ(ReadWholeFile(street), before);
+
+  // Nor through a definition's name that is a link to the street file.
+  const fs::path linked = root_ / "linked.txt";
+  fs::copy_file(StreetFixture("two_lanes.txt"), linked);
+  fs::create_symlink("linked.txt", root_ / "linked.sli");
+  prompter_.Messages.clear();
+  EXPECT_FALSE(CompileStreetFile(compiled, linked.string()));
+  ASSERT_EQ(prompter_.Messages.size(), 1u);
+  EXPECT_EQ(prompter_.Messages[0].Text, OutputIsInputErrorText((root_ / "linked.sli").string()));
+  EXPECT_EQ(ReadWholeFile(linked), before);
+  EXPECT_TRUE(fs::is_symlink(root_ / "linked.sli"));
 }
 
 }  // namespace zarv::engine

@@ -3,10 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zarv::platform {
 
@@ -38,6 +46,38 @@ class ContentFolder : public ::testing::Test {
   }
 
   stdfs::path previous_, root_;
+};
+
+// Sorted names of a folder's entries.
+std::vector<std::string> FolderNames(const stdfs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : stdfs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Makes writes past `bytes` fail with EFBIG while it lives (even for root, whom no
+// permission stops).
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+ private:
+  struct rlimit previous_ {};
+  void (*previousHandler_)(int) = nullptr;
 };
 
 }  // namespace
@@ -174,12 +214,15 @@ TEST_F(ContentFolder, RenameReportsTheErrorNumber) {
 
 TEST_F(ContentFolder, FailedWriteKeepsTheOldFile) {
   Write(root_ / "keep.txt", "old");
-  // A folder in the way of the temporary file makes the write fail.
-  stdfs::create_directories(root_ / "keep.txt.zarv-tmp");
-  EXPECT_FALSE(WriteFileBytes("keep.txt", "new"));
+  {
+    const TFileSizeLimit limit(2);  // the new bytes do not fit
+    EXPECT_FALSE(WriteFileBytes("keep.txt", "new"));
+    EXPECT_EQ(LastWriteError(), EFBIG);
+  }
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes("keep.txt", bytes));
   EXPECT_EQ(bytes, "old");
+  EXPECT_EQ(FolderNames(root_), (std::vector<std::string>{"Sceneryobjects", "keep.txt", "texture"}));
 }
 
 TEST_F(ContentFolder, WriteFilePartsWritesThePartsInOrder) {
@@ -232,14 +275,112 @@ TEST_F(ContentFolder, WriteFailsWhenTheFinalRenameFails) {
   stdfs::create_directories(root_ / "out.z3d");
   EXPECT_FALSE(WriteFileBytes("out.z3d", "mesh"));
   EXPECT_TRUE(stdfs::is_directory(root_ / "out.z3d"));
-  EXPECT_FALSE(stdfs::exists(root_ / "out.z3d.zarv-tmp"));
+  EXPECT_EQ(LastWriteError(), EISDIR);
   EXPECT_FALSE(WriteTextLines("out.z3d", {"line"}));
   // An ordinary write still succeeds and leaves nothing behind.
   EXPECT_TRUE(WriteFileBytes("fine.z3d", "mesh"));
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes("fine.z3d", bytes));
   EXPECT_EQ(bytes, "mesh");
-  EXPECT_FALSE(stdfs::exists(root_ / "fine.z3d.zarv-tmp"));
+  EXPECT_EQ(FolderNames(root_),
+            (std::vector<std::string>{"Sceneryobjects", "fine.z3d", "out.z3d", "texture"}));
+}
+
+// Runs writing the same output at once each get a temporary file of their own: every
+// write succeeds, the file holds one of them whole, and nothing is left beside it.
+TEST_F(ContentFolder, WritesOfOneFileAtOnceAllSucceed) {
+  constexpr int kThreads = 8, kWrites = 25;
+  std::vector<std::thread> threads;
+  std::vector<int> failures(kThreads, 0);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &failures] {
+      const std::string bytes(4000, static_cast<char>('a' + t));
+      for (int i = 0; i < kWrites; ++i) {
+        if (!WriteFileBytes("shared.z3d", bytes)) ++failures[t];
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes("shared.z3d", bytes));
+  ASSERT_EQ(bytes.size(), 4000u);
+  EXPECT_EQ(bytes, std::string(4000, bytes[0]));
+  EXPECT_EQ(FolderNames(root_), (std::vector<std::string>{"Sceneryobjects", "shared.z3d", "texture"}));
+}
+
+// An output that is a symbolic link stays one; the file it names gets the new bytes.
+TEST_F(ContentFolder, WritesGoThroughSymbolicLinksToTheirTarget) {
+  Write(root_ / "texture" / "real.dds", "old");
+  stdfs::create_symlink("texture/real.dds", root_ / "link.dds");
+  stdfs::create_symlink("link.dds", root_ / "chain.dds");
+  stdfs::create_symlink("texture/new.dds", root_ / "dangling.dds");
+  EXPECT_TRUE(WriteFileBytes("link.dds", "through"));
+  EXPECT_TRUE(stdfs::is_symlink(root_ / "link.dds"));
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes("texture\\real.dds", bytes));
+  EXPECT_EQ(bytes, "through");
+  EXPECT_TRUE(WriteFileBytes("chain.dds", "chained"));
+  EXPECT_TRUE(stdfs::is_symlink(root_ / "chain.dds"));
+  ASSERT_TRUE(ReadFileBytes("texture\\real.dds", bytes));
+  EXPECT_EQ(bytes, "chained");
+  EXPECT_TRUE(WriteFileBytes("dangling.dds", "created"));
+  EXPECT_TRUE(stdfs::is_symlink(root_ / "dangling.dds"));
+  ASSERT_TRUE(ReadFileBytes("texture\\new.dds", bytes));
+  EXPECT_EQ(bytes, "created");
+}
+
+mode_t ModeOf(const stdfs::path& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+// A replaced file keeps its permissions; a new one gets the usual ones of the umask.
+TEST_F(ContentFolder, ReplacedFilesKeepTheirPermissions) {
+  for (const mode_t mode : {mode_t{0600}, mode_t{0755}, mode_t{0640}}) {
+    Write(root_ / "kept.sli", "old");
+    ASSERT_EQ(::chmod((root_ / "kept.sli").c_str(), mode), 0);
+    EXPECT_TRUE(WriteFileBytes("kept.sli", "new"));
+    EXPECT_EQ(ModeOf(root_ / "kept.sli"), mode) << std::oct << mode;
+  }
+  const mode_t mask = ::umask(022);
+  EXPECT_TRUE(WriteFileBytes("fresh.sli", "new"));
+  EXPECT_EQ(ModeOf(root_ / "fresh.sli"), mode_t{0644});
+  ::umask(mask);
+}
+
+// While a run's inputs are registered, no write replaces one of them, whatever the
+// spelling of the name; afterwards the file can be written again.
+TEST_F(ContentFolder, WritesNeverReplaceTheRunsInputs) {
+  Write(root_ / "texture" / "painted.dds", "painting");
+  stdfs::create_symlink("texture/painted.dds", root_ / "alias.dds");
+  const std::vector<std::string> spellings = {"texture\\painted.dds", "TEXTURE\\PAINTED.DDS",
+                                              "texture/./painted.dds", "alias.dds",
+                                              (root_ / "texture" / "painted.dds").string()};
+  {
+    TRunInputs inputs;
+    inputs.Add("texture\\Painted.dds");
+    inputs.Add("texture\\missing.bmp");  // nothing there: nothing to protect
+    for (const std::string& name : spellings) {
+      EXPECT_TRUE(IsRunInput(name)) << name;
+      EXPECT_FALSE(WriteFileBytes(name, "result")) << name;
+      EXPECT_EQ(LastWriteError(), WriteTargetIsInput) << name;
+    }
+    EXPECT_TRUE(WriteFileBytes("texture\\missing.bmp", "other"));
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes("texture\\painted.dds", bytes));
+    EXPECT_EQ(bytes, "painting");
+  }
+  EXPECT_FALSE(IsRunInput("texture\\painted.dds"));
+  EXPECT_TRUE(WriteFileBytes("texture\\painted.dds", "result"));
+}
+
+TEST(WriteErrors, AreGivenInWords) {
+  EXPECT_EQ(WriteErrorText(EACCES), "Permission denied");
+  EXPECT_EQ(WriteErrorText(EROFS), "Read-only file system");
+  EXPECT_EQ(WriteErrorText(ENOSPC), "No space left on device");
+  EXPECT_EQ(WriteErrorText(WriteTargetIsInput), "it is one of the files this run reads");
 }
 
 // Names outside Windows-1252 (Polish letters here) are the system's own: they open the

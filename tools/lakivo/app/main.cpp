@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/fs/content_path.h"
+#include "platform/fs/system_path.h"
 #include "tools/common/program_start.h"
 #include "tools/lakivo/lakivo_batch.h"
 
@@ -47,7 +48,8 @@ extern "C" __attribute__((visibility("default"))) int ZarvRunWindow(int argc, ch
   using namespace zarv::tools::lakivo;
   return RunWindowProgram(argc, argv, ProgramInfo(), [](QApplication& app, const TCommonOptions& options) {
     TForm1 form;
-    for (const std::string& file : options.Rest) form.CommandLineFiles.push_back(FromOsPath(file));
+    for (const std::string& file : options.Rest)
+      form.CommandLineFiles.push_back(ContentPathOf(SystemPath(file)));
     form.show();
     return app.exec();
   });

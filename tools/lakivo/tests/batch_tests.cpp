@@ -45,6 +45,7 @@ namespace {
 
 TEST_F(LakivoBatch, HelpAndUnknownOptionsNeedNoDisplay) {
   ExpectUsageHandling("Lakivo", {"Usage: Lakivo", "CONFIG.rpc BITMAP.bmp", "BITMAP.dds"});
+  ExpectNoDisplayRefusal("Lakivo");
 }
 
 TEST_F(LakivoBatch, ANameOutsideWindows1252BakesTheBitmapItNames) {
@@ -74,6 +75,45 @@ TEST_F(LakivoBatch, AResultThatCannotBeWrittenIsAFailure) {
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Out, "");
   EXPECT_NE(run.Err.find("Could not write \"" + Path("paint.dds") + "\""), std::string::npos) << run.Err;
+}
+
+}  // namespace
+}  // namespace zarv::tools::lakivo
+
+namespace zarv::tools::lakivo {
+namespace {
+
+// The result never replaces one of the repaint's own files, whatever the spelling of its name.
+TEST_F(LakivoBatch, TheResultNeverReplacesAnInput) {
+  Layout(2, 2, Argb(255, 5, 6, 7), Argb(255, 99, 0, 0), 0, 0, 0);
+  WriteImage(root_ / "painted.dds", 2, 2, [](int, int) { return Argb(0, 255, 0, 255); });
+  // The layout's mask named in capitals: the result of "painted2.bmp" finds it by letter case.
+  WriteImage(root_ / "PAINTED2.DDS", 2, 2, [](int, int) { return Argb(0, 0, 0, 0); });
+  WriteImage(root_ / "painted2.bmp", 2, 2, [](int, int) { return Argb(0, 255, 0, 255); });
+  Config("base.bmp\r\nalpha.bmp\r\nPAINTED2.DDS\r\noffset.bmp\r\nscale.bmp\r\n");
+  struct Case {
+    std::string Bitmap, Output;
+  };
+  for (const Case& c : {Case{"painted.dds", "painted.dds"}, Case{"painted2.bmp", "PAINTED2.DDS"}}) {
+    SCOPED_TRACE(c.Bitmap);
+    const std::string before = ReadFile(c.Output);
+    const ProgramRunResult run = RunLakivo({Q(Path("paint.rpc")), Q(Path(c.Bitmap))});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find("is one of the files of this repaint: nothing was written."), std::string::npos)
+        << run.Err;
+    EXPECT_EQ(ReadFile(c.Output), before);
+  }
+}
+
+TEST_F(LakivoBatch, AFailedWriteSaysWhyInWords) {
+  Layout(2, 2, Argb(255, 5, 6, 7), Argb(255, 99, 0, 0), 0, 0, 0);
+  WriteImage(root_ / "paint.bmp", 2, 2, [](int, int) { return Argb(0, 255, 0, 255); });
+  std::filesystem::create_directories(root_ / "paint.dds");  // a folder where the texture goes
+  const ProgramRunResult run = RunLakivo({Q(Path("paint.rpc")), Q(Path("paint.bmp"))});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Err.find("Could not write \"" + Path("paint.dds") + "\": Is a directory."), std::string::npos)
+      << run.Err;
 }
 
 }  // namespace

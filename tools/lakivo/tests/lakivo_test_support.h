@@ -79,6 +79,10 @@ class RepaintFolder : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(root_); }
 
   std::string Path(const std::string& name) const { return (root_ / name).string(); }
+  std::string ReadFile(const std::string& name) const {
+    std::ifstream in(root_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   void Config(const std::string& text) { std::ofstream(root_ / "paint.rpc", std::ios::binary) << text; }
   void Layout(int w, int h, uint32_t base, uint32_t alpha, uint32_t mask, uint32_t offset, uint32_t scale) {
     WriteImage(root_ / "base.bmp", w, h, [&](int, int) { return base; });

@@ -178,3 +178,35 @@ TEST_F(LakivoFeedback, CommandLineAndDroppedFilesBakeAfterTheQuestion) {
 
 }  // namespace
 }  // namespace zarv::tools::lakivo
+
+namespace zarv::tools::lakivo {
+namespace {
+
+// Files named bare on the command line: the status gives the full path of the result, and
+// their folder is remembered as an absolute path, so a run started elsewhere opens there.
+TEST_F(LakivoFeedback, BareNamesAreRememberedAsAbsoluteFolders) {
+  ScopedPrompter scope(prompter_);
+  prompter_.OpenAnswers.clear();
+  prompter_.Answers = {PromptAnswer::Yes};
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(root_);
+  {
+    TForm1 form;
+    form.CommandLineFiles = {"paint.rpc", "paint.bmp"};
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.LastBakeWritten);
+    EXPECT_EQ(form.findChild<QLabel*>("StatusLabel")->text().toStdString(), "Written: " + Path("paint.dds"));
+  }
+  EXPECT_EQ(QSettings("Zarv", "Lakivo").value("LastFolder").toString().toStdString(), root_.string());
+  std::filesystem::current_path(std::filesystem::temp_directory_path());
+  prompter_.OpenAnswers = {std::nullopt};
+  TForm1 later;
+  later.Button1Click();
+  std::filesystem::current_path(previous);
+  ASSERT_EQ(prompter_.OpenRequests.size(), 1u);
+  EXPECT_EQ(prompter_.OpenRequests[0].InitialDir, root_.string());
+}
+
+}  // namespace
+}  // namespace zarv::tools::lakivo

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "platform/fs/content_path.h"
+#include "platform/fs/system_path.h"
 #include "tools/common/program_start.h"
 #include "tools/objedit/core/document_prompts.h"
 #include "tools/objedit/core/editor_environment.h"
@@ -47,7 +48,7 @@ int RunWindow(QApplication& app, const TCommonOptions& common) {
     // screen's size so the drawing panel is usable there too.
     if (QScreen* screen = QGuiApplication::primaryScreen()) form.resize(screen->availableGeometry().size());
     form.showMaximized();
-    if (!options.ObjectFile.empty()) form.OpenObjectFile(FromOsPath(options.ObjectFile));
+    if (!options.ObjectFile.empty()) form.OpenObjectFile(ContentPathOf(SystemPath(options.ObjectFile)));
     status = app.exec();
   }
   StopEditorDevice();

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <ctime>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/fs/content_path.h"
 
@@ -65,6 +67,17 @@ TSaveOutcome SaveWithBackupUnguarded(const std::string& fileName, const TFileWri
   return outcome;
 }
 
+// The file a symbolic link names (through any chain of links), as a content path: the
+// backup and the new version go where the file is, and the link keeps naming it. Any
+// other name is kept as it is.
+std::string LinkedFileName(const std::string& fileName) {
+  std::error_code ec;
+  const std::filesystem::path osPath = ResolveContentPath(fileName);
+  if (!std::filesystem::is_symlink(osPath, ec)) return fileName;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(osPath, ec);
+  return ec ? fileName : ToContentPath(target.string());
+}
+
 }  // namespace
 
 TLocalTime CurrentLocalTime() {
@@ -120,7 +133,7 @@ std::string FreeBackupFileName(const std::string& fileName, const TLocalTime& ti
 
 TSaveOutcome SaveWithBackup(const std::string& fileName, const TFileWriter& writer, const TClock& clock) {
   try {
-    return SaveWithBackupUnguarded(fileName, writer, clock);
+    return SaveWithBackupUnguarded(LinkedFileName(fileName), writer, clock);
   } catch (const std::exception& e) {
     // Only the clock or a name allocation can get here, before anything was renamed.
     TSaveOutcome outcome;
@@ -147,7 +160,7 @@ std::string SaveOutcomeMessage(const TSaveOutcome& outcome) {
     case TSaveResult::SavedWithoutBackup:
       return SavedWithoutBackupText;
     case TSaveResult::RenameFailed:
-      return std::to_string(outcome.ErrorNumber) + " - " + outcome.BackupName;
+      return ErrorNumberText(outcome.ErrorNumber) + " - " + SystemSpelling(outcome.BackupName);
     case TSaveResult::WriteFailed:
       break;
   }
@@ -158,7 +171,7 @@ std::string SaveOutcomeMessage(const TSaveOutcome& outcome) {
   }
   if (outcome.RestoreFailed) {
     if (!text.empty()) text += "\n";
-    text += "The previous version could not be put back; it is kept as " + outcome.BackupName;
+    text += "The previous version could not be put back; it is kept as " + SystemSpelling(outcome.BackupName);
   }
   return text;
 }

@@ -59,7 +59,7 @@ bool MayCloseWindow(bool modified, const TSaveDocument& save) {
 bool CheckSceneryObjectsFolder(const std::string& mainFolder) {
   const std::string folder = IncludeTrailingBackslash(mainFolder) + SceneryObjectsFolder;
   if (DirectoryExists(folder)) return true;
-  ShowMessageBox(PromptIcon::Error, EditorCaption, std::to_string(ENOENT) + " - " + folder);
+  ShowMessageBox(PromptIcon::Error, EditorCaption, ErrorNumberText(ENOENT) + " - " + SystemSpelling(folder));
   return false;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/render/d3d_init.h"
 #include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
+#include "platform/fs/system_path.h"
 #include "platform/gfx/d3d9_device.h"
 #include "platform/gfx/render_backend.h"
 #include "tools/objedit/core/object_warnings.h"
@@ -124,16 +125,29 @@ class TBatchDevice {
   bool owned_ = false;
 };
 
-// A command-line path (OS form, maybe relative) as the engine's content path.
-std::string ContentPathOf(const std::string& argument) {
+// A command-line path (maybe relative) as the engine's content path, made absolute because
+// the working folder changes to the main folder.
+std::string AbsoluteContentPathOf(const SystemPath& argument) {
   std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(argument, ec);
-  return ToContentPath(ec ? argument : absolute.lexically_normal().string());
+  const std::filesystem::path absolute = std::filesystem::absolute(argument.Name(), ec);
+  return ToContentPath(ec ? argument.Name() : absolute.lexically_normal().string());
 }
 
 // Content texts are Windows-1252; JSON and the terminal want UTF-8.
 std::string Utf8(std::string_view text) {
   return Win1252ToUtf8(text);
+}
+
+// A content path for the terminal and JSON, as the system spells it (a shell takes it).
+std::string ShownPath(std::string_view contentPath) {
+  return ToOsPath(contentPath);
+}
+
+// A log line for the terminal and JSON. Its paths are content paths, whose every
+// backslash is a separator (a backslash of a system name travels escaped), so the line
+// shows them as the system spells them.
+std::string ShownLogText(std::string_view text) {
+  return ToOsPath(text);
 }
 
 struct TTextureReport {
@@ -348,7 +362,7 @@ json TemplatesJson(const TComplMapObj& object) {
     json values = json::array();
     for (float value : helper.Values) values.push_back(Number(value));
     templates.push_back(
-        {{"path", Utf8(helper.Path)}, {"found", FileExists(helper.Path)}, {"values", values}});
+        {{"path", ShownPath(helper.Path)}, {"found", FileExists(helper.Path)}, {"values", values}});
   }
   return templates;
 }
@@ -361,7 +375,7 @@ json NamesJson(const TArrayOfString& names) {
 
 json ModelJson(const TComplMapObj& object, const TTextureReport& textures) {
   const TComplObj& model = *object.Model;
-  return {{"file", Utf8(object.ModelFile)},
+  return {{"file", ShownPath(object.ModelFile)},
           {"meshes", model.Meshes.size()},
           {"meshes_loaded", LoadedMeshCount(model)},
           {"box", {{"min", Triple(model.BoxMin)}, {"max", Triple(model.BoxMax)}}},
@@ -370,7 +384,7 @@ json ModelJson(const TComplMapObj& object, const TTextureReport& textures) {
 }
 
 json CheckJson(const TObjectCheck& check) {
-  json result = {{"file", Utf8(check.File)}, {"loaded", check.Loaded}};
+  json result = {{"file", ShownPath(check.File)}, {"loaded", check.Loaded}};
   const TComplMapObj& object = *check.Object;
   if (check.Loaded) {
     result["model"] = ModelJson(object, check.Textures);
@@ -387,7 +401,7 @@ json CheckJson(const TObjectCheck& check) {
   }
   json log = json::array();
   for (const TBatchLogLine& line : check.Log)
-    log.push_back({{"level", line.Level}, {"text", Utf8(line.Text)}});
+    log.push_back({{"level", line.Level}, {"text", ShownLogText(line.Text)}});
   result["log"] = log;
   return result;
 }
@@ -407,8 +421,8 @@ void PrintCheck(const TObjectCheck& check, std::ostream& out) {
   const TComplMapObj& object = *check.Object;
   if (check.Loaded) {
     const TComplObj& model = *object.Model;
-    out << "  model: " << (object.ModelFile.empty() ? "in the object file" : Utf8(object.ModelFile)) << ", "
-        << model.Meshes.size() << " meshes (" << LoadedMeshCount(model) << " loaded), box "
+    out << "  model: " << (object.ModelFile.empty() ? "in the object file" : ShownPath(object.ModelFile))
+        << ", " << model.Meshes.size() << " meshes (" << LoadedMeshCount(model) << " loaded), box "
         << Xyz(model.BoxMin) << " to " << Xyz(model.BoxMax) << "\n";
     out << "  textures found: " << JoinedUtf8(check.Textures.Found) << "\n";
     out << "  textures missing: " << JoinedUtf8(check.Textures.Missing) << "\n";
@@ -425,7 +439,8 @@ void PrintCheck(const TObjectCheck& check, std::ostream& out) {
         << (object.PathNetwork ? std::to_string(object.PathNetwork->Points.size()) + " points" : "none")
         << ", passenger cabin: " << (object.PassengerCabin ? "yes" : "no") << "\n";
   }
-  for (const TBatchLogLine& line : check.Log) out << "  " << line.Level << ": " << Utf8(line.Text) << "\n";
+  for (const TBatchLogLine& line : check.Log)
+    out << "  " << line.Level << ": " << ShownLogText(line.Text) << "\n";
   // Only a warning: the object loads and works, it just has a gap where paths were meant to join.
   if (check.Loaded) {
     for (const TPathNearMiss& nearMiss : FindPathNearMisses(object.CrossingPaths))
@@ -438,7 +453,8 @@ int RunCheck(const TEditorOptions& options, const std::string& mainFolder, std::
              std::ostream& err) {
   // Names on the command line mean the folder the command was started in.
   std::vector<std::string> files;
-  for (const std::string& argument : options.ObjectFiles) files.push_back(ContentPathOf(argument));
+  for (const std::string& argument : options.ObjectFiles)
+    files.push_back(AbsoluteContentPathOf(SystemPath(argument)));
   const TInMainFolder inMainFolder(mainFolder, err);
   TLogCapture capture;
   bool allLoaded = true;
@@ -458,16 +474,17 @@ int RunCheck(const TEditorOptions& options, const std::string& mainFolder, std::
 }
 
 void PrintLog(const std::vector<TBatchLogLine>& lines, std::ostream& err) {
-  for (const TBatchLogLine& line : lines) err << line.Level << ": " << Utf8(line.Text) << "\n";
+  for (const TBatchLogLine& line : lines) err << line.Level << ": " << ShownLogText(line.Text) << "\n";
 }
 
 int RunResave(const TEditorOptions& options, const std::string& mainFolder, std::ostream& out,
               std::ostream& err, const TClock& clock) {
   TLogCapture capture;
-  const TObjectCheck check = CheckObject(ContentPathOf(options.ObjectFiles.front()), mainFolder, capture);
+  const TObjectCheck check =
+      CheckObject(AbsoluteContentPathOf(SystemPath(options.ObjectFiles.front())), mainFolder, capture);
   PrintLog(check.Log, err);
   if (!check.Loaded) {
-    err << "ZarvObjEdit: " << Utf8(check.File) << " could not be loaded; it was not saved\n";
+    err << "ZarvObjEdit: " << ShownPath(check.File) << " could not be loaded; it was not saved\n";
     return 1;
   }
   const TObjectText text = check.Object->BuildObjectText();
@@ -479,10 +496,11 @@ int RunResave(const TEditorOptions& options, const std::string& mainFolder, std:
   const TSaveOutcome outcome = SaveBytesWithBackup(check.File, text.Bytes, clock);
   if (!outcome.Saved()) {
     const std::string message = SaveOutcomeMessage(outcome);
-    err << "ZarvObjEdit: " << Utf8(message.empty() ? ObjectNotSavedText(check.File) : message) << "\n";
+    err << "ZarvObjEdit: " << Utf8(message.empty() ? ObjectNotSavedText(SystemSpelling(check.File)) : message)
+        << "\n";
     return 1;
   }
-  if (outcome.Result == TSaveResult::SavedWithBackup) out << Utf8(outcome.BackupName) << "\n";
+  if (outcome.Result == TSaveResult::SavedWithBackup) out << ShownPath(outcome.BackupName) << "\n";
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/render/material_manager.h"
 #include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
+#include "platform/fs/system_path.h"
 #include "platform/gfx/gl/gl_offscreen.h"
 #include "tools/objedit/core/editor_document.h"
 #include "tools/objedit/core/editor_frame.h"
@@ -35,11 +36,12 @@ void AppendBytes(void* context, void* data, int size) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
 }
 
-// A command-line path (OS form, maybe relative) as the engine's content path.
-std::string ContentPathOf(const std::string& argument) {
+// A command-line path (maybe relative) as the engine's content path, made absolute because
+// the working folder changes to the main folder.
+std::string AbsoluteContentPathOf(const SystemPath& argument) {
   std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(argument, ec);
-  return ToContentPath(ec ? argument : absolute.lexically_normal().string());
+  const std::filesystem::path absolute = std::filesystem::absolute(argument.Name(), ec);
+  return ToContentPath(ec ? argument.Name() : absolute.lexically_normal().string());
 }
 
 // The drawing device of one render: an offscreen OpenGL window with the device on it, and
@@ -89,7 +91,7 @@ void AimCamera(const TEditorOptions& options, TEditorView& view) {
 // completely.
 bool DrawObject(const TEditorOptions& options, TEditorAssets& assets, bool& loaded) {
   TEditorDocument document;
-  loaded = document.Load(ContentPathOf(options.ObjectFile), assets.TemplateList);
+  loaded = document.Load(AbsoluteContentPathOf(SystemPath(options.ObjectFile)), assets.TemplateList);
   TEditorView view;
   AimCamera(options, view);
   TEditorRenderCache cache;
@@ -123,9 +125,9 @@ std::string EncodePng(const ImagePixels& image) {
 int RunRenderCommand(const TEditorOptions& options, const std::string& mainFolder, std::ostream& out,
                      std::ostream& err) {
   // Both names are taken before the working folder becomes the main folder.
-  const std::string outputName = ContentPathOf(options.RenderOutput);
+  const std::string outputName = AbsoluteContentPathOf(SystemPath(options.RenderOutput));
   TEditorOptions resolved = options;
-  resolved.ObjectFile = ToOsPath(ContentPathOf(options.ObjectFile));
+  resolved.ObjectFile = ToOsPath(AbsoluteContentPathOf(SystemPath(options.ObjectFile)));
 
   TOffscreenEditorDevice device;
   std::string error;

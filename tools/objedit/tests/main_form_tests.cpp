@@ -268,6 +268,8 @@ namespace {
 
 TEST(ObjEditStart, HelpAndUnknownOptionsNeedNoDisplay) {
   ExpectUsageHandling("ZarvObjEdit", {"Usage: ZarvObjEdit", "--main-folder DIR", ".sco"});
+  ExpectNoDisplayRefusal("ZarvObjEdit");
+  ExpectNoDisplayRefusal("ZarvObjEdit", {"--check", "object.sco"});
 }
 
 TEST_F(MainForm, ObjectsCannotBeOpenedWithoutTheView) {

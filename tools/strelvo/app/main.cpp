@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/fs/content_path.h"
+#include "platform/fs/system_path.h"
 #include "tools/common/program_start.h"
 #include "tools/strelvo/strelvo_batch.h"
 #include "tools/strelvo/strelvo_device.h"
@@ -43,7 +44,7 @@ void TakeCommandLineFiles(const std::vector<std::string>& args, TForm1& form) {
     first = 1;
   }
   for (size_t i = first; i < args.size(); ++i)
-    if (args[i] != "--") form.CommandLineFiles.push_back(FromOsPath(args[i]));
+    if (args[i] != "--") form.CommandLineFiles.push_back(ContentPathOf(SystemPath(args[i])));
 }
 #endif
 

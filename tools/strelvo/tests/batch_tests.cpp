@@ -90,6 +90,63 @@ TEST_F(StrelvoBatch, NothingWrittenIsNeverReportedAsWritten) {
 
 TEST_F(StrelvoBatch, HelpAndUnknownOptionsNeedNoDisplay) {
   ExpectUsageHandling("Strelvo", {"Usage: Strelvo", "compile STREET.txt", "export SPLINE.sli"});
+  ExpectNoDisplayRefusal("Strelvo");
+}
+
+}  // namespace
+}  // namespace zarv::tools::strelvo
+
+namespace zarv::tools::strelvo {
+namespace {
+
+// A definition saved as "name.x" is never replaced by its own mesh.
+TEST_F(StrelvoBatch, ExportNeverWritesOverItsDefinition) {
+  std::filesystem::copy_file(Copy("road.sli"), root_ / "road_mesh.x");
+  const std::string before = Read("road_mesh.x");
+  const ProgramRunResult run = RunStrelvo({"export", Q(Path("road_mesh.x"))});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_NE(run.Err.find("The mesh of \"" + Path("road_mesh.x") +
+                         "\" would replace the file itself: nothing was written."),
+            std::string::npos)
+      << run.Err;
+  EXPECT_EQ(Read("road_mesh.x"), before);
+}
+
+}  // namespace
+}  // namespace zarv::tools::strelvo
+
+namespace zarv::tools::strelvo {
+namespace {
+
+TEST_F(StrelvoBatch, ExportWarnsOfProfilesLeftOut) {
+  const ProgramRunResult run = RunStrelvo({"export", Q(Copy("bad_texture_numbers.sli"))});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, Path("bad_texture_numbers.x") + "\n");
+  EXPECT_NE(
+      run.Err.find("Strelvo: warning: " + Path("bad_texture_numbers.sli") + ": profile 3 names texture 1"),
+      std::string::npos)
+      << run.Err;
+  EXPECT_NE(run.Err.find("profile 4 names texture -1"), std::string::npos) << run.Err;
+}
+
+}  // namespace
+}  // namespace zarv::tools::strelvo
+
+namespace zarv::tools::strelvo {
+namespace {
+
+// A backslash in a name given on the command line is a character of that name.
+TEST_F(StrelvoBatch, ABackslashInTheNameGivenIsNoSeparator) {
+  const std::string street = Copy("street.txt");
+  std::filesystem::copy_file(street, root_ / "st\\reet.txt");
+  std::filesystem::create_directories(root_ / "st");
+  std::filesystem::copy_file(street, root_ / "st" / "reet.txt");
+  const ProgramRunResult run = RunStrelvo({"compile", Q(Path("st\\reet.txt"))});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, Path("st\\reet.sli") + "\n");
+  EXPECT_TRUE(Exists("st\\reet.sli"));
+  EXPECT_FALSE(Exists("st/reet.sli"));
 }
 
 }  // namespace

@@ -96,3 +96,56 @@ TEST_F(SplineExport, BrokenNumberIsReported) {
 }
 
 }  // namespace zarv::tools::strelvo
+
+namespace zarv::tools::strelvo {
+namespace {
+
+DWORD ExportedFaces(const std::string& file) {
+  ComPtr<ID3DXMesh> loaded;
+  if (FAILED(D3DXLoadMeshFromXA(file.c_str(), D3DXMESH_MANAGED, D3DDevice, nullptr, nullptr, nullptr, nullptr,
+                                loaded.ReleaseAndGetAddressOf()))) {
+    return 0;
+  }
+  return loaded->GetNumFaces();
+}
+
+// Profiles whose texture number names no texture are left out of the mesh, each named.
+TEST_F(SplineExport, ProfilesWithoutTheirTextureAreNamedInWarnings) {
+  const TSplineExport road = ExportSplineMesh(Copy("road.sli"));
+  ASSERT_EQ(road.Result, TSplineExportResult::Written);
+  EXPECT_TRUE(road.Warnings.empty());
+  const TSplineExport result = ExportSplineMesh(Copy("bad_texture_numbers.sli"));
+  ASSERT_EQ(result.Result, TSplineExportResult::Written);
+  EXPECT_EQ(ExportedFaces(result.OutputName), ExportedFaces(road.OutputName));
+  EXPECT_EQ(
+      result.Warnings,
+      (std::vector<std::string>{"profile 3 names texture 1, but the definition has 1 texture (numbered from "
+                                "0): it is left out of the mesh",
+                                "profile 4 names texture -1, but the definition has 1 texture (numbered from "
+                                "0): it is left out of the mesh"}));
+}
+
+// Too many profile points for one segment mesh: the message says so, not that no profile
+// of two points was found.
+TEST_F(SplineExport, TooManyPointsForOneMeshAreTheReasonGiven) {
+  // 646 profiles of two points each: 1292 points, two more than one step of a mesh holds.
+  std::string text = "[texture]\nroad.bmp\n";
+  for (int i = 0; i < 646; ++i) {
+    text += "[profile]\n0\n[profilepnt]\n0\n0\n0\n0.1\n[profilepnt]\n1\n0.1\n1\n0.1\n";
+  }
+  Write("too_many_points.sli", text);
+  const std::string file = Path("too_many_points.sli");
+  const TSplineExport result = ExportSplineMesh(file);
+  EXPECT_EQ(result.Result, TSplineExportResult::TooManyPoints);
+  EXPECT_EQ(
+      SplineExportProblem(file, result),
+      "\"" + file +
+          "\" gives no mesh: its profiles have 1292 points, more than one segment mesh can hold (at most "
+          "2580 vertices and 3870 indices) even for a single step!");
+  EXPECT_FALSE(Exists("too_many_points.x"));
+  const TSplineExport editorOnly = ExportSplineMesh(Copy("editor_only.sli"));
+  EXPECT_EQ(editorOnly.Result, TSplineExportResult::NoMesh);
+}
+
+}  // namespace
+}  // namespace zarv::tools::strelvo

@@ -165,6 +165,8 @@ namespace {
 
 TEST(XConvBatch, HelpAndUnknownOptionsNeedNoDisplay) {
   ExpectUsageHandling("ZarvXConv", {"Usage: ZarvXConv", "--separate-files", "z3d"});
+  ExpectNoDisplayRefusal("ZarvXConv");
+  ExpectNoDisplayRefusal("ZarvXConv", {"model.x"});
 }
 
 }  // namespace
@@ -181,6 +183,42 @@ TEST(XConvBatch, AMeshThatCannotBeWrittenIsAFailure) {
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_NE(run.Err.find("\"" + folder.Path("sign.z3d") + "\" could not be written."), std::string::npos)
       << run.Err;
+}
+
+}  // namespace
+}  // namespace zarv::tools::xconv
+
+namespace zarv::tools::xconv {
+namespace {
+
+// A backslash in a name given on the command line is a character of that name: the file it
+// names is converted and the mesh goes beside it, not into a folder.
+TEST(XConvBatch, ABackslashInTheNameGivenIsNoSeparator) {
+  XConvTempFolder folder;
+  const std::string named = folder.Copy("sign.x", "back\\slash.x");
+  std::filesystem::create_directories(folder.Path("back"));
+  folder.Copy("empty.x", "back/slash.x");
+  const ProgramRunResult run = RunBuiltProgram("ZarvXConv", {"--no-window", Q(named)});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("back\\slash.z3d")));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("back/slash.z3d")));
+}
+
+}  // namespace
+}  // namespace zarv::tools::xconv
+
+namespace zarv::tools::xconv {
+namespace {
+
+// A .x file named like its own output is never replaced by the mesh.
+TEST(XConvBatch, TheMeshNeverReplacesItsInput) {
+  XConvTempFolder folder;
+  const std::string named = folder.Copy("sign.x", "sign.z3d");
+  const std::string before = FileBytes(named);
+  const ProgramRunResult run = RunBuiltProgram("ZarvXConv", {"--no-window", Q(named)});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Err.find("could not be written"), std::string::npos) << run.Err;
+  EXPECT_EQ(FileBytes(named), before);
 }
 
 }  // namespace

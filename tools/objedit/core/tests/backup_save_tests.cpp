@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+#include <sys/resource.h>
 
 #include "platform/fs/content_path.h"
 
@@ -150,9 +153,19 @@ TEST_F(BackupFolder, AFailedWritePutsTheOldVersionBack) {
 }
 
 TEST_F(BackupFolder, AFailedWriteThroughTheTemporaryFileKeepsTheOldVersion) {
-  // A folder in the way of the temporary file makes the write fail.
-  stdfs::create_directories(root_ / "object.sco.zarv-tmp");
-  const TSaveOutcome outcome = SaveBytesWithBackup(file_, "new", FixedClock(SaveTime));
+  // A file size limit below the new bytes makes the write fail (permissions stop no root).
+  TSaveOutcome outcome;
+  {
+    struct rlimit previous {};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = previous;
+    limit.rlim_cur = 2;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    outcome = SaveBytesWithBackup(file_, "new", FixedClock(SaveTime));
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+  }
   EXPECT_EQ(outcome.Result, TSaveResult::WriteFailed);
   EXPECT_EQ(ReadAll(root_ / "object.sco"), "old");
 }
@@ -174,7 +187,7 @@ TEST_F(BackupFolder, AFailedRenameWritesNothingAndQuotesTheErrorNumber) {
   EXPECT_FALSE(writerCalled);
   EXPECT_EQ(outcome.ErrorNumber, ENAMETOOLONG);
   EXPECT_EQ(SaveOutcomeMessage(outcome),
-            std::to_string(ENAMETOOLONG) + " - " + file + "_backup_2024-3-7_9-5-12-48.bu");
+            "File name too long - " + (root_ / longName).string() + "_backup_2024-3-7_9-5-12-48.bu");
   EXPECT_EQ(ReadAll(root_ / longName), "old");
 }
 
@@ -185,6 +198,28 @@ TEST(LocalTime, TheSystemClockGivesAPlausibleTime) {
   EXPECT_LE(now.Month, 12);
   EXPECT_GE(now.Millisecond, 0);
   EXPECT_LE(now.Millisecond, 999);
+}
+
+}  // namespace
+}  // namespace zarv::tools::objedit
+
+namespace zarv::tools::objedit {
+namespace {
+
+// Saving through a symbolic link: the linked file is saved (its backup beside it) and the
+// link stays a link, naming the new version.
+TEST_F(BackupFolder, SavingThroughALinkSavesTheLinkedFile) {
+  stdfs::create_directories(root_ / "real");
+  WriteAll(root_ / "real" / "object.sco", "linked old");
+  stdfs::create_symlink("real/object.sco", root_ / "link.sco");
+  const std::string link = ToContentPath((root_ / "link.sco").string());
+  const TSaveOutcome outcome = SaveBytesWithBackup(link, "new", FixedClock(SaveTime));
+  ASSERT_EQ(outcome.Result, TSaveResult::SavedWithBackup);
+  EXPECT_TRUE(stdfs::is_symlink(root_ / "link.sco"));
+  EXPECT_EQ(ReadAll(root_ / "link.sco"), "new");
+  EXPECT_EQ(ReadAll(root_ / "real" / "object.sco_backup_2024-3-7_9-5-12-48.bu"), "linked old");
+  EXPECT_EQ(SystemSpelling(outcome.BackupName),
+            (root_ / "real" / "object.sco_backup_2024-3-7_9-5-12-48.bu").string());
 }
 
 }  // namespace

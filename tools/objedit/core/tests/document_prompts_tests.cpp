@@ -1,5 +1,5 @@
-#include "tools/objedit/core/document_prompts.h"
 #include "platform/ui/testing/scripted_prompter.h"
+#include "tools/objedit/core/document_prompts.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,7 @@ TEST_F(DocumentPrompts, TheQuestionsBeforeReplacingOrClosing) {
 TEST_F(DocumentPrompts, AMainFolderWithoutSceneryObjectsIsReported) {
   EXPECT_FALSE(CheckSceneryObjectsFolder(Path("")));
   ASSERT_EQ(prompter_.Messages.size(), 1u);
-  EXPECT_EQ(prompter_.Messages[0].Text, std::to_string(ENOENT) + " - " + Path("Sceneryobjects"));
+  EXPECT_EQ(prompter_.Messages[0].Text, "No such file or directory - " + (root_ / "Sceneryobjects").string());
   stdfs::create_directories(root_ / "SceneryObjects");
   EXPECT_TRUE(CheckSceneryObjectsFolder(Path("")));
 }

@@ -97,7 +97,10 @@ TEST_F(ObjectBatchTest, CheckGivesExitOneAndTheErrorWithItsLineWhenAnObjectFails
   EXPECT_EQ(run.Status, 1);
   const std::string bad = ToContentPath((root_ / "Sceneryobjects/Golden/bad.sco").string());
   EXPECT_NE(run.Out.find(ToOsPath(bad) + ": FAILED to load\n"), std::string::npos) << run.Out;
-  EXPECT_NE(run.Out.find("\n  error: In \"" + bad + "\" there was an error in line 4!\n"), std::string::npos);
+  // The log line names the file as the system spells it.
+  EXPECT_NE(run.Out.find("\n  error: In \"" + ToOsPath(bad) + "\" there was an error in line 4!\n"),
+            std::string::npos)
+      << run.Out;
 }
 
 TEST_F(ObjectBatchTest, ScriptErrorsAreReportedWithTheirText) {
@@ -123,6 +126,9 @@ TEST_F(ObjectBatchTest, JsonHasOneLinePerFileWithValuesThatReadBackExactly) {
   ASSERT_TRUE(std::getline(lines, second));
   const json junction = json::parse(first);
   const json missing = json::parse(second);
+  // Paths as the system spells them.
+  EXPECT_EQ(junction["file"], (root_ / "Sceneryobjects/Golden/junction.sco").string());
+  EXPECT_EQ(missing["file"], (root_ / "Sceneryobjects/Golden/missing.sco").string());
 
   TComplMapObj object;
   MainFolder = mainFolder_;
@@ -148,7 +154,8 @@ TEST_F(ObjectBatchTest, JsonHasOneLinePerFileWithValuesThatReadBackExactly) {
   EXPECT_EQ(junction["path_ends"][0]["heading"].get<float>(), object.PathEnds[0].Heading);
   EXPECT_EQ(junction["path_ends"][0]["position"][1].get<float>(), object.PathEnds[0].Position.y);
   EXPECT_EQ(junction["traffic_lights"][0]["phases"][1]["duration"].get<float>(), 0.1f);
-  EXPECT_EQ(junction["spline_templates"][0]["path"], mainFolder_ + "\\Splines\\a.sli");
+  EXPECT_EQ(junction["spline_templates"][0]["path"],
+            ToOsPath(mainFolder_ + "\\Splines\\a.sli"));  // as the system spells it
   EXPECT_EQ(junction["model"]["meshes"], 1);
   EXPECT_EQ(junction["model"]["box"]["max"][0].get<float>(), object.Model->BoxMax.x);
 
@@ -423,7 +430,9 @@ TEST_F(ObjectBatchTest, ResaveKeepsABackupAndWritesWhatTheEditorSaves) {
   EXPECT_EQ(run.Status, 0) << run.Err;
   const std::string file = ToContentPath((root_ / "Sceneryobjects/Golden/busstop.sco").string());
   const std::string backup = file + "_backup_2024-3-7_9-5-12-48.bu";
-  EXPECT_EQ(run.Out, backup + "\n");
+  // The backup's name as the system spells it, so a shell takes it.
+  EXPECT_EQ(run.Out,
+            (root_ / "Sceneryobjects/Golden/busstop.sco").string() + "_backup_2024-3-7_9-5-12-48.bu\n");
   EXPECT_EQ(Read(backup), original);
   EXPECT_EQ(Read(file), Read("Sceneryobjects\\Golden\\busstop.saved.sco"));
 }
