@@ -196,8 +196,8 @@ void TMainForm::FormShow() {
     return;
   }
   AddLogLine("");
-  AddLogLine("The window stays open: " + std::to_string(TroubledCommandLineFiles) + " of " +
-             std::to_string(CommandLineFiles.size()) + " files failed or had problems (see above).");
+  AddLogLine("Kept open: " + std::to_string(TroubledCommandLineFiles) + " of " +
+             std::to_string(CommandLineFiles.size()) + " files failed or had problems.");
 }
 
 // The files of the command line are converted once the window is on the screen, so the

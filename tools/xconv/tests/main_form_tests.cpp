@@ -239,9 +239,9 @@ TEST(MainForm, AFailedCommandLineFileKeepsTheWindowOpenOnTheLog) {
     bool found = false;
     for (const QString& line : lines) found = found || line.toStdString().rfind(c.Expected, 0) == 0;
     EXPECT_TRUE(found) << c.Expected << "\n" << form.Memo1->toPlainText().toStdString();
-    EXPECT_EQ(lines.back().toStdString(), "The window stays open: " + std::to_string(c.Troubled) + " of " +
+    EXPECT_EQ(lines.back().toStdString(), "Kept open: " + std::to_string(c.Troubled) + " of " +
                                               std::to_string(c.Files.size()) +
-                                              " files failed or had problems (see above).");
+                                              " files failed or had problems.");
   }
 }
 
