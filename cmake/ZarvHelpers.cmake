@@ -20,8 +20,10 @@ endif()
 
 if(ZARV_FUZZ)
   # Libraries are instrumented for coverage; only the fuzz targets link the fuzzer's main.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
-  add_link_options(-fsanitize=address,undefined)
+  # Every finding stops the run: UBSan would otherwise print a line and go on.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
 # Adds the listed sub-folders; a listed folder without a CMakeLists.txt is a configure error,

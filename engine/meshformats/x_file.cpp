@@ -407,21 +407,39 @@ bool LoadXFile(std::string_view path, std::unique_ptr<TXFileData>& root) {
 }
 
 // Depth first without recursion, so a deeply nested file cannot exhaust the stack.
-void DescribeTree(const TXData_Obj& object, std::string& text, const std::string& indent) {
+bool DescribeTreeInPieces(const TXData_Obj& object, const std::string& indent,
+                          const std::function<bool(std::string_view text)>& take) {
   struct Pending {
     const TXData_Obj* Object;
     size_t Level;
   };
   std::vector<Pending> stack{{&object, 0}};
+  bool noted = false;
   while (!stack.empty()) {
-    Pending next = stack.back();
+    const Pending next = stack.back();
     stack.pop_back();
-    text += CrLf;
-    text += next.Object->Describe(indent + std::string(2 * next.Level, ' '));
+    const size_t level = std::min(next.Level, MaxDescribedLevel);
+    const std::string objectIndent = indent + std::string(2 * level, ' ');
+    if (next.Level > MaxDescribedLevel && !noted) {
+      noted = true;
+      if (!take(CrLf + objectIndent + "(objects nested deeper than " +
+                Int(static_cast<long long>(MaxDescribedLevel)) + " levels are shown at the indent of level " +
+                Int(static_cast<long long>(MaxDescribedLevel)) + ")"))
+        return false;
+    }
+    if (!take(CrLf + next.Object->Describe(objectIndent))) return false;
     const std::vector<TXData_Obj*>& children = next.Object->Children;
     for (auto child = children.rbegin(); child != children.rend(); ++child)
       stack.push_back({*child, next.Level + 1});
   }
+  return true;
+}
+
+void DescribeTree(const TXData_Obj& object, std::string& text, const std::string& indent) {
+  DescribeTreeInPieces(object, indent, [&](std::string_view piece) {
+    text.append(piece);
+    return true;
+  });
 }
 
 }  // namespace zarv::engine

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -246,7 +247,17 @@ bool LoadXFile(std::string_view path, std::unique_ptr<TXFileData>& root);
 void ParseXText(std::string_view text, TXFileData& root);
 
 // Appends CR LF and the details text of `object`, then the same for each descendant
-// with the indent two blanks longer.
+// with the indent two blanks longer, down to MaxDescribedLevel: deeper objects keep that
+// level's indent, and a note says so before the first of them. Without the bound the text
+// of a deeply nested file would grow with the square of its depth (4,000 nested frames
+// made 32 MB of blanks).
 void DescribeTree(const TXData_Obj& object, std::string& text, const std::string& indent);
+
+inline constexpr size_t MaxDescribedLevel = 32;
+
+// The walk of DescribeTree, an object at a time: `take` gets each object's CR LF and
+// text (and the note). The walk stops when `take` returns false; then so does this.
+bool DescribeTreeInPieces(const TXData_Obj& object, const std::string& indent,
+                          const std::function<bool(std::string_view text)>& take);
 
 }  // namespace zarv::engine

@@ -55,6 +55,16 @@ void CopyMaterials(const TXData_MeshMaterialList* list, const ConvertOptions& op
       mesh.Materials.push_back(ConvertMaterial(static_cast<const TXData_Material&>(*child), options));
 }
 
+// The materials CopyMaterials gives: the list's Material children, or the one plain
+// material of a mesh without a list. Materials only referenced by name are not counted.
+size_t MaterialCountOf(const TXData_MeshMaterialList* list) {
+  if (list == nullptr) return 1;
+  size_t count = 0;
+  for (const TXData_Obj* child : list->Children)
+    if (child->Kind == TXDataKind::Material) ++count;
+  return count;
+}
+
 void CopyBones(const TXData_Mesh& xMesh, TX2Z3D_Mesh& mesh) {
   for (const TXData_Obj* child : xMesh.Children) {
     if (child->Kind != TXDataKind::SkinWeights) continue;
@@ -101,6 +111,7 @@ bool BuildZ3dMesh(const TXData_Mesh& xMesh, const ConvertOptions& options, TX2Z3
   const auto* texCoords = xMesh.FirstChild<TXData_MeshTextureCoords>();
   const auto* materialList = xMesh.FirstChild<TXData_MeshMaterialList>();
   const size_t vertexCount = xMesh.Vertices.size();
+  const size_t materialCount = MaterialCountOf(materialList);
   CornerFallbacks fallbacks;
 
   const size_t corners = xMesh.Faces.IndexCount();
@@ -135,11 +146,20 @@ bool BuildZ3dMesh(const TXData_Mesh& xMesh, const ConvertOptions& options, TX2Z3
       int32_t n = 0;
       if (normals != nullptr) {
         const auto& faceNormals = normals->FaceNormals;
-        bool known = f < faceNormals.size() && k < faceNormals[f].size();
+        const bool known = f < faceNormals.size() && k < faceNormals[f].size();
         n = known ? faceNormals[f][k] : 0;
-        bool valid = known && n >= 0 && static_cast<size_t>(n) < normals->Normals.size();
-        if (!valid && !options.AllNormalsUp) ++fallbacks.MissingNormals;
-        if (valid && !options.AllNormalsUp) vertex.Normal = turnedNormals[n];
+        if (known && (n < 0 || static_cast<size_t>(n) >= normals->Normals.size())) {
+          error = "Face " + Int(static_cast<long long>(f)) + " of " + MeshLabel(mesh) + " names the normal " +
+                  Int(n) + ", but the mesh has " + Int(static_cast<long long>(normals->Normals.size())) +
+                  " normals.";
+          return false;
+        }
+        if (!options.AllNormalsUp) {
+          if (known)
+            vertex.Normal = turnedNormals[n];
+          else
+            ++fallbacks.MissingNormals;
+        }
       }
       if (texCoords != nullptr) {
         if (static_cast<size_t>(v) < texCoords->TexCoords.size())
@@ -162,6 +182,13 @@ bool BuildZ3dMesh(const TXData_Mesh& xMesh, const ConvertOptions& options, TX2Z3
     if (material < 0 || material > 65535) {
       error = "Face " + Int(static_cast<long long>(f)) + " of " + MeshLabel(mesh) +
               " has the material number " + Int(material) + ", outside 0 to 65535.";
+      return false;
+    }
+    // A triangle must point at a material the file holds, or the z3d file is unusable.
+    if (static_cast<size_t>(material) >= materialCount) {
+      error = "Face " + Int(static_cast<long long>(f)) + " of " + MeshLabel(mesh) + " names the material " +
+              Int(material) + ", but the mesh has " + Int(static_cast<long long>(materialCount)) +
+              " materials.";
       return false;
     }
     for (size_t k = 1; k + 1 < face.size(); ++k) {
@@ -207,6 +234,7 @@ bool PrepareZ3dOutputs(const TXFileData* root, std::string_view xPath, const Con
       return false;
     meshes.push_back(std::move(mesh));
   }
+  report.HeldNoMesh = meshes.empty();
 
   const std::string base = Z3dOutputBase(xPath);
   if (options.SeparateFiles) {
@@ -246,15 +274,34 @@ bool PrepareZ3dOutputs(const TXFileData* root, std::string_view xPath, const Con
 
 namespace {
 
-// The first output whose name is the same as this one's where letter case is ignored, when
-// it is spelt differently (an exact repeat replaces the earlier file, as a repeated mesh
-// name always has); nullptr otherwise.
+// The first output whose file is the same as this one's where letter case is ignored
+// (the simulator's file systems), also when it is spelt the same; nullptr otherwise.
 const TZ3dOutput* EarlierOutputOfTheSameName(const std::vector<TZ3dOutput>& outputs, size_t index) {
-  for (size_t j = 0; j < index; ++j) {
-    if (SameTextNoCase(outputs[j].Path, outputs[index].Path))
-      return outputs[j].Path == outputs[index].Path ? nullptr : &outputs[j];
-  }
+  for (size_t j = 0; j < index; ++j)
+    if (SameTextNoCase(outputs[j].Path, outputs[index].Path)) return &outputs[j];
   return nullptr;
+}
+
+std::string CapitalFirst(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+// Why a later output is not written over an earlier one's file.
+std::string OutputClashText(const TZ3dOutput& later, const TZ3dOutput& earlier) {
+  const std::string head =
+      CapitalFirst(MeshLabel(*later.Mesh)) + " was not written: its file \"" + later.Path + "\" ";
+  if (later.Path == earlier.Path) return head + "is already the file of " + MeshLabel(*earlier.Mesh) + ".";
+  return head + "differs only in letter case from \"" + earlier.Path + "\" (" + MeshLabel(*earlier.Mesh) +
+         ").";
+}
+
+// The file's note when it gave no mesh: the merged output is an empty z3d, separate files
+// give none.
+std::string NoMeshText(std::string_view xPath, const TConvertReport& result, bool separateFiles) {
+  const std::string head = "\"" + std::string(xPath) + "\" holds no mesh: ";
+  if (separateFiles) return head + "no .z3d was written.";
+  return head + (result.WrittenFiles.empty() ? "no .z3d was written." : "the .z3d written is empty.");
 }
 
 }  // namespace
@@ -272,9 +319,7 @@ bool ConvertXToZ3d(const TXFileData* root, std::string_view xPath, const Convert
     const TZ3dOutput& output = outputs[i];
     if (const TZ3dOutput* earlier = EarlierOutputOfTheSameName(outputs, i)) {
       result.FailedFiles.push_back(output.Path);
-      result.Problems.push_back("The mesh \"" + output.Mesh->Name + "\" was not written: its file \"" +
-                                output.Path + "\" differs only in letter case from \"" + earlier->Path +
-                                "\" (mesh \"" + earlier->Mesh->Name + "\").");
+      result.Problems.push_back(OutputClashText(output, *earlier));
       WriteLog(result.Problems.back(), LogLevel::Error);
       continue;
     }
@@ -284,6 +329,10 @@ bool ConvertXToZ3d(const TXFileData* root, std::string_view xPath, const Convert
       result.FailedFiles.push_back(output.Path);
       result.Problems.push_back("\"" + output.Path + "\" could not be written.");
     }
+  }
+  if (result.HeldNoMesh) {
+    result.Problems.push_back(NoMeshText(xPath, result, options.SeparateFiles));
+    WriteLog(result.Problems.back(), LogLevel::Warning);
   }
   return true;
 }

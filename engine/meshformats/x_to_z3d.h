@@ -6,11 +6,13 @@
 // depending on the switches, vertices are welded, unused materials dropped and the
 // meshes merged into one before the files are written.
 //
-// Guarded input: a face that names a vertex outside the mesh's vertex list, or a
-// material number below 0 or above 65535, makes the conversion fail (nothing written).
-// Missing or out-of-range normal indices give the normal (0, 0, 1) of a mesh without
-// normals; a vertex without texture coordinates gets (0, 0); a face without an entry in
-// the material list gets material 0. These are logged as warnings.
+// Guarded input: a face that names a vertex, normal or material the mesh does not hold,
+// or a material number below 0 or above 65535, makes the conversion fail (nothing
+// written); so does a material list whose materials are only referenced by name, as its
+// faces name materials the mesh does not hold. A corner without an entry in the normals'
+// face lists gets the normal (0, 0, 1) of a mesh without normals; a vertex without texture
+// coordinates gets (0, 0); a face without an entry in the material list gets material 0.
+// These are logged as warnings.
 #pragma once
 
 #include <memory>
@@ -32,11 +34,14 @@ struct TConvertReport {
   std::vector<std::string> Warnings;
   // What the user must be told: outputs that were not written and why.
   std::vector<std::string> Problems;
+  // The file held no mesh: the merged output is an empty z3d file, separate files give none.
+  bool HeldNoMesh = false;
 };
 
 // One z3d mesh for one X mesh (its name, transform, per-corner vertices, triangles,
 // materials and bones). Returns false with the reason in `error` for a face that names
-// a vertex outside the list or a material number outside 0 to 65535.
+// a vertex, normal or material the mesh does not hold, or a material number outside 0 to
+// 65535.
 bool BuildZ3dMesh(const TXData_Mesh& xMesh, const ConvertOptions& options, TX2Z3D_Mesh& mesh,
                   std::string& error, std::vector<std::string>* warnings = nullptr);
 
@@ -60,10 +65,10 @@ std::string MeshNameForFile(const std::string& meshName);
 
 // Converts and writes. Returns false when nothing could be converted (see
 // PrepareZ3dOutputs); a failing write is reported by the writer, the remaining files
-// are still written and the result stays true. An output whose name differs from an
-// earlier one only in letter case would replace it where names ignore case (the
-// simulator's file systems): it is not written, and the clash is a Problem. (A name
-// repeated exactly replaces the earlier file, the last mesh of that name winning.)
+// are still written and the result stays true. An output whose file is an earlier
+// one's, exactly or where letter case is ignored (the simulator's file systems), would
+// replace it: it is not written, the first one stays, and the clash is a Problem. A file
+// without a mesh is a Problem too (HeldNoMesh).
 bool ConvertXToZ3d(const TXFileData* root, std::string_view xPath, const ConvertOptions& options,
                    TConvertReport* report = nullptr);
 

@@ -31,6 +31,8 @@ class TByteReader {
     offset_ += sizeof value;
     return value;
   }
+  // A bool from one byte's lowest bit: a byte copied into a bool may hold a value no bool can.
+  bool Flag() { return (Next<uint8_t>() & 1) != 0; }
   std::string Text() {
     const size_t length = Next<uint8_t>() % 16;
     std::string text;
@@ -58,7 +60,7 @@ TAmpelGroup ReadGroup(TByteReader& reader) {
   const int marks = reader.Next<uint8_t>() % 6;
   for (int m = 0; m < marks; ++m) {
     group.Marks.push_back(
-        TAmpelMark{reader.Next<int32_t>(), reader.Next<float>(), reader.Next<float>(), reader.Next<bool>()});
+        TAmpelMark{reader.Next<int32_t>(), reader.Next<float>(), reader.Next<float>(), reader.Flag()});
   }
   return group;
 }
@@ -87,13 +89,13 @@ TLightEdit MakeEdit(int kind, const TLightTarget& target, TByteReader& reader) {
     case 0:
       return MakeLightFieldsEdit(target, reader.Text(), reader.Text(), reader.Text());
     case 1:
-      return MakeMarkFieldsEdit(target, reader.Text(), reader.Text(), reader.Next<bool>(), reader.Text());
+      return MakeMarkFieldsEdit(target, reader.Text(), reader.Text(), reader.Flag(), reader.Text());
     case 2:
       return MakePhaseStateEdit(target, reader.Next<int8_t>());
     case 3:
-      return MakeOnlyIfNoApproachEdit(target, reader.Next<bool>());
+      return MakeOnlyIfNoApproachEdit(target, reader.Flag());
     case 4:
-      return MakeJumpMarkEdit(target, reader.Next<bool>());
+      return MakeJumpMarkEdit(target, reader.Flag());
     case 5:
       return MakeInsertLightEdit(target);
     case 6:
@@ -131,7 +133,7 @@ void RunOne(const uint8_t* data, size_t size) {
 
   TProgrammeState state;
   state.Time = reader.Next<float>();
-  AdvanceProgramme(group, reader.Next<bool>(), reader.Next<float>(), state);
+  AdvanceProgramme(group, reader.Flag(), reader.Next<float>(), state);
   const double period = group.CompletePeriod;
   Require(state.Time >= 0 && (state.Time == 0 || state.Time <= period));
   TPathDisplays displays;

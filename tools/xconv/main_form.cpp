@@ -177,10 +177,28 @@ void TMainForm::dropEvent(QDropEvent* event) {
   });
 }
 
+// The window closes after the command-line files only when they all converted cleanly;
+// otherwise it stays open on the log of all of them.
 void TMainForm::FormShow() {
-  for (const std::string& file : CommandLineFiles) ConvertFile(file);
+  for (size_t i = 0; i < CommandLineFiles.size(); ++i) {
+    const int failedBefore = FailedFiles;
+    const int problemsBefore = problemLines_;
+    ConvertFile(CommandLineFiles[i]);
+    gatheringLog_ = true;
+    const bool failed = FailedFiles > failedBefore;
+    if (failed) ++FailedCommandLineFiles;
+    if (failed || problemLines_ > problemsBefore) ++TroubledCommandLineFiles;
+  }
+  gatheringLog_ = false;
   StartUpDone = true;
-  if (!CommandLineFiles.empty()) close();
+  if (CommandLineFiles.empty()) return;
+  if (TroubledCommandLineFiles == 0) {
+    close();
+    return;
+  }
+  AddLogLine("");
+  AddLogLine("Kept open: " + std::to_string(TroubledCommandLineFiles) + " of " +
+             std::to_string(CommandLineFiles.size()) + " files failed or had problems.");
 }
 
 // The files of the command line are converted once the window is on the screen, so the
@@ -209,7 +227,12 @@ void TMainForm::RepaintBusyLight() {
 }
 
 void TMainForm::ClearLog() {
-  Memo1->Clear();
+  // The details still being made read the tree the next file replaces: they are finished
+  // first.
+  if (gatheringLog_)
+    Memo1->WaitUntilComplete();
+  else
+    Memo1->Clear();
 }
 
 void TMainForm::AddLogLine(const std::string& line) {
@@ -221,6 +244,7 @@ void TMainForm::AddDetails(const std::string& path, const TXFileData& root) {
 }
 
 void TMainForm::AddProblemLine(const std::string& line) {
+  ++problemLines_;
   AddLogLine(line);
 }
 

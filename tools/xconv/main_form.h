@@ -64,10 +64,16 @@ class TMainForm : public QWidget, public TXConvView {
   TXConvSession Session;
   std::vector<std::string> CommandLineFiles;  // Windows-1252 paths
   int FailedFiles = 0;
+  // Of the command-line files: those not converted completely, and those that failed or
+  // whose log named a problem (these keep the window open on its log).
+  int FailedCommandLineFiles = 0;
+  int TroubledCommandLineFiles = 0;
   // Set once FormShow has run (after the first show); tests wait for it.
   bool StartUpDone = false;
 
   void ConvertFile(const std::string& path);
+  // The program's exit status: 1 when a command-line file failed.
+  int ExitStatus() const { return FailedCommandLineFiles > 0 ? 1 : 0; }
   void Button4Click();
   void FormShow();
   ConvertOptions ReadOptions() const;
@@ -94,6 +100,10 @@ class TMainForm : public QWidget, public TXConvView {
 
   TLastFolder lastFolder_{"ZarvXConv"};
   bool shown_ = false;
+  // While the command-line files convert, the log gathers all of them: one cleared per file
+  // would show only the last one's.
+  bool gatheringLog_ = false;
+  int problemLines_ = 0;
 };
 
 }  // namespace zarv::tools::xconv

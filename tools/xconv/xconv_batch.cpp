@@ -16,10 +16,10 @@ namespace zarv::tools::xconv {
 namespace {
 
 // The log of one file as it is printed (UTF-8, a line feed after each line), kept until
-// the file is done.
+// the file is done; the details go to `out` as they are made.
 class ConsoleView : public TXConvView {
  public:
-  explicit ConsoleView(std::FILE* err) : err_(err) {}
+  ConsoleView(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
   std::string Text;
 
   void SetBusyLight(bool) override {}
@@ -29,24 +29,28 @@ class ConsoleView : public TXConvView {
     Text += Win1252ToUtf8(line);
     Text += '\n';
   }
-  // In one block: the details of a big mesh are a million lines.
+  // Streamed: the details of a big mesh are a million lines, which need not be held.
   void AddDetails(const std::string& path, const TXFileData& root) override {
-    std::string details;
-    MakeDetailText(path, root, [&](std::string_view piece) {
-      details.append(piece);
-      return true;
-    });
+    WriteText();
+    bool carriageReturn = false;  // a CR at the end of a piece: its LF may start the next
     std::string lines;
-    lines.reserve(details.size() + 1);
-    size_t start = 0;
-    for (size_t end = details.find("\r\n"); end != std::string::npos; end = details.find("\r\n", start)) {
-      lines.append(details, start, end - start);
-      lines += '\n';
-      start = end + 2;
-    }
-    lines.append(details, start, std::string::npos);
-    lines += '\n';
-    Text += Win1252ToUtf8(lines);
+    MakeDetailText(path, root, [&](std::string_view piece) {
+      lines.clear();
+      for (const char c : piece) {
+        if (carriageReturn && c != '\n') lines += '\r';
+        carriageReturn = c == '\r';
+        if (!carriageReturn) lines += c;
+      }
+      const std::string utf8 = Win1252ToUtf8(lines);
+      return std::fwrite(utf8.data(), 1, utf8.size(), out_) == utf8.size();
+    });
+    if (carriageReturn) std::fputc('\r', out_);
+    std::fputc('\n', out_);
+  }
+  // What the log holds so far goes out, in order before anything streamed after it.
+  void WriteText() {
+    std::fwrite(Text.data(), 1, Text.size(), out_);
+    Text.clear();
   }
   // Problems go to stderr at once, so scripts see them beside the exit status.
   void AddProblemLine(const std::string& line) override {
@@ -57,20 +61,21 @@ class ConsoleView : public TXConvView {
   void AddNoteLine(const std::string&) override {}
 
  private:
+  std::FILE* out_;
   std::FILE* err_;
 };
 
 // One file of a batch run: problems on err while it converts, then its log on out.
 bool ConvertForBatch(TXConvSession& session, const std::string& file, const TXConvSwitches& switches,
                      std::FILE* out, std::FILE* err) {
-  ConsoleView view(err);
+  ConsoleView view(out, err);
   const std::string contentPath = ContentPathOf(SystemPath(file));
   // The mesh never replaces the file it comes from (a .x file named "NAME.z3d").
   TRunInputs inputs;
   inputs.Add(contentPath);
   TConvertFileOutcome outcome =
       session.ConvertFile(contentPath, switches.Options, switches.ShowDetails, view);
-  std::fwrite(view.Text.data(), 1, view.Text.size(), out);
+  view.WriteText();
   std::fflush(out);
   return outcome.Succeeded();
 }

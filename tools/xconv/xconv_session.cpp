@@ -16,19 +16,7 @@ void TXConvView::AddDetails(const std::string& path, const TXFileData& root) {
 void MakeDetailText(const std::string& path, const TXFileData& root,
                     const std::function<bool(std::string_view text)>& take) {
   if (!take("Object:            " + ExtractFileName(path) + "\r\n\r\n")) return;
-  struct Pending {
-    const TXData_Obj* Object;
-    size_t Level;
-  };
-  std::vector<Pending> stack{{&root, 0}};
-  while (!stack.empty()) {
-    const Pending next = stack.back();
-    stack.pop_back();
-    if (!take("\r\n" + next.Object->Describe(" " + std::string(2 * next.Level, ' ')))) return;
-    const std::vector<TXData_Obj*>& children = next.Object->Children;
-    for (auto child = children.rbegin(); child != children.rend(); ++child)
-      stack.push_back({*child, next.Level + 1});
-  }
+  if (!DescribeTreeInPieces(root, " ", take)) return;
   take("\r\n\r\n");
 }
 

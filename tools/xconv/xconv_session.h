@@ -47,8 +47,10 @@ struct TConvertFileOutcome {
   bool ReadInPart = false;  // malformed text or an early end stopped the reading
   bool Converted = false;
   TConvertReport Report;
-  // Loaded completely, converted and every file written.
-  bool Succeeded() const { return Loaded && !ReadInPart && Converted && Report.FailedFiles.empty(); }
+  // Loaded completely, converted, every file written and a mesh in it.
+  bool Succeeded() const {
+    return Loaded && !ReadInPart && Converted && Report.FailedFiles.empty() && !Report.HeldNoMesh;
+  }
 };
 
 // "Warning: \"FILE\" was read only up to line N (REASON); what came before it was converted."

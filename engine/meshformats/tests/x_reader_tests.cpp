@@ -416,6 +416,25 @@ TEST(DescribeTree, SurvivesDeepNesting) {
   std::string text;
   DescribeTree(*root, text, " ");
   EXPECT_GT(text.size(), 3000u * 20);
+  // Linear in the depth: the indent stops growing, and a note says where.
+  EXPECT_LT(text.size(), 3000u * 200);
+  const std::string note = "(objects nested deeper than 32 levels are shown at the indent of level 32)";
+  const size_t at = text.find(note);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(text.find(note, at + 1), std::string::npos);
+  EXPECT_NE(text.find("\r\n" + std::string(1 + 2 * 32, ' ') + "+ Frame"), std::string::npos);
+  EXPECT_EQ(text.find(std::string(1 + 2 * 33, ' ') + "+ Frame"), std::string::npos);
+}
+
+// Up to the bound the indent grows two blanks a level, with no note.
+TEST(DescribeTree, IndentsEveryLevelUpToTheBound) {
+  std::string body;
+  for (size_t k = 0; k < MaxDescribedLevel; ++k) body += "Frame F {\r\n";
+  auto root = Parse(body);
+  std::string text;
+  DescribeTree(*root, text, " ");
+  EXPECT_EQ(text.find("nested deeper"), std::string::npos);
+  EXPECT_NE(text.find("\r\n" + std::string(1 + 2 * MaxDescribedLevel, ' ') + "+ Frame"), std::string::npos);
 }
 
 }  // namespace

@@ -177,14 +177,19 @@ TEST(ConvertXToZ3d, MergesMeshesInNameOrder) {
   EXPECT_EQ(0, std::memcmp(&merged->Transform, &IdentityMatrix, 64));
 }
 
-TEST(ConvertXToZ3d, MaterialsOnlyReferencedByNameLeaveNoMaterialsButKeepTheNumbers) {
+// Such a list gives the mesh no materials, so its triangles would point at none.
+TEST(ConvertXToZ3d, MaterialsOnlyReferencedByNameAreRefusedAsTheFacesNameNoMaterial) {
   auto root = Parse("Material Shared {\r\n 1;1;1;1;;\r\n 0;\r\n 0;0;0;;\r\n 0;0;0;;\r\n}\r\n" +
                     Triangle(" MeshMaterialList {\r\n 2;\r\n 1;\r\n 1;;\r\n {Shared}\r\n }\r\n"));
-  ConvertOptions options = NoSwitches();
-  options.OptimizeMaterials = true;
-  auto mesh = ConvertOne(*root, options);
-  EXPECT_TRUE(mesh->Materials.empty());
-  EXPECT_EQ(mesh->Triangles[0].MaterialIndex, 1);
+  for (bool optimize : {true, false}) {
+    ConvertOptions options = NoSwitches();
+    options.OptimizeMaterials = optimize;
+    std::vector<TZ3dOutput> outputs;
+    TConvertReport report;
+    EXPECT_FALSE(PrepareZ3dOutputs(root.get(), "x.x", options, outputs, report));
+    EXPECT_EQ(report.Error,
+              "Face 0 of a mesh without a named frame names the material 1, but the mesh has 0 materials.");
+  }
 }
 
 TEST(ConvertXToZ3d, DropsUnusedMaterials) {
@@ -270,11 +275,12 @@ TEST(ConvertXToZ3d, WritesTheFilesBesideTheXFile) {
   ASSERT_TRUE(ConvertXToZ3d(root.get(), folder.Path("bus.x"), options, &report));
   EXPECT_TRUE(FileExists(folder.Path("bus_Door.z3d")));
   EXPECT_TRUE(FileExists(folder.Path("bus_Body.z3d")));
-  // Meshes with the same name write the same file; the last one wins.
+  // A later mesh of the same name is not written over the first one's file.
   std::unique_ptr<TX2Z3D_Mesh> door;
   ASSERT_TRUE(LoadZ3dFile(folder.Path("bus_Door.z3d"), door));
   EXPECT_EQ(door->TriangleCount(), 1);
-  EXPECT_EQ(report.WrittenFiles.size(), 4u);
+  EXPECT_EQ(report.WrittenFiles.size(), 2u);
+  EXPECT_EQ(report.FailedFiles.size(), 2u);
 
   options.SeparateFiles = false;
   ASSERT_TRUE(ConvertXToZ3d(root.get(), folder.Path("bus.x"), options));
@@ -298,6 +304,63 @@ TEST(ConvertXToZ3d, ExchangesTheAxesInTheWrittenFile) {
   EXPECT_EQ(mesh->Triangles[0].Indices[1], 2);
 }
 
+// Every separate file whose name comes out the same as an earlier one's (spelt the same, a
+// name that becomes the same once made fit for a file, or differing only in letter case)
+// keeps the first mesh and names the clash.
+TEST(ConvertXToZ3d, SeparateFilesOfTheSameNameKeepTheFirstMeshAndNameTheClash) {
+  struct Case {
+    const char* Frames[2];
+    const char* Written;
+    const char* Problem;
+  };
+  const Case cases[] = {
+      {{"b", "b"},
+       "bus_b.z3d",
+       "The mesh \"b\" was not written: its file \"FOLDER/bus_b.z3d\" is already the file of the mesh "
+       "\"b\"."},
+      {{"", ""},
+       "bus_.z3d",
+       "A mesh without a named frame was not written: its file \"FOLDER/bus_.z3d\" is already the file of a "
+       "mesh without a named frame."},
+      {{"a_x", "a\\x"},
+       "bus_a_x.z3d",
+       "The mesh \"a\\x\" was not written: its file \"FOLDER/bus_a_x.z3d\" is already the file of the mesh "
+       "\"a_x\"."},
+      {{"B", "b"},
+       "bus_B.z3d",
+       "The mesh \"b\" was not written: its file \"FOLDER/bus_b.z3d\" differs only in letter case from "
+       "\"FOLDER/bus_B.z3d\" (the mesh \"B\")."},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    ScriptedPrompter prompter;
+    ScopedPrompter scope(prompter);
+    // The first mesh has one triangle, the second two.
+    const std::string meshes[2] = {
+        Triangle(),
+        "Mesh {\r\n 3;\r\n 0;0;0;,\r\n 1;0;0;,\r\n 0;1;0;;\r\n 2;\r\n 3;0,1,2;,\r\n 3;0,2,1;;\r\n}\r\n"};
+    std::string text;
+    for (int k = 0; k < 2; ++k) {
+      const std::string frame = c.Frames[k];
+      text += frame.empty() ? meshes[k] : "Frame " + frame + " {\r\n" + meshes[k] + "}\r\n";
+    }
+    auto root = Parse(text);
+    ConvertOptions options = NoSwitches();
+    options.SeparateFiles = true;
+    TConvertReport report;
+    ASSERT_TRUE(ConvertXToZ3d(root.get(), folder.Path("bus.x"), options, &report));
+    EXPECT_EQ(report.WrittenFiles, (std::vector<std::string>{folder.Path(c.Written)})) << c.Written;
+    EXPECT_EQ(report.FailedFiles.size(), 1u);
+    std::string problem = c.Problem;
+    for (size_t at = problem.find("FOLDER/"); at != std::string::npos; at = problem.find("FOLDER/"))
+      problem.replace(at, 7, folder.Path(""));
+    EXPECT_EQ(report.Problems, (std::vector<std::string>{problem}));
+    std::unique_ptr<TX2Z3D_Mesh> written;
+    ASSERT_TRUE(LoadZ3dFile(folder.Path(c.Written), written));
+    EXPECT_EQ(written->TriangleCount(), 1) << c.Written;
+  }
+}
+
 TEST(ConvertXToZ3d, FailsWithoutObjectsAndWritesAnEmptyFileWithoutMeshes) {
   TempFolder folder;
   EXPECT_FALSE(ConvertXToZ3d(nullptr, folder.Path("a.x"), ConvertOptions{}));
@@ -305,11 +368,30 @@ TEST(ConvertXToZ3d, FailsWithoutObjectsAndWritesAnEmptyFileWithoutMeshes) {
   EXPECT_FALSE(ConvertXToZ3d(empty.get(), folder.Path("a.x"), ConvertOptions{}));
   EXPECT_FALSE(FileExists(folder.Path("a.z3d")));
 
+  // Written as the format says, and said: the empty file may have replaced a good one.
   auto frameOnly = Parse("Frame Lonely {\r\n}\r\n");
-  ASSERT_TRUE(ConvertXToZ3d(frameOnly.get(), folder.Path("a.x"), ConvertOptions{}));
+  TConvertReport report;
+  ASSERT_TRUE(ConvertXToZ3d(frameOnly.get(), folder.Path("a.x"), ConvertOptions{}, &report));
   std::unique_ptr<TX2Z3D_Mesh> mesh;
   ASSERT_TRUE(LoadZ3dFile(folder.Path("a.z3d"), mesh));
   EXPECT_EQ(mesh->VertexCount(), 0);
+  EXPECT_TRUE(report.HeldNoMesh);
+  EXPECT_EQ(report.Problems, (std::vector<std::string>{"\"" + folder.Path("a.x") +
+                                                       "\" holds no mesh: the .z3d written is empty."}));
+
+  ConvertOptions separate;
+  separate.SeparateFiles = true;
+  TConvertReport separateReport;
+  ASSERT_TRUE(ConvertXToZ3d(frameOnly.get(), folder.Path("b.x"), separate, &separateReport));
+  EXPECT_TRUE(separateReport.WrittenFiles.empty());
+  EXPECT_EQ(separateReport.Problems,
+            (std::vector<std::string>{"\"" + folder.Path("b.x") + "\" holds no mesh: no .z3d was written."}));
+
+  auto withMesh = Parse(Triangle());
+  TConvertReport meshReport;
+  ASSERT_TRUE(ConvertXToZ3d(withMesh.get(), folder.Path("c.x"), ConvertOptions{}, &meshReport));
+  EXPECT_FALSE(meshReport.HeldNoMesh);
+  EXPECT_TRUE(meshReport.Problems.empty());
 }
 
 TEST(ConvertXToZ3d, RefusesAMergeOverTheLimitsAndWritesNothing) {
@@ -360,20 +442,37 @@ TEST(ConvertXToZ3d, GuardsEveryIndexOfTheFile) {
   const Case cases[] = {
       {"broken/bad_vertex_index.x", false, "names the vertex 7"},
       {"broken/negative_material.x", false, "material number -1"},
+      {"broken/bad_material_index.x", false,
+       "Face 1 of a mesh without a named frame names the material 4, but the mesh has 1 materials."},
+      {"broken/bad_normal_index.x", false,
+       "Face 0 of a mesh without a named frame names the normal 5, but the mesh has 1 normals."},
       {"broken/short_lists.x", true, ""},
   };
   for (const Case& c : cases) {
     auto root = Load(c.File);
-    std::vector<TZ3dOutput> outputs;
-    TConvertReport report;
-    EXPECT_EQ(PrepareZ3dOutputs(root.get(), "x.x", NoSwitches(), outputs, report), c.Ok) << c.File;
-    EXPECT_NE(report.Error.find(c.ErrorPart), std::string::npos) << report.Error;
+    // Whatever the switches: dropping unused materials must not hide a missing one.
+    for (bool optimize : {false, true}) {
+      ConvertOptions options = NoSwitches();
+      options.OptimizeMaterials = optimize;
+      options.OptimizeVertices = optimize;
+      options.AllNormalsUp = optimize;
+      std::vector<TZ3dOutput> outputs;
+      TConvertReport report;
+      EXPECT_EQ(PrepareZ3dOutputs(root.get(), "x.x", options, outputs, report), c.Ok) << c.File;
+      EXPECT_NE(report.Error.find(c.ErrorPart), std::string::npos) << report.Error;
+    }
   }
+  // Nothing is written for a refused file.
+  TempFolder folder;
+  auto refused = Load("broken/bad_material_index.x");
+  TConvertReport refusedReport;
+  EXPECT_FALSE(ConvertXToZ3d(refused.get(), folder.Path("m.x"), ConvertOptions{}, &refusedReport));
+  EXPECT_FALSE(FileExists(folder.Path("m.z3d")));
   // Short lists: normals and coordinates fall back to defaults.
   auto root = Load("broken/short_lists.x");
   auto mesh = ConvertOne(*root, NoSwitches());
   ASSERT_EQ(mesh->VertexCount(), 6);
-  EXPECT_EQ(mesh->Vertices[2].Normal.z, 1.0f);    // normal index 5 of 1
+  EXPECT_EQ(mesh->Vertices[3].Normal.z, 1.0f);    // face 1 has no normal indices
   EXPECT_EQ(mesh->Vertices[2].TexCoord.x, 0.0f);  // vertex 2 has no coordinates
   EXPECT_EQ(mesh->Vertices[1].TexCoord.x, 1.0f);
   EXPECT_EQ(mesh->Triangles[1].MaterialIndex, 0);  // no entry for face 1

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "engine/foundation/numbers.h"
@@ -106,7 +107,9 @@ void Renumber(int32_t& light, int changed, bool deleted) {
     } else if (light > changed) {
       --light;
     }
-  } else if (light >= changed) {
+  } else if (light >= changed && light < std::numeric_limits<int32_t>::max()) {
+    // The largest number names no light (there are never that many) and has no successor:
+    // it stays as it is, still naming none.
     ++light;
   }
 }

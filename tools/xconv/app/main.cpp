@@ -58,7 +58,8 @@ extern "C" __attribute__((visibility("default"))) int ZarvRunWindow(int argc, ch
     if (!ParseSwitches(options, switches)) return 1;
     TMainForm form(switches);
     form.show();
-    return app.exec();
+    const int status = app.exec();
+    return status != 0 ? status : form.ExitStatus();
   });
 }
 

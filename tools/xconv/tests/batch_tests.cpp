@@ -3,6 +3,7 @@
 #include "tools/common/test_program_run.h"
 
 #include "engine/meshformats/x_to_z3d.h"
+#include "engine/meshformats/z3d_file.h"
 #include "tools/common/namespaces.h"
 #include "tools/xconv/tests/xconv_test_support.h"
 #include "tools/xconv/xconv_switches.h"
@@ -219,6 +220,79 @@ TEST(XConvBatch, TheMeshNeverReplacesItsInput) {
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_NE(run.Err.find("could not be written"), std::string::npos) << run.Err;
   EXPECT_EQ(FileBytes(named), before);
+}
+
+// Separate files whose names come out the same: the first mesh stays, the clash is named.
+TEST(XConvBatch, SeparateFilesOfTheSameNameAreAFailure) {
+  XConvTempFolder folder;
+  struct Case {
+    const char* First;
+    const char* Second;
+    const char* Written;
+  };
+  const Case cases[] = {{"b", "b", "same_b.z3d"}, {"a_x", "a\\x", "same_a_x.z3d"}};
+  for (const Case& c : cases) {
+    const std::string same = folder.Path("same.x");
+    ASSERT_TRUE(WriteFileBytes(same, "xof 0302txt 0032\n" + Triangle(c.First) + Triangle(c.Second, "2.0")));
+    const ProgramRunResult run = RunBuiltProgram("ZarvXConv", {"--no-window", "--separate-files", Q(same)});
+    EXPECT_EQ(run.ExitCode, 1) << c.Second;
+    EXPECT_NE(
+        run.Err.find("ZarvXConv: The mesh \"" + std::string(c.Second) + "\" was not written: its file \"" +
+                     folder.Path(c.Written) + "\" is already the file of the mesh \"" + c.First + "\"."),
+        std::string::npos)
+        << run.Err;
+    std::unique_ptr<TX2Z3D_Mesh> mesh;
+    ASSERT_TRUE(LoadZ3dFile(folder.Path(c.Written), mesh));
+    EXPECT_EQ(mesh->Vertices[1].Position.x, 1.0f);  // the first mesh's
+  }
+}
+
+// A face naming a material the mesh does not hold: refused, nothing written.
+TEST(XConvBatch, AFaceNamingAMissingMaterialIsRefused) {
+  XConvTempFolder folder;
+  const std::string path = folder.Copy("bad_material.x");
+  for (const char* materials : {"--opt-materials", "--no-opt-materials"}) {
+    const ProgramRunResult run = RunBuiltProgram("ZarvXConv", {"--no-window", materials, Q(path)});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find("Face 1 of the mesh \"Sign\" names the material 4, but the mesh has 1 materials."),
+              std::string::npos)
+        << run.Err;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("bad_material.z3d")));
+  }
+}
+
+// Frames without a mesh: the empty file is written as ever, and said.
+TEST(XConvBatch, AFileWithoutAMeshIsSaid) {
+  XConvTempFolder folder;
+  const std::string path = folder.Copy("frames_only.x");
+  const ProgramRunResult run = RunBuiltProgram("ZarvXConv", {"--no-window", Q(path)});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "ZarvXConv: \"" + path + "\" holds no mesh: the .z3d written is empty.\n");
+  std::unique_ptr<TX2Z3D_Mesh> mesh;
+  ASSERT_TRUE(LoadZ3dFile(folder.Path("frames_only.z3d"), mesh));
+  EXPECT_EQ(mesh->VertexCount(), 0);
+}
+
+// Thousands of nested frames: the details stay in proportion to the file, in batch runs
+// with one job and with several.
+TEST(XConvBatch, TheDetailsOfDeepNestingStayInProportion) {
+  XConvTempFolder folder;
+  std::string text = "xof 0302txt 0032\n";
+  for (int k = 0; k < 4000; ++k) text += "Frame f {\n";
+  const std::string nested = folder.Path("nested.x");
+  ASSERT_TRUE(WriteFileBytes(nested, text));
+  const std::string sign = folder.Copy("sign.x");
+  for (const char* jobs : {"1", "2"}) {
+    const ProgramRunResult run =
+        RunBuiltProgram("ZarvXConv", {"--no-window", "--show-details", "--jobs", jobs, Q(nested), Q(sign)});
+    EXPECT_EQ(run.ExitCode, 1);  // no mesh in the nested file
+    EXPECT_LT(run.Out.size(), 4000u * 200) << jobs;
+    EXPECT_NE(run.Out.find("(objects nested deeper than 32 levels are shown at the indent of level 32)"),
+              std::string::npos);
+    // The second file's details follow the first's, whole.
+    EXPECT_NE(run.Out.find("Object:            sign.x\n\n\n + File Data: \n"), std::string::npos) << jobs;
+    EXPECT_EQ(run.Out.find('\r'), std::string::npos);
+  }
 }
 
 }  // namespace

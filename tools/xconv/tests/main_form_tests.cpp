@@ -197,7 +197,69 @@ TEST(MainForm, CommandLineFilesAreConvertedInOrderAndTheWindowCloses) {
   EXPECT_FALSE(form.isVisible());
   EXPECT_TRUE(FileExists(folder.Path("first.z3d")));
   EXPECT_TRUE(FileExists(folder.Path("second.z3d")));
-  EXPECT_EQ(MemoLines(form)[0], "Object:            second.x");  // each file clears the log
+  // The log gathers both files, in order.
+  const QStringList lines = MemoLines(form);
+  EXPECT_EQ(lines[0], "Object:            first.x");
+  EXPECT_EQ(lines.filter("Object:            second.x").size(), 1);
+  EXPECT_EQ(form.ExitStatus(), 0);
+}
+
+// A missing file, a file read in part, a clash of output names and a file without a mesh:
+// the window stays open on the log of all files, and the exit status says a file failed.
+TEST(MainForm, AFailedCommandLineFileKeepsTheWindowOpenOnTheLog) {
+  TestApplication("zarv_xconv_tests");
+  XConvTempFolder folder;
+  const std::string cut = folder.Path("cut.x");
+  ASSERT_TRUE(
+      WriteFileBytes(cut, "xof 0302txt 0032\nFrame a {\nMesh {\n 3;\n 0.0;0.0;0.0;,\n 1.x;0.0;0.0;,\n"));
+  const std::string missing = folder.Path("missing.x");
+  const std::string framesOnly = folder.Copy("frames_only.x");
+  struct Case {
+    std::vector<std::string> Files;
+    std::string Expected;  // a line the log holds
+    int Troubled;
+  };
+  const Case cases[] = {
+      {{missing, folder.Copy("sign.x")}, "Datei " + missing + " konnte nicht geladen werden!", 1},
+      {{folder.Copy("sign.x", "good.x"), cut}, "Warning: \"" + cut + "\" was read only up to line 6 (", 1},
+      {{framesOnly}, "\"" + framesOnly + "\" holds no mesh: the .z3d written is empty.", 1},
+      {{missing, cut}, "Datei " + missing + " konnte nicht geladen werden!", 2},
+  };
+  for (const Case& c : cases) {
+    TXConvSwitches switches;
+    switches.Files = c.Files;
+    TMainForm form(switches);
+    form.show();
+    ProcessEventsUntil([&]() { return form.StartUpDone; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.isVisible()) << c.Expected;
+    EXPECT_EQ(form.ExitStatus(), 1);
+    EXPECT_EQ(form.TroubledCommandLineFiles, c.Troubled);
+    const QStringList lines = MemoLines(form);
+    bool found = false;
+    for (const QString& line : lines) found = found || line.toStdString().rfind(c.Expected, 0) == 0;
+    EXPECT_TRUE(found) << c.Expected << "\n" << form.Memo1->toPlainText().toStdString();
+    EXPECT_EQ(lines.back().toStdString(), "Kept open: " + std::to_string(c.Troubled) + " of " +
+                                              std::to_string(c.Files.size()) +
+                                              " files failed or had problems.");
+  }
+}
+
+// Thousands of nested frames: the details stay in proportion to the file.
+TEST(MainForm, TheDetailsOfDeepNestingStayInProportion) {
+  TestApplication("zarv_xconv_tests");
+  XConvTempFolder folder;
+  const std::string path = folder.Path("nested.x");
+  std::string text = "xof 0302txt 0032\n";
+  for (int k = 0; k < 4000; ++k) text += "Frame f {\n";
+  ASSERT_TRUE(WriteFileBytes(path, text));
+  TMainForm form;
+  form.CheckBox1->setChecked(true);
+  form.ConvertFile(path);
+  form.Memo1->WaitUntilComplete();
+  const QString details = form.Memo1->toPlainText();
+  EXPECT_LT(details.size(), 4000 * 200);
+  EXPECT_TRUE(details.contains("(objects nested deeper than 32 levels are shown at the indent of level 32)"));
 }
 
 TEST(MainForm, WithoutCommandLineFilesTheWindowStaysOpen) {

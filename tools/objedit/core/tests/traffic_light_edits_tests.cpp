@@ -312,6 +312,18 @@ TEST_F(TrafficLightEdits, ANewLightGoesAfterTheCurrentOneAndTheOthersMoveWithThe
   EXPECT_EQ(group_.Marks[1].Light, 2);
 }
 
+// The largest number a file can hold names no light; a new light leaves it as it is
+// instead of carrying it past the range of the number.
+TEST_F(TrafficLightEdits, ALightNumberAtTheLargestIntegerStaysWhenALightIsInserted) {
+  constexpr int32_t largest = std::numeric_limits<int32_t>::max();
+  paths_ = {PathWithLight(largest), PathWithLight(largest - 1)};
+  group_.Marks[0].Light = largest;
+  positions_.Light = 0;
+  RunAndCheckUndo(MakeInsertLightEdit(Target()));
+  EXPECT_EQ(Lights(paths_), (std::vector<int>{largest, largest}));
+  EXPECT_EQ(group_.Marks[0].Light, largest);
+}
+
 TEST_F(TrafficLightEdits, WithoutLightsTheNewLightIsTheFirst) {
   group_.Lights.clear();
   RunAndCheckUndo(MakeInsertLightEdit(Target()));
