@@ -19,6 +19,7 @@
 #include "platform/fs/content_path.h"
 #include "platform/gfx/d3d9_device.h"
 #include "platform/gfx/render_backend.h"
+#include "tools/objedit/core/document_prompts.h"
 #include "tools/objedit/core/render_command.h"
 
 namespace zarv::tools::objedit {
@@ -367,8 +368,9 @@ int RunResave(const TEditorOptions& options, std::ostream& out, std::ostream& er
   TLogCapture capture;
   const TObjectCheck check = CheckObject(options.ObjectFiles.front(), capture);
   PrintLog(check.Log, err);
-  if (!check.Loaded) {
-    err << "ZarvObjEdit: " << Utf8(check.File) << " could not be loaded; it was not saved\n";
+  const std::string refusal = PartialObjectSaveRefusal(check.Loaded, check.File);
+  if (!refusal.empty()) {
+    err << "ZarvObjEdit: " << Utf8(refusal) << "\n";
     return 1;
   }
   const TObjectText text = check.Object->BuildObjectText();
