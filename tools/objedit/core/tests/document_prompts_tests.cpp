@@ -1,5 +1,5 @@
-#include "platform/ui/testing/scripted_prompter.h"
 #include "tools/objedit/core/document_prompts.h"
+#include "platform/ui/testing/scripted_prompter.h"
 
 #include <gtest/gtest.h>
 
