@@ -180,6 +180,10 @@ TEST_F(MainForm, TheMouseWheelZoomsLikeTheSlider) {
   EXPECT_EQ(form.view_zoom->value(), 1);
   for (int i = 0; i < 200; ++i) wheel(-120);
   EXPECT_EQ(form.view_zoom->value(), 3000);
+  if (const char* shot = std::getenv("ZARV_VIEWTAB_SCREENSHOT")) {
+    form.PageControl1->setCurrentIndex(1);
+    form.PageControl1->grab().save(shot);
+  }
 }
 
 TEST_F(MainForm, ClosingAfterAnEditAsksWhetherToSave) {

@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 
 #include "platform/fs/content_path.h"
 #include "platform/ui/testing/scripted_prompter.h"
@@ -416,6 +417,7 @@ TEST_F(TrafficLightsInEditor, OkShowsTheWindowModallyAndItsEditsUndoInTheEditor)
   bool shown = false;
   QTimer::singleShot(0, [&] {
     shown = form.TrafficLightForm->isVisible() && form.TrafficLightForm->isModal();
+    if (const char* shot = std::getenv("ZARV_LIGHTS_SCREENSHOT")) form.TrafficLightForm->grab().save(shot);
     form.TrafficLightForm->Button2->click();
     form.TrafficLightForm->accept();
   });
