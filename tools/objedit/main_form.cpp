@@ -11,6 +11,9 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <filesystem>
 
@@ -34,6 +37,10 @@ IDirect3D9* Direct3D = nullptr;
 D3DPRESENT_PARAMETERS PresentParameters;
 
 constexpr int TabsWidth = 280;
+// One notch of the wheel moves the camera by a tenth of its distance, and by one slider step
+// at the least.
+constexpr double WheelNotch = 120.0;
+constexpr double WheelZoomFactor = 0.9;
 
 std::optional<TMouseButton> ToMouseButton(Qt::MouseButton button) {
   switch (button) {
@@ -107,7 +114,7 @@ Tform_objedit::Tform_objedit(std::string mainFolder, QWidget* parent)
   Timer1->setObjectName("Timer1");
   Timer1->setInterval(TBlinkState::IntervalMilliseconds);
   connect(Timer1, &QTimer::timeout, this, [this] { Guarded("Timer1Timer", [this] { Timer1Timer(); }); });
-  Timer1->start();
+  RefreshBlinkTimer();
   RefreshUndoActions();
   RefreshCaption();
 }
@@ -131,6 +138,10 @@ void Tform_objedit::CreateMenu() {
   Save1 = Object1->addAction("Save");
   Save1->setObjectName("Save1");
   Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  Object1->addSeparator();
+  Quit1 = Object1->addAction("Quit");
+  Quit1->setObjectName("Quit1");
+  Quit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   EditMenu = MainMenu1->addMenu("Edit");
   EditMenu->setObjectName("EditMenu");
@@ -140,6 +151,10 @@ void Tform_objedit::CreateMenu() {
   Redo1 = EditMenu->addAction("Redo");
   Redo1->setObjectName("Redo1");
   Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  EditMenu->addSeparator();
+  Deselect1 = EditMenu->addAction("Deselect");
+  Deselect1->setObjectName("Deselect1");
+  Deselect1->setShortcut(QKeySequence(Qt::Key_Escape));
 
   TrafficLights1 = MainMenu1->addMenu("Traffic Lights");
   TrafficLights1->setObjectName("TrafficLights1");
@@ -148,6 +163,10 @@ void Tform_objedit::CreateMenu() {
 
   connect(Load1, &QAction::triggered, this, [this] { Guarded("Load1Click", [this] { Load1Click(); }); });
   connect(Save1, &QAction::triggered, this, [this] { Guarded("Save1Click", [this] { Save1Click(); }); });
+  // Closing asks what closing the window asks.
+  connect(Quit1, &QAction::triggered, this, [this] { close(); });
+  connect(Deselect1, &QAction::triggered, this,
+          [this] { Guarded("Deselect1Click", [this] { Deselect1Click(); }); });
   connect(Undo1, &QAction::triggered, this, [this] { Guarded("Undo1Click", [this] { Undo1Click(); }); });
   connect(Redo1, &QAction::triggered, this, [this] { Guarded("Redo1Click", [this] { Redo1Click(); }); });
   connect(Edit18, &QAction::triggered, this, [this] { Guarded("Edit18Click", [this] { Edit18Click(); }); });
@@ -180,9 +199,14 @@ void Tform_objedit::CreateTabs() {
   // The smallest distance at the top, as the slider was designed.
   view_zoom->setInvertedAppearance(true);
   view_zoom->setInvertedControls(true);
+  view_zoom->setToolTip("Distance of the camera from its target; the mouse wheel on the view moves it too");
+  ZoomLabel = new QLabel("Zoom (near at the top):", TabSheet2);
+  ZoomLabel->setObjectName("ZoomLabel");
+  ZoomLabel->setBuddy(view_zoom);
   CheckBox1 = new QCheckBox("True width of paths", TabSheet2);
   CheckBox1->setObjectName("CheckBox1");
   auto* viewLayout = new QVBoxLayout(TabSheet2);
+  viewLayout->addWidget(ZoomLabel, 0, Qt::AlignHCenter);
   viewLayout->addWidget(view_zoom, 1, Qt::AlignHCenter);
   viewLayout->addWidget(CheckBox1);
   LightPlayControls = new TLightPlayControls(*TrafficLightForm, TabSheet2);
@@ -193,6 +217,7 @@ void Tform_objedit::CreateTabs() {
       OpenDialog2, MainFolder, TabSheet3);
   SplineTemplatesTab->SelectionChanged = [this] {
     Blink.SelectionChanged();
+    RefreshBlinkTimer();
     Panel1->RequestFrame();
   };
   auto* templatesLayout = new QVBoxLayout(TabSheet3);
@@ -203,7 +228,10 @@ void Tform_objedit::CreateTabs() {
   connect(view_zoom, &QSlider::valueChanged, this,
           [this] { Guarded("view_zoomChange", [this] { view_zoomChange(); }); });
   // The selected item blinks only while its tab shows.
-  connect(PageControl1, &QTabWidget::currentChanged, this, [this] { Panel1->RequestFrame(); });
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+    RefreshBlinkTimer();
+    Panel1->RequestFrame();
+  });
   connect(CheckBox1, &QCheckBox::clicked, this,
           [this] { Guarded("CheckBox1Click", [this] { CheckBox1Click(); }); });
   HandUndoKeysToTheMenu();
@@ -244,6 +272,7 @@ TPathTabHost Tform_objedit::MakePathTabHost() {
   host.SelectionChanged = [this] {
     Blink.SelectionChanged();
     RefreshFields();
+    RefreshBlinkTimer();
     Panel1->RequestFrame();
   };
   host.OverlayChanged = [this] {
@@ -263,6 +292,7 @@ void Tform_objedit::DocumentChanged() {
   RefreshUndoActions();
   RefreshCaption();
   RefreshStatus();
+  RefreshBlinkTimer();
   LightPlaybackChanged();
 }
 
@@ -339,6 +369,15 @@ void Tform_objedit::Redo1Click() {
   DocumentChanged();
 }
 
+void Tform_objedit::Deselect1Click() {
+  if (!Document.HasObject()) return;
+  Document.ClearSelection();
+  PathTab->DocumentChangedElsewhere();
+  RefreshFields();
+  RefreshBlinkTimer();
+  Panel1->RequestFrame();
+}
+
 void Tform_objedit::Load1Click() {
   // Without the device (first activation failed) there is nothing to open into.
   if (!Assets) return;
@@ -413,6 +452,12 @@ void Tform_objedit::Edit18Click() {
 bool Tform_objedit::SaveDocument() {
   // Without an object nothing can be saved, so any edits stay in the window.
   if (!Document.HasObject()) return false;
+  const std::string refusal = PartialObjectSaveRefusal(Document.LoadedCompletely, Document.FileName);
+  if (!refusal.empty()) {
+    // The object stays open to be looked at; only writing it is refused.
+    ShowMessageBox(PromptIcon::Warning, EditorCaption, refusal);
+    return false;
+  }
   TComplMapObj& object = *Document.Object;
   // A value that cannot be written is found before the old file is renamed to its backup.
   const TObjectText text = object.BuildObjectText();
@@ -438,6 +483,16 @@ void Tform_objedit::view_zoomChange() {
   Panel1->RequestFrame();
 }
 
+void Tform_objedit::PanelWheel(int angleDelta) {
+  if (angleDelta == 0) return;
+  const int position = view_zoom->value();
+  const double scaled = position * std::pow(WheelZoomFactor, angleDelta / WheelNotch);
+  int next = static_cast<int>(std::lround(scaled));
+  // However close the camera is, each notch moves it.
+  if (next == position) next += angleDelta > 0 ? -1 : 1;
+  view_zoom->setValue(std::clamp(next, view_zoom->minimum(), view_zoom->maximum()));
+}
+
 void Tform_objedit::CheckBox1Click() {
   Document.TrueWidth = CheckBox1->isChecked();
   Document.RebuildPathDisplays();
@@ -449,6 +504,16 @@ void Tform_objedit::Timer1Timer() {
   // A frame costs a software renderer tens of milliseconds at full screen: only when the
   // blink changes what is seen.
   if (BlinkShows()) Panel1->RequestFrame();
+}
+
+void Tform_objedit::RefreshBlinkTimer() {
+  if (!Timer1) return;
+  if (BlinkShows() == Timer1->isActive()) return;
+  if (BlinkShows()) {
+    Timer1->start();
+  } else {
+    Timer1->stop();
+  }
 }
 
 bool Tform_objedit::BlinkShows() const {
@@ -539,6 +604,9 @@ bool Tform_objedit::eventFilter(QObject* watched, QEvent* event) {
       return true;
     case QEvent::MouseButtonRelease:
       Guarded("Panel1MouseUp", [&] { PanelMouseUp(static_cast<QMouseEvent&>(*event)); });
+      return true;
+    case QEvent::Wheel:
+      Guarded("Panel1MouseWheel", [&] { PanelWheel(static_cast<QWheelEvent&>(*event).angleDelta().y()); });
       return true;
     default:
       return QMainWindow::eventFilter(watched, event);

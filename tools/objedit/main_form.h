@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -42,9 +43,11 @@ class Tform_objedit : public QMainWindow {
   QMenu* Object1;
   QAction* Load1;
   QAction* Save1;
+  QAction* Quit1;
   QMenu* EditMenu;
   QAction* Undo1;
   QAction* Redo1;
+  QAction* Deselect1;  // Esc
   QMenu* TrafficLights1;
   QAction* Edit18;
   D3DViewWidget* Panel1;
@@ -53,12 +56,13 @@ class Tform_objedit : public QMainWindow {
   QWidget* TabSheet2;  // "View"
   QWidget* TabSheet3;  // "Spline Templates"
   QSlider* view_zoom;
+  QLabel* ZoomLabel;
   QCheckBox* CheckBox1;
   FileDialogRequest OpenDialog1;
   FileDialogRequest OpenDialog2;
   // "Load..." starts where the last object was opened, at first in "Sceneryobjects".
   TLastFolder LastObjectFolder{ObjEditSettingsName, LastObjectFolderKey};
-  QTimer* Timer1;
+  QTimer* Timer1 = nullptr;
 
   std::string MainFolder;
   // Where the program was started: relative names on the command line mean this folder.
@@ -100,9 +104,16 @@ class Tform_objedit : public QMainWindow {
   void Edit18Click();
   void Undo1Click();
   void Redo1Click();
+  // Esc: nothing is selected (no edit, nothing blinks).
+  void Deselect1Click();
   void view_zoomChange();
+  // The mouse wheel on the view moves the zoom slider: forward brings the camera closer.
+  void PanelWheel(int angleDelta);
   void CheckBox1Click();
   void Timer1Timer();
+  // The blink timer runs only while the blink shows (BlinkShows): an idle window without a
+  // selection draws nothing and wakes for nothing.
+  void RefreshBlinkTimer();
   // Whether the blink changes the picture: a selected path on the path tab or a selected
   // template on the templates tab. The timer draws a frame only then.
   bool BlinkShows() const;

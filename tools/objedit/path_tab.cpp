@@ -1,9 +1,15 @@
 #include "tools/objedit/path_tab.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QFont>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QPalette>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "engine/foundation/log.h"
@@ -15,6 +21,8 @@ namespace zarv::tools::objedit {
 namespace {
 
 constexpr const char* NoSelectionText = "-";
+// The background of a field whose text is not applied yet.
+const QColor ChangedFieldColor(255, 236, 160);
 
 // Runs a slot's body; nothing it throws leaves the slot.
 template <typename Body>
@@ -124,6 +132,11 @@ void TPathTab::CreateControls() {
     grid->addWidget(*numberRow.Target, row++, 1);
   }
   numberFields_ = {Edit1, Edit2, Edit3, Edit5, Edit6, Edit7, Edit14, Edit15, Edit16};
+  fieldIds_ = {{Edit1, TPathNumberField::X},           {Edit2, TPathNumberField::Y},
+               {Edit3, TPathNumberField::Z},           {Edit5, TPathNumberField::Heading},
+               {Edit6, TPathNumberField::Length},      {Edit7, TPathNumberField::Radius},
+               {Edit17, TPathNumberField::Angle},      {Edit14, TPathNumberField::Width},
+               {Edit15, TPathNumberField::GradeStart}, {Edit16, TPathNumberField::GradeEnd}};
 
   const struct {
     const char* LabelName;
@@ -173,12 +186,12 @@ void TPathTab::CreateControls() {
 
 void TPathTab::ConnectControls() {
   // Only signals the user causes: refreshing sets texts and boxes without editing.
-  for (QLineEdit* field : numberFields_) {
+  for (const auto& [field, id] : fieldIds_) {
     connect(field, &QLineEdit::returnPressed, this,
-            [this] { Guarded("PathFieldEnter", [this] { ApplyFields(); }); });
+            [this, id] { Guarded("PathFieldEnter", [this, id] { FieldFinished(id); }); });
+    connect(field, &QLineEdit::textEdited, this, [this] { RefreshChangeMarks(); });
+    field->installEventFilter(this);
   }
-  connect(Edit17, &QLineEdit::returnPressed, this,
-          [this] { Guarded("Edit17Enter", [this] { Edit17Enter(); }); });
   for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4}) {
     connect(box, &QComboBox::activated, this,
             [this] { Guarded("PathBoxChange", [this] { ApplyFields(); }); });
@@ -208,6 +221,85 @@ bool TPathTab::HasSelectedPath() const {
          static_cast<size_t>(document.SelectedPath) < document.Object->CrossingPaths.size();
 }
 
+const TObjectPathInfo* TPathTab::SelectedPathInfo() const {
+  if (!HasSelectedPath()) return nullptr;
+  const TEditorDocument& document = *host_.Document;
+  return &document.Object->CrossingPaths[static_cast<size_t>(document.SelectedPath)];
+}
+
+std::optional<TPathNumberField> TPathTab::FieldOf(const QObject* field) const {
+  for (const auto& [control, id] : fieldIds_) {
+    if (control == field) return id;
+  }
+  return std::nullopt;
+}
+
+bool TPathTab::FieldShowsChange(const QLineEdit* field) const {
+  const TObjectPathInfo* path = SelectedPathInfo();
+  const std::optional<TPathNumberField> id = FieldOf(field);
+  return path && id && FieldChanged(*path, *id, ToWin1252(field->text()));
+}
+
+void TPathTab::RefreshChangeMarks() {
+  for (const auto& [field, id] : fieldIds_) {
+    const bool changed = FieldShowsChange(field);
+    if (field->property("changed").toBool() == changed && field->property("changed").isValid()) continue;
+    field->setProperty("changed", changed);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base,
+                     changed ? ChangedFieldColor : QApplication::palette(field).color(QPalette::Base));
+    field->setPalette(palette);
+    field->setToolTip(changed
+                          ? "Changed: Enter or leaving the field applies it, Esc puts the stored value back."
+                          : QString());
+  }
+}
+
+std::vector<const QLineEdit*> TPathTab::ChangedFields() const {
+  std::vector<const QLineEdit*> changed;
+  for (const auto& [field, id] : fieldIds_) {
+    if (FieldShowsChange(field)) changed.push_back(field);
+  }
+  return changed;
+}
+
+void TPathTab::FieldFinished(TPathNumberField field) {
+  if (field == TPathNumberField::Angle) {
+    Edit17Enter();
+  } else {
+    ApplyFields();
+  }
+}
+
+void TPathTab::RestoreField(QLineEdit* field) {
+  const TObjectPathInfo* path = SelectedPathInfo();
+  const std::optional<TPathNumberField> id = FieldOf(field);
+  if (!path || !id) return;
+  field->setText(FromWin1252(StoredFieldText(*path, *id)));
+  RefreshChangeMarks();
+}
+
+bool TPathTab::eventFilter(QObject* watched, QEvent* event) {
+  auto* field = qobject_cast<QLineEdit*>(watched);
+  if (!field || !FieldOf(field)) return QWidget::eventFilter(watched, event);
+  const bool escape = (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+                      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+  if (escape && FieldShowsChange(field)) {
+    // The field takes Esc from the window (where it clears the selection) while it is changed.
+    event->accept();
+    if (event->type() == QEvent::KeyPress) Guarded("PathFieldEscape", [this, field] { RestoreField(field); });
+    return true;
+  }
+  // Leaving a changed field applies it, as Enter does; not while an apply runs (its message box
+  // takes the focus) and not for a popup such as the field's own context menu.
+  if (event->type() == QEvent::FocusOut && !applying_ &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && FieldShowsChange(field)) {
+    const TPathNumberField id = *FieldOf(field);
+    Guarded("PathFieldLeave", [this, id] { FieldFinished(id); });
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 TPathFields TPathTab::FieldsFromControls() const {
   TPathFields fields;
   fields.Edit4 = ToWin1252(Edit4->text());
@@ -232,16 +324,16 @@ TPathFields TPathTab::FieldsFromControls() const {
 }
 
 void TPathTab::ShowFields(const TPathFields& fields) {
-  Edit1->setText(FromWin1252(fields.Edit1));
-  Edit2->setText(FromWin1252(fields.Edit2));
-  Edit3->setText(FromWin1252(fields.Edit3));
-  Edit5->setText(FromWin1252(fields.Edit5));
-  Edit6->setText(FromWin1252(fields.Edit6));
-  Edit7->setText(FromWin1252(fields.Edit7));
-  Edit17->setText(FromWin1252(fields.Edit17));
-  Edit14->setText(FromWin1252(fields.Edit14));
-  Edit15->setText(FromWin1252(fields.Edit15));
-  Edit16->setText(FromWin1252(fields.Edit16));
+  const TObjectPathInfo* path = SelectedPathInfo();
+  for (const auto& [field, id] : fieldIds_) {
+    // After an apply, a text that did not reach the path stays to be mended.
+    const std::string typed = ToWin1252(field->text());
+    const bool typedBefore =
+        std::find(changedBeforeApply_.begin(), changedBeforeApply_.end(), field) != changedBeforeApply_.end();
+    if (applying_ && typedBefore && path && FieldStillToApply(*path, id, typed)) continue;
+    const QString shown = FromWin1252(fields.*FieldText(id));
+    if (field->text() != shown) field->setText(shown);
+  }
   const QSignalBlocker block1(ComboBox1);
   const QSignalBlocker block2(ComboBox2);
   const QSignalBlocker block3(ComboBox3);
@@ -329,16 +421,14 @@ void TPathTab::RefreshOverlay() {
 void TPathTab::RefreshFields() {
   RefreshIndex();
   RefreshButtons();
-  // An apply leaves the fields as typed: a bad number stays in view to be mended.
-  if (!applying_) {
-    const TEditorDocument& document = *host_.Document;
-    if (HasSelectedPath()) {
-      ShowFields(PathToFields(document.Object->CrossingPaths[static_cast<size_t>(document.SelectedPath)],
-                              document.SelectedPath, TrafficLightNames(*document.Object)));
-    } else {
-      ClearFields();
-    }
+  // The stored values after every edit, undo, redo and selection change.
+  const TEditorDocument& document = *host_.Document;
+  if (const TObjectPathInfo* path = SelectedPathInfo()) {
+    ShowFields(PathToFields(*path, document.SelectedPath, TrafficLightNames(*document.Object)));
+  } else {
+    ClearFields();
   }
+  RefreshChangeMarks();
   RefreshNearMisses();
   RefreshOverlay();
   if (host_.OverlayChanged) host_.OverlayChanged();
@@ -356,8 +446,12 @@ void TPathTab::ApplyFields() {
     document.RebuildPathDisplays();
     return;
   }
+  changedBeforeApply_ = ChangedFields();
   const TFlagScope applying(applying_);
   RunEdit(MakeApplyFieldsEdit(document.Object->CrossingPaths, document.SelectedPath, FieldsFromControls()));
+  // Also when nothing was stored (a bad first number): the fields that reached the path show
+  // it as stored, the rest keep their text.
+  RefreshFields();
 }
 
 void TPathTab::Edit17Enter() {
@@ -367,7 +461,10 @@ void TPathTab::Edit17Enter() {
     document.RebuildPathDisplays();
     return;
   }
+  changedBeforeApply_ = ChangedFields();
+  const TFlagScope applying(applying_);
   RunEdit(MakeAngleEdit(document.Object->CrossingPaths, document.SelectedPath, ToWin1252(Edit17->text())));
+  RefreshFields();
 }
 
 void TPathTab::Button2Click() {

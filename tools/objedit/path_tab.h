@@ -76,10 +76,15 @@ class TPathTab : public QWidget {
   // complete button's caption, the near-miss list and the overlay's open ends.
   void RefreshFields();
 
-  // Enter in a number field or a user change of a box: stores every field.
+  // Enter in a number field, leaving a changed one, or a user change of a box: stores every
+  // field the user changed.
   void ApplyFields();
-  // Enter in Edit17.
+  // Enter in Edit17, or leaving it changed.
   void Edit17Enter();
+  // Esc in a changed field: it shows the stored value again.
+  void RestoreField(QLineEdit* field);
+  // The field's text is not the stored value: changed and not yet applied (drawn tinted).
+  bool FieldShowsChange(const QLineEdit* field) const;
   void Button2Click();
   void Button1Click();
   void Button6Click();
@@ -93,6 +98,9 @@ class TPathTab : public QWidget {
   // The pointer moved over the view: the Complete ghost follows the hovered marker (only
   // while this tab shows, onPathTab). Calls OverlayChanged when the overlay changed.
   void PanelHover(const std::optional<size_t>& hoveredMarker, bool shift, bool onPathTab);
+
+  // Leaving a changed field applies it as Enter does; Esc in a changed field restores it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   const std::vector<TNearMissEntry>& NearMisses() const { return nearMisses_; }
   // The last Complete that failed, until the next click or selection, or until the
@@ -108,6 +116,13 @@ class TPathTab : public QWidget {
   void ConnectControls();
 
   bool HasSelectedPath() const;
+  const TObjectPathInfo* SelectedPathInfo() const;
+  std::optional<TPathNumberField> FieldOf(const QObject* field) const;
+  // A field left or confirmed: the angle sets the length, every other field applies all.
+  void FieldFinished(TPathNumberField field);
+  void RefreshChangeMarks();
+  // The fields whose text is not the stored value, before an apply runs.
+  std::vector<const QLineEdit*> ChangedFields() const;
   TPathFields FieldsFromControls() const;
   void ShowFields(const TPathFields& fields);
   void ClearFields();
@@ -121,13 +136,19 @@ class TPathTab : public QWidget {
 
   TPathTabHost host_;
   std::vector<QLineEdit*> numberFields_;  // in the order the store runs
+  // Every number field with the field it is, Edit17 among them.
+  std::vector<std::pair<QLineEdit*, TPathNumberField>> fieldIds_;
   std::vector<TNearMissEntry> nearMisses_;
   std::optional<size_t> hoveredMarker_;
   bool shift_ = false;
   bool onPathTab_ = true;
   std::string message_;
-  // While an apply runs, the refresh it causes leaves the fields as typed.
+  // While an apply runs, the refresh it causes keeps the typed text of a field that did not
+  // reach the path (a bad number), so it can be mended; the others show the stored values.
   bool applying_ = false;
+  // The fields the user had changed when the running apply started: only they may keep their
+  // text (a field that showed the old value, such as the angle, shows the new one).
+  std::vector<const QLineEdit*> changedBeforeApply_;
 };
 
 }  // namespace zarv::tools::objedit

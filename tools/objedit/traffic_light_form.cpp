@@ -265,11 +265,15 @@ void TForm_ampeledit::CreateControls() {
   layout->addLayout(playRow);
 
   Image1 = new TTimelineImage(Timeline);
+  StatusLabel = new QLabel(TrafficLightsUndoText, this);
+  StatusLabel->setObjectName("StatusLabel");
+  StatusLabel->setWordWrap(true);
   ImageScroll = new QScrollArea(this);
   ImageScroll->setObjectName("ImageScroll");
   ImageScroll->setWidget(Image1);
   ImageScroll->setWidgetResizable(false);
   layout->addWidget(ImageScroll, 1);
+  layout->addWidget(StatusLabel);
 
   PlayTimer = new QTimer(this);
   PlayTimer->setObjectName("PlayTimer");
@@ -498,9 +502,14 @@ void TForm_ampeledit::RefreshPlayControls() {
   TimeSlider->setValue(static_cast<int>(std::lround(Playback.Time() * SliderStepsPerSecond)));
   const QSignalBlocker buttonBlocker(PlayButton);
   PlayButton->setChecked(Playback.Playing());
+  PlayButton->setText(PlayButtonCaption(Playback.Playing()));
   // A stop mark holding the programme is worth saying: otherwise the time just stands still.
   const bool waiting = Playback.State().PausedAtMark >= 0;
   PlayTimeLabel->setText(QString::number(Playback.Time(), 'f', 1) + (waiting ? " s (stop)" : " s"));
+}
+
+QString PlayButtonCaption(bool playing) {
+  return playing ? QStringLiteral("Pause") : QStringLiteral("Play");
 }
 
 TLightPlayControls::TLightPlayControls(TForm_ampeledit& lights, QWidget* parent)
@@ -527,6 +536,7 @@ TLightPlayControls::TLightPlayControls(TForm_ampeledit& lights, QWidget* parent)
 void TLightPlayControls::Refresh() {
   const QSignalBlocker buttonBlocker(PlayButton);
   PlayButton->setChecked(lights_.Playback.Playing());
+  PlayButton->setText(PlayButtonCaption(lights_.Playback.Playing()));
   const QSignalBlocker sliderBlocker(TimeSlider);
   TimeSlider->setRange(lights_.TimeSlider->minimum(), lights_.TimeSlider->maximum());
   TimeSlider->setValue(lights_.TimeSlider->value());

@@ -88,6 +88,9 @@ class TForm_ampeledit : public QDialog {
   QCheckBox* ApproachBox;
   QLabel* PlayTimeLabel;
   QTimer* PlayTimer;
+  // The status line: the warning before this window speaks of no "cancel" button, but every
+  // change here is a step of the main window's undo.
+  QLabel* StatusLabel;
 
   TLightPositions Positions;
   TLightControls Controls;  // as last shown
@@ -141,6 +144,11 @@ class TForm_ampeledit : public QDialog {
 
 // The main view's "Play" toggle and time slider, on the "View" tab: they drive the
 // traffic-light window's playback.
+// "Play" while the programme stands, "Pause" while it runs: the caption says what a click does.
+QString PlayButtonCaption(bool playing);
+constexpr const char* TrafficLightsUndoText =
+    "Every change here can be undone: Edit > Undo (Ctrl+Z) in the main window, one step per change.";
+
 class TLightPlayControls : public QWidget {
  public:
   TLightPlayControls(TForm_ampeledit& lights, QWidget* parent = nullptr);

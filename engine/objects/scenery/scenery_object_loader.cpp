@@ -139,7 +139,9 @@ bool TObjectLoader::FileListKeyword(const std::string& line) {
   if (line == "[script]") list = &object_.ScriptFiles;
   if (line == "[constfile]") list = &object_.ConstFiles;
   if (!list) return false;
-  for (const std::string& name : Names(Count())) {
+  // These four lists take a count of 0 or below as "no names": nothing more is read, where
+  // the other counted blocks refuse a negative count.
+  for (const std::string& name : Names(Int())) {
     list->Names.push_back(name);
     list->Paths.push_back(object_.Folder + "\\" + name);
   }

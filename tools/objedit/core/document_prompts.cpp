@@ -25,10 +25,15 @@ bool AskToSave(const TSaveDocument& save) {
 }  // namespace
 
 std::string ObjectLoadedInPartText(const std::string& fileName) {
-  return "The object \"" + fileName +
-         "\" could not be loaded completely; it is shown as far as it was read. Start the editor with --log "
-         "FILE "
-         "to see why.";
+  return "The object \"" + SystemSpelling(fileName) +
+         "\" could not be loaded completely; it is shown as far as it was read, and Save will not write it "
+         "over its file. Start the editor with --log FILE to see why.";
+}
+
+std::string PartialObjectSaveRefusal(bool loadedCompletely, const std::string& fileName) {
+  if (loadedCompletely) return {};
+  return "\"" + SystemSpelling(fileName) +
+         "\" could not be loaded completely; it was not saved, so that what was not read stays in the file.";
 }
 
 std::string SaveWarningsText(const std::vector<std::string>& warnings) {

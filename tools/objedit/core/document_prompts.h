@@ -25,6 +25,10 @@ constexpr const char* LastSplineFolderKey = "LastSplineFolder";
 
 // An object that could be read only in part is shown as far as it was read.
 std::string ObjectLoadedInPartText(const std::string& fileName);
+// An object that was read only in part is never written over its file: what was not read
+// (paths after a bad number, everything after a model that failed) would be lost. The reason
+// it is not saved, or empty when it may be. The window's Save and --resave both ask here.
+std::string PartialObjectSaveRefusal(bool loadedCompletely, const std::string& fileName);
 // The warnings of a save that succeeded (a template outside the main folder, ...).
 std::string SaveWarningsText(const std::vector<std::string>& warnings);
 

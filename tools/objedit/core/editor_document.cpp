@@ -44,6 +44,7 @@ bool TEditorDocument::TakeLoadedObject(std::unique_ptr<TComplMapObj> object, boo
   Object = std::move(object);
   Instance = std::move(instance);
   FileName = fileName;
+  LoadedCompletely = loaded;
   SelectedPath = Object->CrossingPaths.empty() ? -1 : 0;
   SelectedTemplate = Object->SplineHelpers.empty() ? -1 : 0;
   CompleteMode = false;
@@ -116,6 +117,13 @@ void TEditorDocument::RebuildPathDisplays() {
     return;
   }
   PathDisplays = BuildPathDisplays(Object->CrossingPaths, SelectedPath, TrueWidth, TemplatePathsForDisplay());
+}
+
+void TEditorDocument::ClearSelection() {
+  SelectedPath = -1;
+  SelectedTemplate = -1;
+  CompleteMode = false;
+  RebuildPathDisplays();
 }
 
 void TEditorDocument::Changed(TSplineObjMan& templateList) {

@@ -48,10 +48,16 @@ class TEditorDocument {
   void Changed(TSplineObjMan& templateList);
 
   bool Modified() const { return UndoStack.Modified(); }
+  // Esc or a click on empty ground: no path and no template is selected (nothing blinks) and
+  // "Complete to..." is off. Not an edit: the history stays as it is.
+  void ClearSelection();
 
   std::unique_ptr<TComplMapObj> Object;
   std::unique_ptr<TComplMapObjInst> Instance;
   std::string FileName;
+  // The loader read the whole file; an object shown only as far as it was read is never
+  // saved over its file (PartialObjectSaveRefusal).
+  bool LoadedCompletely = false;
   int SelectedPath = -1;      // -1: none
   int SelectedTemplate = -1;  // -1: none
   bool CompleteMode = false;

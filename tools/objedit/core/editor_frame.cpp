@@ -1,5 +1,7 @@
 #include "tools/objedit/core/editor_frame.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "engine/foundation/log.h"
@@ -118,6 +120,22 @@ void PlaceMarker(TD3DMeshFileObject& marker, const Vector3f& position, float hea
 }
 
 }  // namespace
+
+float MarkerMeshRadius(const TD3DMeshFileObject* marker) {
+  if (!marker) return 0;
+  const OrientedBox& box = marker->Box;
+  float radius = 0;
+  for (int corner = 0; corner < 8; ++corner) {
+    Vector3f point = box.Center;
+    for (int axis = 0; axis < 3; ++axis) {
+      const float sign = (corner >> axis) & 1 ? 1.0f : -1.0f;
+      point.x += box.Axes[axis].x * box.HalfExtents[axis] * sign;
+      point.z += box.Axes[axis].z * box.HalfExtents[axis] * sign;
+    }
+    radius = std::max(radius, std::hypot(point.x, point.z));
+  }
+  return std::isfinite(radius) ? radius : 0.0f;
+}
 
 void DrawMarker(TD3DMeshFileObject& marker, const Vector3f& position, float headingDegrees, bool textured) {
   if (!D3DDevice || !marker.Mesh) return;

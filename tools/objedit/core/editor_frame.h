@@ -53,6 +53,9 @@ int32_t PathTextureFor(const TEditorAssets& assets, int pathType, int direction)
 
 // Draws the marker mesh turned by headingDegrees about the vertical axis at position;
 // untextured when asked.
+// How far the marker mesh reaches from its origin across the ground (it turns with the
+// marker's heading): the farthest corner of its box. 0 without a mesh.
+float MarkerMeshRadius(const TD3DMeshFileObject* marker);
 void DrawMarker(TD3DMeshFileObject& marker, const Vector3f& position, float headingDegrees, bool textured);
 // The same with whatever material and textures the device has set.
 void DrawMarkerWithCurrentStates(TD3DMeshFileObject& marker, const Vector3f& position, float headingDegrees);

@@ -328,7 +328,7 @@ bool RenderEditorFrame(TEditorRenderCache& cache, TEditorDocument& document, con
   D3DDevice->SetTexture(0, nullptr);
   D3DDevice->EndScene();
   if (D3DDevice->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST) return false;
-  view.EndFrame(MarkerPositions(document));
+  view.EndFrame(MarkerPositions(document), MarkerMeshRadius(assets.MarkerMesh.get()));
   return true;
 }
 

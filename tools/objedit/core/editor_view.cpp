@@ -32,8 +32,8 @@ const TFrameView& TEditorView::BeginFrame(int width, int height) {
   return LastFrame;
 }
 
-void TEditorView::EndFrame(const std::vector<Vector3f>& markerPositions) {
-  MarkerScreenPositions = ProjectMarkersToScreen(LastFrame, markerPositions);
+void TEditorView::EndFrame(const std::vector<Vector3f>& markerPositions, float markerRadius) {
+  MarkerScreenPositions = ProjectMarkersToScreen(LastFrame, markerPositions, markerRadius);
 }
 
 }  // namespace zarv::tools::objedit

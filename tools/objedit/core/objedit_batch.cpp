@@ -21,6 +21,7 @@
 #include "platform/fs/system_path.h"
 #include "platform/gfx/d3d9_device.h"
 #include "platform/gfx/render_backend.h"
+#include "tools/objedit/core/document_prompts.h"
 #include "tools/objedit/core/object_warnings.h"
 #include "tools/objedit/core/render_command.h"
 
@@ -483,8 +484,9 @@ int RunResave(const TEditorOptions& options, const std::string& mainFolder, std:
   const TObjectCheck check =
       CheckObject(AbsoluteContentPathOf(SystemPath(options.ObjectFiles.front())), mainFolder, capture);
   PrintLog(check.Log, err);
-  if (!check.Loaded) {
-    err << "ZarvObjEdit: " << ShownPath(check.File) << " could not be loaded; it was not saved\n";
+  const std::string refusal = PartialObjectSaveRefusal(check.Loaded, check.File);
+  if (!refusal.empty()) {
+    err << "ZarvObjEdit: " << Utf8(refusal) << "\n";
     return 1;
   }
   const TObjectText text = check.Object->BuildObjectText();

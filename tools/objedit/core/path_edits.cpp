@@ -149,6 +149,8 @@ TPathEdit MakeApplyFieldsEdit(TPathList& paths, int& selection, const TPathField
 
 TPathEdit MakeAngleEdit(TPathList& paths, int& selection, const std::string& angleText) {
   if (!IsSelected(paths, selection)) return {};
+  // The shown angle is rounded: writing it back unchanged would move the length.
+  if (!FieldChanged(paths[selection], TPathNumberField::Angle, angleText)) return {};
   float angle = 0;
   try {
     angle = StrToFloat32(angleText);
@@ -160,6 +162,9 @@ TPathEdit MakeAngleEdit(TPathList& paths, int& selection, const std::string& ang
   // The angle's sign is ignored: the radius says which way the path turns.
   if (path.Radius == 0) path.Radius = 100;
   path.Length = std::fabs(DegToRad(angle) * path.Radius);
+  const std::string rangeError =
+      PathFieldRangeError(TPathNumberField::Length, path.Length, FloatToStrFixed(path.Length, 3));
+  if (!rangeError.empty()) return Refused("Angle: " + angleText + " gives " + rangeError);
   return Edit("Set Angle", paths, selection, std::move(next), selection);
 }
 

@@ -69,7 +69,8 @@ PathPose CompleteTargetOf(const TPathMarker& marker, bool reverseTarget);
 TPathEdit MakeApplyFieldsEdit(TPathList& paths, int& selection, const TPathFields& fields);
 
 // Enter in the angle field: the selected path's length becomes the arc of that angle (a
-// straight path gets radius 100 first). A bad number changes nothing.
+// straight path gets radius 100 first). A bad number, an angle that gives a length no path
+// can have, or the angle text as the path shows it (not changed) changes nothing.
 TPathEdit MakeAngleEdit(TPathList& paths, int& selection, const std::string& angleText);
 
 }  // namespace zarv::tools::objedit

@@ -33,32 +33,110 @@ bool HasItem(int index, size_t itemCount) {
   return index >= 0 && static_cast<size_t>(index) < itemCount;
 }
 
-// One number field: `shown` is the text the stored value is shown with.
-void StoreNumber(const std::string& text, const std::string& shown, float& value) {
-  if (text == shown) return;
-  value = StrToFloat32(text);
-}
-
 struct TNumberField {
+  TPathNumberField Field;
   std::string TPathFields::*Text;
   float* (*Value)(TObjectPathInfo&);
   std::string (*Format)(float);
+  const char* Label;
 };
 
 // In the order the store runs; a failing field stops it there.
 const TNumberField NumberFields[] = {
-    {&TPathFields::Edit1, [](TObjectPathInfo& p) { return &p.StartPos.x; }, LengthText},
-    {&TPathFields::Edit2, [](TObjectPathInfo& p) { return &p.StartPos.z; }, LengthText},
-    {&TPathFields::Edit3, [](TObjectPathInfo& p) { return &p.StartPos.y; }, LengthText},
-    {&TPathFields::Edit5, [](TObjectPathInfo& p) { return &p.Heading; }, AngleText},
-    {&TPathFields::Edit6, [](TObjectPathInfo& p) { return &p.Length; }, LengthText},
-    {&TPathFields::Edit7, [](TObjectPathInfo& p) { return &p.Radius; }, LengthText},
-    {&TPathFields::Edit14, [](TObjectPathInfo& p) { return &p.PathWidth; }, LengthText},
-    {&TPathFields::Edit15, [](TObjectPathInfo& p) { return &p.GradeStart; }, LengthText},
-    {&TPathFields::Edit16, [](TObjectPathInfo& p) { return &p.GradeEnd; }, LengthText},
+    {TPathNumberField::X, &TPathFields::Edit1, [](TObjectPathInfo& p) { return &p.StartPos.x; }, LengthText,
+     "Start x"},
+    {TPathNumberField::Y, &TPathFields::Edit2, [](TObjectPathInfo& p) { return &p.StartPos.z; }, LengthText,
+     "Start y"},
+    {TPathNumberField::Z, &TPathFields::Edit3, [](TObjectPathInfo& p) { return &p.StartPos.y; }, LengthText,
+     "Start z"},
+    {TPathNumberField::Heading, &TPathFields::Edit5, [](TObjectPathInfo& p) { return &p.Heading; }, AngleText,
+     "Start Hdg"},
+    {TPathNumberField::Length, &TPathFields::Edit6, [](TObjectPathInfo& p) { return &p.Length; }, LengthText,
+     "Length"},
+    {TPathNumberField::Radius, &TPathFields::Edit7, [](TObjectPathInfo& p) { return &p.Radius; }, LengthText,
+     "Radius"},
+    {TPathNumberField::Width, &TPathFields::Edit14, [](TObjectPathInfo& p) { return &p.PathWidth; },
+     LengthText, "Width"},
+    {TPathNumberField::GradeStart, &TPathFields::Edit15, [](TObjectPathInfo& p) { return &p.GradeStart; },
+     LengthText, "Grad. Strt."},
+    {TPathNumberField::GradeEnd, &TPathFields::Edit16, [](TObjectPathInfo& p) { return &p.GradeEnd; },
+     LengthText, "Grad. End"},
 };
 
+// The stored field of `field`; null for Angle, which no single value holds.
+const TNumberField* StoredNumberField(TPathNumberField field) {
+  for (const TNumberField& number : NumberFields) {
+    if (number.Field == field) return &number;
+  }
+  return nullptr;
+}
+
+const char* FieldLabel(TPathNumberField field) {
+  const TNumberField* number = StoredNumberField(field);
+  return number ? number->Label : "Angle";
+}
+
+// One number field: a text the user did not change keeps the exact stored value.
+void StoreNumber(const TNumberField& field, const std::string& text, float& value) {
+  if (text == field.Format(value)) return;
+  const float typed = StrToFloat32(text);
+  const std::string rangeError = PathFieldRangeError(field.Field, typed, text);
+  if (!rangeError.empty()) throw EConvertError(rangeError);
+  value = typed;
+}
+
 }  // namespace
+
+const TPathNumberField PathNumberFields[10] = {TPathNumberField::X,          TPathNumberField::Y,
+                                               TPathNumberField::Z,          TPathNumberField::Heading,
+                                               TPathNumberField::Length,     TPathNumberField::Radius,
+                                               TPathNumberField::Angle,      TPathNumberField::Width,
+                                               TPathNumberField::GradeStart, TPathNumberField::GradeEnd};
+
+std::string TPathFields::*FieldText(TPathNumberField field) {
+  const TNumberField* number = StoredNumberField(field);
+  return number ? number->Text : &TPathFields::Edit17;
+}
+
+std::string StoredFieldText(const TObjectPathInfo& path, TPathNumberField field) {
+  const TNumberField* number = StoredNumberField(field);
+  if (!number) return PathAngleText(path);
+  TObjectPathInfo shown = path;
+  return number->Format(*number->Value(shown));
+}
+
+bool FieldChanged(const TObjectPathInfo& path, TPathNumberField field, const std::string& text) {
+  return text != StoredFieldText(path, field);
+}
+
+bool FieldStillToApply(const TObjectPathInfo& path, TPathNumberField field, const std::string& text) {
+  if (!FieldChanged(path, field, text)) return false;
+  double typed = 0;
+  if (!TryStrToFloat(text, typed)) return true;
+  const float value = static_cast<float>(typed);
+  if (!PathFieldRangeError(field, value, text).empty()) return true;
+  const TNumberField* number = StoredNumberField(field);
+  if (!number) {
+    // The angle is not stored: it has reached the path when the path's angle shows as it.
+    return StoredFieldText(path, field) != AngleText(std::fabs(value));
+  }
+  TObjectPathInfo stored = path;
+  return *number->Value(stored) != value;
+}
+
+std::string PathFieldRangeError(TPathNumberField field, float value, const std::string& text) {
+  const std::string label = FieldLabel(field);
+  if (!std::isfinite(value)) return label + ": a path cannot hold a number that is not finite.";
+  if (field == TPathNumberField::Length && !(value > 0 && value <= MaxPathLength)) {
+    return label + ": " + text + " is not a length a path can have (above 0, at most " +
+           FloatToStrFixed(MaxPathLength, 0) + " m).";
+  }
+  if (field == TPathNumberField::Radius && value != 0 && std::fabs(value) < MinPathRadius) {
+    return label + ": " + text + " is not a radius a path can have (0 for a straight path, else at least " +
+           FloatToStrFixed(MinPathRadius, 2) + " m either way).";
+  }
+  return {};
+}
 
 std::string PathAngleText(const TObjectPathInfo& path) {
   if (path.Radius == 0) return "0";
@@ -69,9 +147,8 @@ TPathFields PathToFields(const TObjectPathInfo& path, int index,
                          const std::vector<std::string>& trafficLightNames) {
   TPathFields fields;
   fields.Edit4 = IntToStr(index);
-  TObjectPathInfo shown = path;
-  for (const TNumberField& field : NumberFields) fields.*(field.Text) = field.Format(*field.Value(shown));
-  fields.Edit17 = PathAngleText(path);
+  for (const TPathNumberField field : PathNumberFields)
+    fields.*FieldText(field) = StoredFieldText(path, field);
   fields.ComboBox1 = ItemOf(path.PathType, PathTypeItems.size());
   fields.ComboBox2 = ItemOf(path.PathDirection, PathDirectionItems.size());
   fields.ComboBox3 = ItemOf(path.Blinker, BlinkerItems.size());
@@ -89,7 +166,7 @@ TFieldStore StoreFields(const TObjectPathInfo& stored, const TPathFields& fields
   for (const TNumberField& field : NumberFields) {
     float& value = *field.Value(path);
     try {
-      StoreNumber(fields.*(field.Text), field.Format(value), value);
+      StoreNumber(field, fields.*(field.Text), value);
     } catch (const EConvertError& error) {
       result.Error = error.what();
       return result;

@@ -53,10 +53,36 @@ struct TFieldStore {
   std::string Error;     // the conversion text of the first bad number, else empty
 };
 
+// The tab's number fields, one per TPathFields text. Apply stores all but Angle; Enter in
+// Angle sets the length instead (MakeAngleEdit).
+enum class TPathNumberField { X, Y, Z, Heading, Length, Radius, Angle, Width, GradeStart, GradeEnd };
+extern const TPathNumberField PathNumberFields[10];
+
+std::string TPathFields::*FieldText(TPathNumberField field);
+// The text the field shows for the stored path, as PathToFields fills it.
+std::string StoredFieldText(const TObjectPathInfo& path, TPathNumberField field);
+// The text is not what the stored path shows: the user changed the field and has not applied
+// it yet. Such a field looks different in the tab; a field that is not changed never writes.
+bool FieldChanged(const TObjectPathInfo& path, TPathNumberField field, const std::string& text);
+// After an apply, whether the typed text has still not reached the path: it is no number, a
+// number refused by the range check, or another number than the path now holds (an apply
+// stops at the first bad field). Such a field keeps its text to be mended; the others show
+// the stored values again.
+bool FieldStillToApply(const TObjectPathInfo& path, TPathNumberField field, const std::string& text);
+
+// What a path can hold: a length above 0 and at most MaxPathLength, a radius of 0 (straight)
+// or at least MinPathRadius either way, and finite numbers everywhere. Values read from a file
+// are kept as they are; these limits hold for what is typed.
+constexpr float MaxPathLength = 10000.0f;
+constexpr float MinPathRadius = 0.01f;
+// Empty when the field may take the value; else the message, naming the field and showing the
+// value as `text` (what the user typed).
+std::string PathFieldRangeError(TPathNumberField field, float value, const std::string& text);
+
 // Apply: the numbers in the order Edit1, Edit2, Edit3, Edit5, Edit6, Edit7, Edit14, Edit15,
-// Edit16, then the boxes. A bad number stops the store there. A box without item keeps the
-// stored value. A field whose text is still what PathToFields showed keeps the exact stored
-// value, so applying one field does not round the others to the shown decimals.
+// Edit16, then the boxes. A bad number, or one out of range, stops the store there. A box without item keeps
+// the stored value. A field whose text is still what PathToFields showed keeps the exact stored value, so
+// applying one field does not round the others to the shown decimals.
 TFieldStore StoreFields(const TObjectPathInfo& stored, const TPathFields& fields);
 
 }  // namespace zarv::tools::objedit

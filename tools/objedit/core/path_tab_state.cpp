@@ -19,7 +19,8 @@ TPathClick ClickOnMarker(TEditorDocument& document, const TPathMarker& marker,
     click.CompleteModeEnded = true;
     TPathEdit edit = MakeCompletePathEdit(paths, document.SelectedPath, marker, modifiers.Shift);
     click.Command = std::move(edit.Command);
-    if (!edit.Error.empty()) click.Failure = CompleteFailurePrefix + edit.Error;
+    if (!edit.Error.empty())
+      click.Failure = CompleteFailureText(document, marker, modifiers.Shift, edit.Error);
     return click;
   }
   click.Command = MakeSnapPathEdit(paths, document.SelectedPath, marker, modifiers.Shift).Command;
@@ -27,6 +28,16 @@ TPathClick ClickOnMarker(TEditorDocument& document, const TPathMarker& marker,
 }
 
 }  // namespace
+
+std::string CompleteFailureText(const TEditorDocument& document, const TPathMarker& marker, bool shift,
+                                const std::string& error) {
+  std::string text = CompleteFailurePrefix + error;
+  if (!HasSelectedPath(document)) return text;
+  const TCompletePreview other =
+      PreviewComplete(document.Object->CrossingPaths, document.SelectedPath, marker, !shift);
+  if (!other.Paths.empty()) text += std::string("; ") + (shift ? ReleaseShiftHint : HoldShiftHint);
+  return text;
+}
 
 const TPathMarker* HoveredPathMarker(const TEditorDocument& document, const std::optional<size_t>& hovered) {
   if (!hovered || *hovered >= document.PathDisplays.Markers.size()) return nullptr;
@@ -42,14 +53,24 @@ TPathClick PathLeftClick(TEditorDocument& document, const TPathPointer& pointer,
     return ClickOnMarker(document, TPathMarker(*marker), modifiers);
   }
   TPathClick click;
+  if (document.CompleteMode && HasSelectedPath(document)) {
+    // A missed marker must not move the selection the mode completes from.
+    click.Failure = CompleteMissedText;
+    return click;
+  }
   if (!pointer.Ray) return click;
-  const std::optional<int> picked = PickPathStrip(document.Object->CrossingPaths, document.PathDisplays,
-                                                  *pointer.Ray, document.SelectedPath);
+  const TPathList& paths = document.Object->CrossingPaths;
+  const std::optional<int> picked =
+      PickPathStrip(paths, document.PathDisplays, *pointer.Ray, document.SelectedPath);
   if (picked) {
     document.SelectedPath = *picked;
-    document.RebuildPathDisplays();
-    click.SelectionChanged = true;
+  } else if (document.SelectedPath < 0 || PickPathStrip(paths, document.PathDisplays, *pointer.Ray, -1)) {
+    return click;  // nothing selected, or a click on the selected path itself
+  } else {
+    document.SelectedPath = -1;
   }
+  document.RebuildPathDisplays();
+  click.SelectionChanged = true;
   return click;
 }
 
@@ -62,7 +83,7 @@ void ShowCompletePreview(const TEditorDocument& document, const std::optional<si
   const TCompletePreview preview =
       PreviewComplete(document.Object->CrossingPaths, document.SelectedPath, *marker, shift);
   if (preview.Paths.empty()) {
-    overlay.StatusText = CompleteFailurePrefix + preview.Error;
+    overlay.StatusText = CompleteFailureText(document, *marker, shift, preview.Error);
     return;
   }
   overlay.GhostStrips = BuildPathDisplays(preview.Paths, -1, true, {}).Strips;

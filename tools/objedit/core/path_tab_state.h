@@ -37,12 +37,28 @@ struct TPathClick {
 
 // The status line's prefix for a Complete that could not be made.
 constexpr const char* CompleteFailurePrefix = "Complete to...: ";
+// A click beside every marker while "Complete to..." is armed: nothing is picked, the mode
+// stays on.
+constexpr const char* CompleteMissedText =
+    "Complete to...: no path end under the pointer; click a marker, or Complete to... again to stop";
+
+// Told with a Complete that fails only in the orientation asked for: the end markers of a
+// path point out of it, so arriving at a path's end needs Shift.
+constexpr const char* HoldShiftHint = "hold Shift to arrive against the marker's direction";
+constexpr const char* ReleaseShiftHint = "release Shift to arrive along the marker's direction";
+
+// The status text of a Complete towards `marker` that failed with `error`, with the Shift
+// hint when the other orientation would succeed.
+std::string CompleteFailureText(const TEditorDocument& document, const TPathMarker& marker, bool shift,
+                                const std::string& error);
 
 // The left button on the view with the path tab showing. With a marker hovered and a path
 // selected: in the complete mode, Complete towards it (Shift: arriving against the marker's
 // heading) and the mode goes off whether or not it worked; else with Ctrl, snap the
-// selected path's start onto it (Shift: keep the marker's heading). Otherwise the nearest
-// other path under the pointer becomes the selection; a click that hits none keeps it.
+// selected path's start onto it (Shift: keep the marker's heading). In the complete mode a
+// click beside every marker picks nothing and keeps the mode (CompleteMissedText). Otherwise
+// the nearest other path under the pointer becomes the selection; a click on the selected
+// path keeps it, and a click on empty ground clears it.
 TPathClick PathLeftClick(TEditorDocument& document, const TPathPointer& pointer,
                          const TKeyModifiers& modifiers);
 

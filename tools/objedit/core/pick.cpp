@@ -1,5 +1,6 @@
 #include "tools/objedit/core/pick.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -57,21 +58,58 @@ TScreenPosition ProjectToScreen(const TFrameView& frame, const Vector3f& positio
   return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), true};
 }
 
+namespace {
+
+// The camera's right-hand direction in the world: the first column of the view matrix.
+Vector3f CameraRight(const TFrameView& frame) {
+  return Vector3f{frame.View.m11, frame.View.m21, frame.View.m31};
+}
+
+// How many pixels `radius` metres across the view make at the marker's depth.
+int PixelRadius(const TFrameView& frame, const Vector3f& position, const TScreenPosition& centre,
+                float radius) {
+  const Vector3f right = CameraRight(frame);
+  const TScreenPosition edge = ProjectToScreen(
+      frame,
+      Vector3f{position.x + right.x * radius, position.y + right.y * radius, position.z + right.z * radius});
+  if (!edge.Visible) return MinMarkerHitPixels / 2;
+  const double pixels = std::hypot(edge.X - centre.X, edge.Y - centre.Y);
+  // A marker filling half the screen is no longer a marker to aim at.
+  const double largest = std::max(frame.Width, frame.Height) / 4.0;
+  return static_cast<int>(std::max<double>(MinMarkerHitPixels / 2, std::min(std::round(pixels), largest)));
+}
+
+}  // namespace
+
 std::vector<TScreenPosition> ProjectMarkersToScreen(const TFrameView& frame,
-                                                    const std::vector<Vector3f>& positions) {
+                                                    const std::vector<Vector3f>& positions,
+                                                    float markerRadius) {
   std::vector<TScreenPosition> result;
   result.reserve(positions.size());
-  for (const Vector3f& p : positions) result.push_back(ProjectToScreen(frame, p));
+  for (const Vector3f& p : positions) {
+    TScreenPosition screen = ProjectToScreen(frame, p);
+    if (screen.Visible && markerRadius > 0) screen.HitRadius = PixelRadius(frame, p, screen, markerRadius);
+    result.push_back(screen);
+  }
   return result;
 }
 
 std::optional<size_t> FindHoveredMarker(const std::vector<TScreenPosition>& markers, int px, int py) {
+  std::optional<size_t> nearest;
+  long long nearestDistance = 0;
   for (size_t i = 0; i < markers.size(); ++i) {
     const TScreenPosition& m = markers[i];
     if (!m.Visible) continue;
-    if (std::abs(m.X - px) < HoverTolerancePixels && std::abs(m.Y - py) < HoverTolerancePixels) return i;
+    const long long dx = std::llabs(static_cast<long long>(m.X) - px);
+    const long long dy = std::llabs(static_cast<long long>(m.Y) - py);
+    if (dx > m.HitRadius || dy > m.HitRadius) continue;
+    const long long distance = dx * dx + dy * dy;
+    if (!nearest || distance < nearestDistance) {
+      nearest = i;
+      nearestDistance = distance;
+    }
   }
-  return std::nullopt;
+  return nearest;
 }
 
 }  // namespace zarv::tools::objedit

@@ -24,16 +24,18 @@ struct TPickRay {
   Vector3f Direction;  // towards the far plane, not normalised
 };
 
+// The smallest square, in pixels, in which a marker is hit however small it is drawn.
+constexpr int MinMarkerHitPixels = 8;
+
 // A marker's pixel; markers behind the camera (or outside any reachable pixel range) are
-// not visible and sit at (-1000, -1000), which no pointer reaches.
+// not visible and sit at (-1000, -1000), which no pointer reaches. HitRadius: how far from
+// the pixel, in x and in y, the marker is hit (about half its drawn size).
 struct TScreenPosition {
   int X = -1000;
   int Y = -1000;
   bool Visible = false;
+  int HitRadius = MinMarkerHitPixels / 2;
 };
-
-// Pixels (in x and in y) within which the pointer hovers a marker.
-constexpr int HoverTolerancePixels = 3;
 // The plane the view's ground point lies on.
 constexpr float GroundLevel = 0.0f;
 
@@ -48,11 +50,14 @@ std::optional<Vector3f> IntersectGround(const TPickRay& ray);
 // clip-space w (and z) before the division: after it, a point behind the eye would come out
 // with a positive depth and mirrored onto the screen.
 TScreenPosition ProjectToScreen(const TFrameView& frame, const Vector3f& position);
+// markerRadius: how far the drawn marker reaches from its position, in metres; each visible
+// marker is hit within that distance on the screen (at least MinMarkerHitPixels across).
 std::vector<TScreenPosition> ProjectMarkersToScreen(const TFrameView& frame,
-                                                    const std::vector<Vector3f>& positions);
+                                                    const std::vector<Vector3f>& positions,
+                                                    float markerRadius = 0);
 
-// The first visible marker (in list order) less than HoverTolerancePixels from the pointer
-// in x and in y, or none.
+// The visible marker nearest to the pointer among those whose hit square holds it (ties go
+// to the first in list order), or none.
 std::optional<size_t> FindHoveredMarker(const std::vector<TScreenPosition>& markers, int px, int py);
 
 }  // namespace zarv::tools::objedit

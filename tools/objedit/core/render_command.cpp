@@ -87,19 +87,26 @@ void AimCamera(const TEditorOptions& options, TEditorView& view) {
   if (options.Distance) camera.Distance = *options.Distance;
 }
 
+}  // namespace
+
+void ShowDocumentAsPicture(TEditorDocument& document, TEditorOverlay& overlay) {
+  if (!document.HasObject()) return;
+  document.ClearSelection();
+  ShowOpenEnds(document.Object->CrossingPaths, document.PathDisplays.Markers.size(), overlay);
+}
+
+namespace {
+
 // Draws the object; false when the device could not draw. loaded: whether the object read
 // completely.
 bool DrawObject(const TEditorOptions& options, TEditorAssets& assets, bool& loaded) {
   TEditorDocument document;
   loaded = document.Load(AbsoluteContentPathOf(SystemPath(options.ObjectFile)), assets.TemplateList);
+  TEditorOverlay overlay;
+  ShowDocumentAsPicture(document, overlay);
   TEditorView view;
   AimCamera(options, view);
   TEditorRenderCache cache;
-  // As the editor shows an object: open path ends in their colour, near misses marked.
-  TEditorOverlay overlay;
-  if (document.HasObject()) {
-    ShowOpenEnds(document.Object->CrossingPaths, document.PathDisplays.Markers.size(), overlay);
-  }
   const TFrameRequest request{options.RenderWidth, options.RenderHeight, ViewTab, false};
   return RenderEditorFrame(cache, document, overlay, view, assets, request);
 }

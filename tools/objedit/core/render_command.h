@@ -8,12 +8,19 @@
 #include <string>
 
 #include "platform/gfx/image_codec.h"
+#include "tools/objedit/core/editor_document.h"
 #include "tools/objedit/core/editor_environment.h"
+#include "tools/objedit/core/editor_overlay.h"
 
 namespace zarv::tools::objedit {
 
 // The picture as PNG bytes (8-bit RGB, rows top first); empty for an empty picture.
 std::string EncodePng(const ImagePixels& image);
+
+// A loaded document as the picture shows it: the object, not an editing session, so nothing
+// is selected (every path at the width the view gives unselected paths); open path ends and
+// near misses marked as the editor marks them.
+void ShowDocumentAsPicture(TEditorDocument& document, TEditorOverlay& overlay);
 
 // Draws options.ObjectFile (a command-line path) into options.RenderOutput with mainFolder
 // as the main folder. Problems go to err; the written file's name to out. Exit status: 0

@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -57,6 +58,11 @@ TEST_F(MainForm, ControlsUnderTheirDesignerNames) {
   EXPECT_EQ(form.Load1->shortcut(), QKeySequence("Ctrl+L"));
   EXPECT_EQ(form.Save1->text(), "Save");
   EXPECT_EQ(form.Save1->shortcut(), QKeySequence("Ctrl+S"));
+  EXPECT_EQ(form.Quit1->text(), "Quit");
+  EXPECT_EQ(form.Quit1->shortcut(), QKeySequence("Ctrl+Q"));
+  EXPECT_TRUE(form.Object1->actions().contains(form.Quit1));
+  EXPECT_EQ(form.ZoomLabel->buddy(), form.view_zoom);
+  EXPECT_FALSE(form.ZoomLabel->text().isEmpty());
   EXPECT_EQ(form.Object1->title(), "Object");
   EXPECT_EQ(form.TrafficLights1->title(), "Traffic Lights");
   EXPECT_EQ(form.Edit18->text(), "Edit");
@@ -74,7 +80,8 @@ TEST_F(MainForm, ControlsUnderTheirDesignerNames) {
   EXPECT_EQ(form.CheckBox1->text(), "True width of paths");
   EXPECT_FALSE(form.CheckBox1->isChecked());
   EXPECT_EQ(form.Timer1->interval(), 500);
-  EXPECT_TRUE(form.Timer1->isActive());
+  // Nothing is selected, so nothing blinks: the timer rests until something is.
+  EXPECT_FALSE(form.Timer1->isActive());
   EXPECT_EQ(form.OpenDialog1.Filter, "Scenery Objects (*.sco)|*.sco");
   EXPECT_EQ(form.OpenDialog1.DefaultExt, "*.sco");
   EXPECT_EQ(form.OpenDialog2.Filter, "Splines (*.sli)|*.sli");
@@ -145,6 +152,40 @@ TEST_F(MainForm, ClosingUnmodifiedAsksWhetherToClose) {
   ASSERT_EQ(prompter_.Messages.size(), 2u);
   EXPECT_EQ(prompter_.Messages[0].Text, "Do you really want to close?");
   EXPECT_EQ(prompter_.Messages[0].Buttons, PromptButtons::YesCancel);
+}
+
+TEST_F(MainForm, QuitAsksWhatClosingAsks) {
+  Tform_objedit form(DemoFolder);
+  prompter_.Answers = {PromptAnswer::Cancel, PromptAnswer::Yes};
+  form.Quit1->trigger();
+  form.Quit1->trigger();
+  ASSERT_EQ(prompter_.Messages.size(), 2u);
+  EXPECT_EQ(prompter_.Messages[0].Text, "Do you really want to close?");
+  EXPECT_EQ(prompter_.Messages[1].Text, "Do you really want to close?");
+}
+
+// The wheel moves the zoom slider as the user would: forward brings the camera closer.
+TEST_F(MainForm, TheMouseWheelZoomsLikeTheSlider) {
+  Tform_objedit form(DemoFolder);
+  const auto wheel = [&form](int delta) {
+    QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form.Panel1, &event);
+  };
+  ASSERT_EQ(form.view_zoom->value(), 1000);
+  wheel(120);
+  EXPECT_EQ(form.view_zoom->value(), 900);
+  EXPECT_FLOAT_EQ(form.View.Camera.Camera().Distance, 90.0f);
+  wheel(-120);
+  EXPECT_EQ(form.view_zoom->value(), 1000);
+  for (int i = 0; i < 100; ++i) wheel(120);
+  EXPECT_EQ(form.view_zoom->value(), 1);
+  for (int i = 0; i < 200; ++i) wheel(-120);
+  EXPECT_EQ(form.view_zoom->value(), 3000);
+  if (const char* shot = std::getenv("ZARV_VIEWTAB_SCREENSHOT")) {
+    form.PageControl1->setCurrentIndex(1);
+    form.PageControl1->grab().save(shot);
+  }
 }
 
 TEST_F(MainForm, ClosingAfterAnEditAsksWhetherToSave) {
@@ -494,6 +535,61 @@ TEST_F(EditorWindow, SaveKeepsTheOldFileAsBackupAndReports) {
   // Two saves in a row keep two backups, whatever the clock says.
   form_->Save1->trigger();
   EXPECT_EQ(Backups().size(), 2u);
+}
+
+// The demo junction with its last path's length made a bad number: the paths before it load.
+std::string WithBadLengthInLastPath(const std::string& text) {
+  const size_t block = text.rfind("[path]\r\n");
+  size_t line = block;
+  for (int i = 0; i < 6; ++i) line = text.find("\r\n", line) + 2;  // the sixth value line: length
+  const size_t end = text.find("\r\n", line);
+  return text.substr(0, line) + "1O" + text.substr(end);
+}
+
+std::string WithMissingModel(const std::string& text) {
+  const std::string model = "model\\junction.cfg";
+  const size_t at = text.find(model);
+  return text.substr(0, at) + "model\\no_such_model.cfg" + text.substr(at + model.size());
+}
+
+TEST_F(EditorWindow, AnObjectReadOnlyInPartIsShownButNeverSavedOverItsFile) {
+  const std::string original = ReadAll(JunctionFile());
+  const struct {
+    const char* Name;
+    std::string Text;
+    size_t Paths;
+  } cases[] = {
+      {"MissingModel", WithMissingModel(original), 0},
+      {"BadNumberInLastPath", WithBadLengthInLastPath(original), 13},
+  };
+  for (const auto& broken : cases) {
+    SCOPED_TRACE(broken.Name);
+    ASSERT_NE(broken.Text, original);
+    {
+      std::ofstream out(JunctionFile(), std::ios::binary | std::ios::trunc);
+      out << broken.Text;
+    }
+    prompter_.Messages.clear();
+    prompter_.OpenAnswers = {Junction()};
+    form_->Load1->trigger();
+    ASSERT_TRUE(form_->Document.HasObject());
+    EXPECT_EQ(form_->Document.Object->CrossingPaths.size(), broken.Paths);
+    ASSERT_EQ(prompter_.Messages.size(), 1u);
+    EXPECT_NE(prompter_.Messages[0].Text.find("could not be loaded completely"), std::string::npos);
+
+    form_->Save1->trigger();
+    ASSERT_EQ(prompter_.Messages.size(), 2u);
+    EXPECT_EQ(
+        prompter_.Messages[1].Text,
+        "\"" + Junction() +
+            "\" could not be loaded completely; it was not saved, so that what was not read stays in the "
+            "file.");
+    EXPECT_EQ(ReadAll(JunctionFile()), broken.Text);
+    EXPECT_TRUE(Backups().empty());
+    // The object stays open to be looked at.
+    EXPECT_TRUE(form_->Document.HasObject());
+    EXPECT_EQ(form_->Document.Object->CrossingPaths.size(), broken.Paths);
+  }
 }
 
 TEST_F(EditorWindow, UndoAndRedoOfAnEditFollowModified) {

@@ -153,8 +153,8 @@ TEST_F(PathTab, EnterStoresTheFieldsAsOneUndoableEdit) {
   EXPECT_EQ(Paths()[0].Heading, 45);
   EXPECT_EQ(Commands(), 1u);
   EXPECT_TRUE(form_->Modified());
-  // The fields keep the text as typed.
-  EXPECT_EQ(Field("Edit6")->text(), "12.5");
+  // The fields show the stored values again, in their number format.
+  EXPECT_EQ(Field("Edit6")->text(), "12.500");
 
   form_->Undo1->trigger();
   EXPECT_EQ(Paths()[0].Length, 10);
@@ -213,14 +213,146 @@ TEST_F(PathTab, TheFirstBadNumberStopsTheStoreAndShowsTheConversionText) {
   // The conversion text of the number helpers, in Windows-1252.
   EXPECT_EQ(prompter_.Messages[0].Text, "'1,5' ist kein g\xFCltiger Gleitkommawert");
   EXPECT_EQ(prompter_.Messages[0].Icon, PromptIcon::Error);
-  // The bad text and the ones after it stay to be mended.
+  // The bad text and the ones after it stay to be mended, marked as not applied; the field
+  // stored before it shows the stored value.
+  EXPECT_EQ(Field("Edit1")->text(), "3.000");
   EXPECT_EQ(Field("Edit3")->text(), "1,5");
   EXPECT_EQ(Field("Edit6")->text(), "20");
+  EXPECT_FALSE(form_->PathTab->FieldShowsChange(Field("Edit1")));
+  EXPECT_TRUE(form_->PathTab->FieldShowsChange(Field("Edit3")));
+  EXPECT_TRUE(form_->PathTab->FieldShowsChange(Field("Edit6")));
   Type("Edit3", "1.5");
   Enter("Edit3");
   EXPECT_EQ(Paths()[0].StartPos.y, 1.5f);
   EXPECT_EQ(Paths()[0].Length, 20);
   EXPECT_EQ(Commands(), 2u);
+}
+
+// Path 0 is a straight of 10 m. After every edit the fields show what the path holds (the
+// angle follows the radius), and a field the user did not touch never writes its text.
+TEST_F(PathTab, FieldsShowTheStoredValuesAfterEveryEdit) {
+  Type("Edit7", "20");
+  Enter("Edit7");
+  EXPECT_EQ(Field("Edit7")->text(), "20.000");
+  EXPECT_EQ(Field("Edit17")->text(), "28.65");
+  Type("Edit7", "10");
+  Enter("Edit7");
+  EXPECT_EQ(Field("Edit17")->text(), "57.30");
+  Type("Edit7", "5");
+  Enter("Edit7");
+  EXPECT_EQ(Field("Edit17")->text(), "114.59");
+  EXPECT_EQ(Commands(), 3u);
+  // Enter in the angle as shown, and in a length as shown: nothing moves, nothing recorded.
+  Enter("Edit17");
+  Enter("Edit6");
+  EXPECT_EQ(Paths()[0].Length, 10);
+  EXPECT_EQ(Paths()[0].Radius, 5);
+  EXPECT_EQ(Field("Edit6")->text(), "10.000");
+  EXPECT_EQ(Commands(), 3u);
+  // Undo and redo show the stored values too.
+  form_->Undo1->trigger();
+  EXPECT_EQ(Field("Edit7")->text(), "10.000");
+  EXPECT_EQ(Field("Edit17")->text(), "57.30");
+  form_->Redo1->trigger();
+  EXPECT_EQ(Field("Edit17")->text(), "114.59");
+}
+
+TEST_F(PathTab, LeavingAChangedFieldAppliesItAndEscRestoresIt) {
+  QLineEdit* radius = Field("Edit7");
+  Type("Edit7", "2.5");
+  EXPECT_TRUE(form_->PathTab->FieldShowsChange(radius));
+  EXPECT_TRUE(radius->property("changed").toBool());
+  EXPECT_NE(radius->palette().color(QPalette::Base), Field("Edit6")->palette().color(QPalette::Base));
+  EXPECT_EQ(Paths()[0].Radius, 0);
+  if (const char* shot = std::getenv("ZARV_PATHTAB_CHANGED_SCREENSHOT"))
+    form_->PageControl1->grab().save(shot);
+  // Tab out of it: applied as Enter applies it, one step.
+  QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(radius, &leave);
+  EXPECT_EQ(Paths()[0].Radius, 2.5f);
+  EXPECT_EQ(radius->text(), "2.500");
+  EXPECT_FALSE(form_->PathTab->FieldShowsChange(radius));
+  EXPECT_EQ(radius->palette().color(QPalette::Base), Field("Edit6")->palette().color(QPalette::Base));
+  EXPECT_EQ(Commands(), 1u);
+  // Leaving it again unchanged does nothing; nor does a popup of its own (its context menu).
+  QApplication::sendEvent(radius, &leave);
+  Type("Edit7", "3");
+  QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+  QApplication::sendEvent(radius, &popup);
+  EXPECT_EQ(Commands(), 1u);
+
+  // Esc takes the key from the window while the field is changed, and puts the stored value back.
+  QKeyEvent escapeOverride(QEvent::ShortcutOverride, Qt::Key_Escape, Qt::NoModifier);
+  escapeOverride.ignore();
+  QApplication::sendEvent(radius, &escapeOverride);
+  EXPECT_TRUE(escapeOverride.isAccepted());
+  QTest::keyClick(radius, Qt::Key_Escape);
+  EXPECT_EQ(radius->text(), "2.500");
+  EXPECT_FALSE(form_->PathTab->FieldShowsChange(radius));
+  EXPECT_EQ(Paths()[0].Radius, 2.5f);
+  EXPECT_EQ(Commands(), 1u);
+  // Unchanged, the field leaves Esc to the window (which clears the selection).
+  QKeyEvent again(QEvent::ShortcutOverride, Qt::Key_Escape, Qt::NoModifier);
+  again.ignore();
+  QApplication::sendEvent(radius, &again);
+  EXPECT_FALSE(again.isAccepted());
+
+  // A bad number left behind: its message, the text stays (marked), the path keeps its radius.
+  Type("Edit17", "4x");
+  QApplication::sendEvent(Field("Edit17"), &leave);
+  ASSERT_EQ(prompter_.Messages.size(), 1u);
+  EXPECT_EQ(Field("Edit17")->text(), "4x");
+  EXPECT_TRUE(form_->PathTab->FieldShowsChange(Field("Edit17")));
+  EXPECT_EQ(Commands(), 1u);
+}
+
+struct RangeCase {
+  const char* Field;
+  const char* Text;
+  const char* Message;
+};
+
+TEST_F(PathTab, ValuesAPathCannotHaveAreRefusedNamingTheField) {
+  const RangeCase cases[] = {
+      {"Edit6", "-5", "Length: -5 is not a length a path can have (above 0, at most 10000 m)."},
+      {"Edit6", "0", "Length: 0 is not a length a path can have (above 0, at most 10000 m)."},
+      {"Edit6", "99999999", "Length: 99999999 is not a length a path can have (above 0, at most 10000 m)."},
+      {"Edit7", "0.001",
+       "Radius: 0.001 is not a radius a path can have (0 for a straight path, else at least 0.01 m either "
+       "way)."},
+  };
+  for (const RangeCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    prompter_.Messages.clear();
+    Type(c.Field, c.Text);
+    Enter(c.Field);
+    ASSERT_EQ(prompter_.Messages.size(), 1u);
+    EXPECT_EQ(prompter_.Messages[0].Text, c.Message);
+    EXPECT_EQ(Field(c.Field)->text(), c.Text);
+    QTest::keyClick(Field(c.Field), Qt::Key_Escape);
+  }
+  EXPECT_EQ(Paths()[0].Length, 10);
+  EXPECT_EQ(Paths()[0].Radius, 0);
+  EXPECT_EQ(Commands(), 0u);
+}
+
+TEST_F(PathTab, EscClearsTheSelectionWithoutAnEdit) {
+  ASSERT_EQ(form_->Document.SelectedPath, 0);
+  EXPECT_TRUE(form_->Timer1->isActive());
+  form_->Deselect1->trigger();
+  EXPECT_EQ(form_->Document.SelectedPath, -1);
+  EXPECT_EQ(Field("Edit4")->text(), "-");
+  EXPECT_TRUE(Field("Edit6")->text().isEmpty());
+  EXPECT_FALSE(Field("Edit6")->isEnabled());
+  EXPECT_EQ(form_->Deselect1->shortcut(), QKeySequence(Qt::Key_Escape));
+  // Nothing blinks, so the blink timer rests.
+  EXPECT_FALSE(form_->Timer1->isActive());
+  EXPECT_EQ(Commands(), 0u);
+  EXPECT_FALSE(form_->Modified());
+  // The arrow selects again, and the blink comes back.
+  QTest::keyClick(Control<QSpinBox>("UpDown1"), Qt::Key_Up);
+  EXPECT_EQ(form_->Document.SelectedPath, 0);
+  EXPECT_TRUE(form_->Timer1->isActive());
 }
 
 TEST_F(PathTab, AUserChangeOfABoxAppliesEveryField) {
@@ -355,6 +487,11 @@ class PathTabOnTheView : public PathTab {
     EXPECT_TRUE(p.Visible);
     return QPoint(p.X, p.Y);
   }
+  // A pixel on path 2, 5 m west of the origin, where no other path and no marker lies.
+  QPoint OnlyPath2() {
+    const TScreenPosition p = ProjectToScreen(form_->View.LastFrame, Vector3f{-5, 0, 0});
+    return QPoint(p.X, p.Y);
+  }
   void MoveTo(QPoint p, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(p), Qt::NoButton, Qt::NoButton, modifiers);
     QApplication::sendEvent(form_->Panel1, &move);
@@ -376,6 +513,66 @@ TEST_F(PathTabOnTheView, AClickOnAStripSelectsItsPath) {
   form_->PageControl1->setCurrentIndex(1);
   ClickAt(QPoint(400, 300));
   EXPECT_EQ(form_->Document.SelectedPath, 0);
+}
+
+TEST_F(PathTabOnTheView, AClickOnEmptyGroundClearsTheSelection) {
+  ClickAt(OnlyPath2());
+  ASSERT_EQ(form_->Document.SelectedPath, 2);
+  // On the selected path itself: kept.
+  ClickAt(OnlyPath2());
+  EXPECT_EQ(form_->Document.SelectedPath, 2);
+  ClickAt(QPoint(20, 20));
+  EXPECT_EQ(form_->Document.SelectedPath, -1);
+  EXPECT_EQ(Field("Edit4")->text(), "-");
+  EXPECT_FALSE(form_->Timer1->isActive());
+  EXPECT_EQ(Commands(), 0u);
+}
+
+TEST_F(PathTabOnTheView, AMissedClickWhileCompleteIsArmedPicksNothing) {
+  form_->Document.SelectedPath = 1;
+  form_->RefreshFields();
+  QTest::mouseClick(Control<QPushButton>("Button6"), Qt::LeftButton);
+  // Path 2 lies under the pointer, but no marker does.
+  ClickAt(OnlyPath2());
+  EXPECT_EQ(form_->Document.SelectedPath, 1);
+  EXPECT_TRUE(form_->Document.CompleteMode);
+  EXPECT_EQ(form_->statusBar()->currentMessage().toStdString(), CompleteMissedText);
+  EXPECT_EQ(Commands(), 0u);
+}
+
+// A marker is hit on its drawn area, not only on its centre pixel: here 4 pixels off in x
+// and in y, the smallest square, and further when the mesh is drawn larger.
+TEST_F(PathTabOnTheView, AMarkerIsHitWhereItIsDrawn) {
+  form_->Document.SelectedPath = 1;
+  form_->RefreshFields();
+  ClickAt(MarkerPixel(1) + QPoint(4, 4), Qt::ControlModifier);
+  EXPECT_FLOAT_EQ(Paths()[1].StartPos.z, 10);
+  EXPECT_EQ(Commands(), 1u);
+  form_->Undo1->trigger();
+
+  std::vector<Vector3f> markers;
+  for (const TPathMarker& marker : form_->Document.PathDisplays.Markers) markers.push_back(marker.Position);
+  form_->View.EndFrame(markers, 1.5f);
+  const int reach = form_->View.MarkerScreenPositions.at(1).HitRadius;
+  EXPECT_GT(reach, 8);
+  ClickAt(MarkerPixel(1) + QPoint(reach - 1, 0), Qt::ControlModifier);
+  EXPECT_FLOAT_EQ(Paths()[1].StartPos.z, 10);
+  EXPECT_EQ(Commands(), 1u);
+}
+
+TEST_F(PathTabOnTheView, TheStatusSaysWhenShiftWouldMakeTheCompleteWork) {
+  form_->Document.SelectedPath = 2;
+  form_->RefreshFields();
+  QTest::mouseClick(Control<QPushButton>("Button6"), Qt::LeftButton);
+  // Path 1's end marker points back into it (south): arriving along it fails, with Shift it works.
+  MoveTo(MarkerPixel(3));
+  EXPECT_TRUE(form_->Overlay.GhostStrips.empty());
+  const std::string status = form_->statusBar()->currentMessage().toStdString();
+  EXPECT_EQ(status.rfind(CompleteFailurePrefix, 0), 0u) << status;
+  EXPECT_NE(status.find(HoldShiftHint), std::string::npos) << status;
+  // Path 0's start marker cannot be reached either way: no hint.
+  MoveTo(MarkerPixel(0));
+  EXPECT_EQ(form_->statusBar()->currentMessage().toStdString().find("Shift"), std::string::npos);
 }
 
 TEST_F(PathTabOnTheView, CtrlClickOnAMarkerSnapsAndClosesTheNearMiss) {

@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 
 #include "platform/fs/content_path.h"
 #include "platform/ui/testing/scripted_prompter.h"
@@ -416,11 +417,15 @@ TEST_F(TrafficLightsInEditor, OkShowsTheWindowModallyAndItsEditsUndoInTheEditor)
   bool shown = false;
   QTimer::singleShot(0, [&] {
     shown = form.TrafficLightForm->isVisible() && form.TrafficLightForm->isModal();
+    if (const char* shot = std::getenv("ZARV_LIGHTS_SCREENSHOT")) form.TrafficLightForm->grab().save(shot);
     form.TrafficLightForm->Button2->click();
     form.TrafficLightForm->accept();
   });
   form.Edit18Click();
   EXPECT_TRUE(shown);
+  // The warning keeps its words; the window's status line says every change can be undone.
+  EXPECT_EQ(form.TrafficLightForm->StatusLabel->objectName(), "StatusLabel");
+  EXPECT_TRUE(form.TrafficLightForm->StatusLabel->text().contains("can be undone"));
   EXPECT_EQ(form.Document.Object->TrafficLights.Lights.size(), 3u);
   EXPECT_TRUE(form.Modified());
   EXPECT_EQ(form.Undo1->text(), "Undo New Traffic Light");
@@ -447,8 +452,12 @@ TEST_F(TrafficLightsInEditor, ThePlayToggleOfTheViewColoursThePathsByTheirLights
 
   auto* play = form.findChild<QPushButton*>("ViewPlayButton");
   ASSERT_NE(play, nullptr);
+  EXPECT_EQ(play->text(), "Play");
   play->click();
   EXPECT_TRUE(form.TrafficLightForm->Playback.Playing());
+  // Both buttons say what a click does now.
+  EXPECT_EQ(play->text(), "Pause");
+  EXPECT_EQ(form.TrafficLightForm->PlayButton->text(), "Pause");
   ASSERT_EQ(form.Overlay.StripColors.size(), 2u);
   EXPECT_EQ(form.Overlay.StripColors[0], D3DCOLOR_XRGB(255, 0, 0));
   EXPECT_FALSE(form.Overlay.StripColors[1]);
@@ -458,6 +467,8 @@ TEST_F(TrafficLightsInEditor, ThePlayToggleOfTheViewColoursThePathsByTheirLights
   EXPECT_EQ(form.LightPlayControls->TimeSlider->value(), 60);
   play->click();
   EXPECT_FALSE(form.TrafficLightForm->Playback.Playing());
+  EXPECT_EQ(play->text(), "Play");
+  EXPECT_EQ(form.TrafficLightForm->PlayButton->text(), "Play");
   EXPECT_TRUE(form.Overlay.StripColors.empty());
   EXPECT_FALSE(form.Modified());
 }

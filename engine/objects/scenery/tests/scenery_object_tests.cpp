@@ -223,6 +223,43 @@ TEST_F(SceneryObjectTest, KeywordsAreCountedSoAFileWithoutAnyCanBeTold) {
   }
 }
 
+struct FileListCountCase {
+  const char* Name;
+  const char* Keyword;
+  const char* Count;
+};
+
+class SceneryObjectFileListCountTest : public SceneryObjectTest,
+                                       public ::testing::WithParamInterface<FileListCountCase> {};
+
+// A count of 0 or below reads no name: the line after it is read as any other line, so a
+// keyword there still counts.
+TEST_P(SceneryObjectFileListCountTest, ACountOfZeroOrBelowReadsNothingMore) {
+  const FileListCountCase& list = GetParam();
+  TComplMapObj object;
+  ASSERT_TRUE(
+      LoadLines(object, "count.sco", {"[model]", "house.cfg", list.Keyword, list.Count, "[complexity]", "2"}))
+      << ::testing::PrintToString(LogMessages());
+  EXPECT_TRUE(object.Loaded);
+  EXPECT_EQ(object.Complexity, 2);
+  EXPECT_TRUE(object.VarListFiles.Names.empty());
+  EXPECT_TRUE(object.StringVarListFiles.Names.empty());
+  EXPECT_TRUE(object.ScriptFiles.Names.empty());
+  EXPECT_TRUE(object.ConstFiles.Names.empty());
+}
+
+const FileListCountCase FileListCountCases[] = {
+    {"VarNameListZero", "[varnamelist]", "0"},
+    {"VarNameListNegative", "[varnamelist]", "-1"},
+    {"StringVarNameListNegative", "[stringvarnamelist]", "-3"},
+    {"ScriptNegative", "[script]", "-1"},
+    {"ConstFileNegative", "[constfile]", "-1"},
+    {"ConstFileMostNegative", "[constfile]", "-2147483648"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Counts, SceneryObjectFileListCountTest, ::testing::ValuesIn(FileListCountCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(SceneryObjectTest, NumbersAreWrittenSoTheyReadBackToTheSameValue) {
   TComplMapObj object;
   ASSERT_TRUE(object.LoadObject(InGolden("modelfile.sco")));
@@ -362,7 +399,7 @@ TEST_P(SceneryObjectLineErrorTest, GivesTheLineOfThePass) {
 const LineErrorCase LineErrorCases[] = {
     {"PassOneBadNumber", {"[complexity]", "x"}, 4},
     {"CountedBlockEndsEarly", {"[groups]", "3", "a", "b"}, 6},
-    {"NegativeCount", {"[script]", "-1"}, 4},
+    {"NegativeGroupCount", {"[groups]", "-1"}, 4},
     {"CutOffName", {"[friendlyname]"}, 3},
     {"DisabledLinesCount", {"-<DISABLED>-", "[mass]", "x", "-<ENABLED>-", "[NightMapMode]", "two"}, 8},
     {"BadPathFile", {"comment", "[paths]", "bad_paths.txt"}, 5},

@@ -12,6 +12,7 @@
 #include "engine/render/testing/render_test_support.h"
 #include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
+#include "tools/objedit/core/render_command.h"
 
 namespace zarv::tools::objedit {
 namespace {
@@ -119,6 +120,31 @@ class EditorRender : public rendertest::ContentFolderTest {
   TEditorView view_;
   TEditorRenderCache cache_;
 };
+
+// --render draws the object, not an editing session: no path shows as selected.
+TEST_F(EditorRender, APictureOfTheObjectSelectsNothing) {
+  ASSERT_EQ(document_->SelectedPath, 0);
+  ASSERT_EQ(document_->PathDisplays.Strips[0].LateralScale, 3.5f);
+  TEditorOverlay overlay;
+  ShowDocumentAsPicture(*document_, overlay);
+  EXPECT_EQ(document_->SelectedPath, -1);
+  for (const TPathStrip& strip : document_->PathDisplays.Strips)
+    EXPECT_EQ(strip.LateralScale, NarrowPathWidth);
+  // Open ends are marked as the editor marks them.
+  EXPECT_FALSE(overlay.MarkerColors.empty());
+}
+
+// A marker is hit where it is drawn: close up, further from its centre than the smallest
+// square reaches.
+TEST_F(EditorRender, MarkersAreHitAsFarAsTheMarkerMeshReaches) {
+  const float radius = MarkerMeshRadius(assets_->MarkerMesh.get());
+  EXPECT_GT(radius, 0.1f);
+  EXPECT_EQ(MarkerMeshRadius(nullptr), 0.0f);
+  view_.Camera.Camera().Distance = 8.0f;
+  ASSERT_TRUE(Render());
+  ASSERT_FALSE(view_.MarkerScreenPositions.empty());
+  EXPECT_GT(view_.MarkerScreenPositions[0].HitRadius, MinMarkerHitPixels / 2);
+}
 
 TEST_F(EditorRender, ClearsGreyAndDrawsEveryStripWithItsPathTexture) {
   ASSERT_TRUE(Render());
@@ -273,12 +299,13 @@ TEST_F(EditorRender, HoverAndPickWorkOnTheLastFrame) {
     EXPECT_EQ(view_.MarkerScreenPositions[i].X, expected[i].X);
     EXPECT_EQ(view_.MarkerScreenPositions[i].Y, expected[i].Y);
   }
-  // Path 1's start marker (index 2) at (10, 0, 0): the pointer 2 px away hovers it.
+  // Path 1's start marker (index 2) at (10, 0, 0): the pointer 2 px away hovers it, one beyond
+  // its drawn reach does not.
   const TScreenPosition start = view_.MarkerScreenPositions[2];
   ASSERT_TRUE(start.Visible);
   EXPECT_EQ(view_.MouseMove(start.X + 2, start.Y - 2, {}), TViewCursor::Hand);
   EXPECT_EQ(view_.HoveredMarkers, std::vector<size_t>{2});
-  EXPECT_EQ(view_.MouseMove(start.X + 3, start.Y, {}), TViewCursor::Arrow);
+  EXPECT_EQ(view_.MouseMove(start.X, start.Y + start.HitRadius + 1, {}), TViewCursor::Arrow);
   EXPECT_TRUE(view_.HoveredMarkers.empty());
   // The ground point under the pointer: straight down, so the ray meets the ground there.
   view_.MouseMove(start.X, start.Y, {});

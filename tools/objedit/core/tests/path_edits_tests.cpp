@@ -269,6 +269,28 @@ TEST_F(PathEditsTest, AngleSetsTheLengthOfTheArc) {
   EXPECT_EQ(bad.Error, ConvertErrorFloatText("4x5"));
 }
 
+// The shown angle is rounded to two decimals: Enter on it unchanged must not move the length.
+TEST_F(PathEditsTest, AngleAsShownChangesNothing) {
+  paths = {MakePath({0, 0, 0}, 0, 5, 7.5f)};
+  selection = 0;
+  const TPathEdit edit = MakeAngleEdit(paths, selection, PathAngleText(paths[0]));
+  EXPECT_EQ(edit.Command, nullptr);
+  EXPECT_TRUE(edit.Error.empty());
+  EXPECT_EQ(paths[0].Length, 7.5f);
+}
+
+TEST_F(PathEditsTest, AnAngleThatGivesALengthNoPathCanHaveIsRefused) {
+  paths = {MakePath({0, 0, 0}, 0, 5000, 7)};
+  selection = 0;
+  for (const char* angle : {"0", "180"}) {
+    SCOPED_TRACE(angle);
+    const TPathEdit edit = MakeAngleEdit(paths, selection, angle);
+    EXPECT_EQ(edit.Command, nullptr);
+    EXPECT_EQ(edit.Error.rfind(std::string("Angle: ") + angle + " gives Length: ", 0), 0u) << edit.Error;
+    EXPECT_EQ(paths[0].Length, 7);
+  }
+}
+
 TEST_F(PathEditsTest, ApplyStoresTheFieldsAndIsUndoable) {
   paths = {MakePath({1, 2, 3}, 45, 0, 7)};
   selection = 0;

@@ -147,5 +147,90 @@ TEST(PathFieldsTest, ValuesTheBoxesDoNotListAreKept) {
   EXPECT_EQ(store.Path.PathWidth, 1);
 }
 
+struct RangeCase {
+  const char* Name;
+  std::string TPathFields::*Field;
+  const char* Text;
+  const char* Error;  // empty: stored
+};
+
+// Typed values a path cannot have are refused like a bad number, naming the field; the
+// fields before it are stored, the ones after it are not.
+TEST(PathFieldsTest, TypedValuesAPathCannotHaveAreRefusedNamingTheField) {
+  const RangeCase cases[] = {
+      {"NegativeLength", &TPathFields::Edit6, "-5",
+       "Length: -5 is not a length a path can have (above 0, at most 10000 m)."},
+      {"ZeroLength", &TPathFields::Edit6, "0",
+       "Length: 0 is not a length a path can have (above 0, at most 10000 m)."},
+      {"HugeLength", &TPathFields::Edit6, "99999999",
+       "Length: 99999999 is not a length a path can have (above 0, at most 10000 m)."},
+      {"LongestLength", &TPathFields::Edit6, "10000", ""},
+      {"TinyRadius", &TPathFields::Edit7, "0.005",
+       "Radius: 0.005 is not a radius a path can have (0 for a straight path, else at least 0.01 m either "
+       "way)."},
+      {"TinyLeftRadius", &TPathFields::Edit7, "-0.001",
+       "Radius: -0.001 is not a radius a path can have (0 for a straight path, else at least 0.01 m either "
+       "way)."},
+      {"StraightRadius", &TPathFields::Edit7, "0", ""},
+      {"SmallestRadius", &TPathFields::Edit7, "-0.01", ""},
+      {"NegativeHeight", &TPathFields::Edit3, "-5", ""},
+  };
+  for (const RangeCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPathFields fields = PathToFields(SamplePath(), 0, {});
+    fields.Edit1 = "2";   // before every tested field
+    fields.Edit16 = "0";  // after every tested field
+    fields.*(c.Field) = c.Text;
+    const TFieldStore store = StoreFields(SamplePath(), fields);
+    EXPECT_EQ(store.Error, c.Error);
+    EXPECT_EQ(store.Path.StartPos.x, 2);
+    EXPECT_EQ(store.Path.GradeEnd, std::string(c.Error).empty() ? 0.0f : SamplePath().GradeEnd);
+  }
+}
+
+TEST(PathFieldsTest, AFileMayHoldWhatTheFieldsRefuse) {
+  TObjectPathInfo path = SamplePath();
+  path.Length = 0;
+  path.Radius = 0.001f;
+  TPathFields fields = PathToFields(path, 0, {});
+  fields.Edit14 = "5";
+  const TFieldStore store = StoreFields(path, fields);
+  EXPECT_TRUE(store.Error.empty()) << store.Error;
+  EXPECT_EQ(store.Path.Length, 0);
+  EXPECT_EQ(store.Path.Radius, 0.001f);
+  EXPECT_EQ(store.Path.PathWidth, 5);
+}
+
+struct FieldStateCase {
+  const char* Name;
+  TPathNumberField Field;
+  const char* Text;
+  bool Changed;
+  bool StillToApply;
+};
+
+// Against the sample path (length 15.708, radius -20, angle 45.00).
+TEST(PathFieldsTest, AFieldIsChangedWhileItsTextIsNotTheStoredOne) {
+  const FieldStateCase cases[] = {
+      {"AsShown", TPathNumberField::Length, "15.708", false, false},
+      {"SameValueOtherText", TPathNumberField::Length, "15.7080", true, false},
+      {"OtherValue", TPathNumberField::Length, "7.5", true, true},
+      {"BadNumber", TPathNumberField::Radius, "2x", true, true},
+      {"OutOfRange", TPathNumberField::Length, "-5", true, true},
+      {"AngleAsShown", TPathNumberField::Angle, "45.00", false, false},
+      {"AngleSameValue", TPathNumberField::Angle, "45", true, false},
+      {"AngleOther", TPathNumberField::Angle, "90", true, true},
+      {"HeadingAsShown", TPathNumberField::Heading, "-33.33", false, false},
+  };
+  for (const FieldStateCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(FieldChanged(SamplePath(), c.Field, c.Text), c.Changed);
+    EXPECT_EQ(FieldStillToApply(SamplePath(), c.Field, c.Text), c.StillToApply);
+  }
+  for (const TPathNumberField field : PathNumberFields) {
+    EXPECT_EQ(StoredFieldText(SamplePath(), field), PathToFields(SamplePath(), 0, {}).*FieldText(field));
+  }
+}
+
 }  // namespace
 }  // namespace zarv::tools::objedit

@@ -82,10 +82,15 @@ TEST_F(PathTabStateTest, AClickOnAStripSelectsItsPath) {
   // The new selection is drawn at its true width at once.
   EXPECT_EQ(document.PathDisplays.Strips[1].LateralScale, 3);
   EXPECT_EQ(document.PathDisplays.Strips[0].LateralScale, NarrowPathWidth);
-  // Beside every path the selection stays; nothing is recorded either way.
-  click = PathLeftClick(document, {std::nullopt, RayDownAt(5, 5)}, {});
+  // A click on the selected path keeps it; one beside every path clears the selection.
+  click = PathLeftClick(document, {std::nullopt, RayDownAt(10, 5)}, {});
   EXPECT_FALSE(click.SelectionChanged);
   EXPECT_EQ(document.SelectedPath, 1);
+  click = PathLeftClick(document, {std::nullopt, RayDownAt(5, 5)}, {});
+  EXPECT_TRUE(click.SelectionChanged);
+  EXPECT_EQ(document.SelectedPath, -1);
+  EXPECT_EQ(document.PathDisplays.Strips[1].LateralScale, NarrowPathWidth);
+  // Nothing is recorded either way.
   EXPECT_EQ(document.UndoStack.Count(), 0u);
 }
 
@@ -151,7 +156,12 @@ TEST_F(PathTabStateTest, AFailedCompleteChangesNothingButEndsTheMode) {
     const char* Failure;
   };
   for (const Case& c : {Case{2, false, "Complete to...: the target lies behind the start"},
-                        Case{4, true, "Complete to...: the turn is 180 degrees or more"}}) {
+                        Case{4, true,
+                             "Complete to...: the turn is 180 degrees or more; release Shift to arrive along "
+                             "the marker's direction"},
+                        Case{5, false,
+                             "Complete to...: the turn is 180 degrees or more; hold Shift to arrive against "
+                             "the marker's direction"}}) {
     document.CompleteMode = true;
     TPathClick click = PathLeftClick(document, {c.Marker, std::nullopt}, {c.Shift, false, false});
     EXPECT_EQ(click.Command, nullptr);
@@ -167,8 +177,11 @@ TEST_F(PathTabStateTest, AFailedCompleteChangesNothingButEndsTheMode) {
 TEST_F(PathTabStateTest, TheCompleteModeStaysOnForClicksBesideMarkers) {
   Open({MakePath({0, 0, 0}, 0, 0, 5), MakePath({10, 0, 0}, 0, 0, 10)}, 0);
   document.CompleteMode = true;
+  // A missed marker does not pick the path beneath: the mode completes from the selection.
   TPathClick click = PathLeftClick(document, {std::nullopt, RayDownAt(10, 5)}, {});
-  EXPECT_TRUE(click.SelectionChanged);
+  EXPECT_FALSE(click.SelectionChanged);
+  EXPECT_EQ(click.Failure, CompleteMissedText);
+  EXPECT_EQ(document.SelectedPath, 0);
   EXPECT_TRUE(document.CompleteMode);
 }
 

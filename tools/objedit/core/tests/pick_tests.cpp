@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "tools/objedit/core/orbit_camera.h"
@@ -94,26 +95,42 @@ TEST(Pick, AMarkerBehindTheCameraIsNeverVisibleOrHovered) {
   EXPECT_FALSE(FindHoveredMarker(markers, -1000, -1000));
 }
 
-TEST(Pick, HoverWantsLessThanThreePixelsInBothDirections) {
+// However small a marker is drawn, it is hit within 4 pixels in x and in y (8 across).
+TEST(Pick, ASmallMarkerIsHitWithinItsSmallestSquare) {
   const std::vector<TScreenPosition> markers = {{100, 100, true}};
   struct Case {
     int X, Y;
     bool Hovered;
   };
-  const Case cases[] = {{100, 100, true}, {102, 102, true}, {98, 98, true},    {103, 100, false},
-                        {100, 97, false}, {97, 103, false}, {102, 103, false}, {-1000, -1000, false}};
+  const Case cases[] = {{100, 100, true}, {104, 104, true}, {96, 96, true},    {105, 100, false},
+                        {100, 95, false}, {95, 105, false}, {104, 105, false}, {-1000, -1000, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(FindHoveredMarker(markers, c.X, c.Y).has_value(), c.Hovered) << c.X << "," << c.Y;
   }
 }
 
-TEST(Pick, TheFirstMarkerInListOrderWins) {
+TEST(Pick, TheNearestMarkerWinsAndTiesGoToTheFirst) {
   const std::vector<TScreenPosition> markers = {
-      {10, 10, true}, {51, 50, true}, {50, 50, true}, {50, 50, false}};
-  EXPECT_EQ(FindHoveredMarker(markers, 50, 50), 1u);
+      {10, 10, true}, {51, 50, true}, {50, 50, true}, {50, 50, false}, {50, 50, true}};
+  EXPECT_EQ(FindHoveredMarker(markers, 50, 50), 2u);
+  EXPECT_EQ(FindHoveredMarker(markers, 52, 50), 1u);
   EXPECT_EQ(FindHoveredMarker(markers, 11, 9), 0u);
   EXPECT_FALSE(FindHoveredMarker(markers, 200, 200));
   EXPECT_FALSE(FindHoveredMarker({}, 0, 0));
+}
+
+// A marker is hit where it is drawn: a mesh reaching 2 m from its position, seen from 100 m
+// away with a field of view of 30 degrees on 480 pixels, is about 18 pixels in radius.
+TEST(Pick, AMarkerIsHitWhereItIsDrawn) {
+  const TFrameView frame = StartFrame();
+  const std::vector<TScreenPosition> markers = ProjectMarkersToScreen(frame, {Vector3f{0, 0, 0}}, 2.0f);
+  ASSERT_EQ(markers.size(), 1u);
+  const double expected = 2.0 / (100.0 * std::tan(15.0 * 3.14159265358979 / 180.0)) * 240.0;
+  EXPECT_NEAR(markers[0].HitRadius, expected, 1.0);
+  EXPECT_TRUE(FindHoveredMarker(markers, 320 + markers[0].HitRadius, 240 - markers[0].HitRadius));
+  EXPECT_FALSE(FindHoveredMarker(markers, 320 + markers[0].HitRadius + 1, 240));
+  // Without a mesh, the smallest square.
+  EXPECT_EQ(ProjectMarkersToScreen(frame, {Vector3f{0, 0, 0}}, 0)[0].HitRadius, MinMarkerHitPixels / 2);
 }
 
 TEST(Pick, APointFarOffTheScreenIsNotVisible) {
