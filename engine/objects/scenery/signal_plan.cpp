@@ -17,6 +17,8 @@ constexpr double MaxPieceAngleDeg = 5.0;
 // Programmes longer than this are taken as this long: no junction runs a day-long cycle,
 // and it keeps every time finite.
 constexpr double MaxProgrammeLength = 1.0e6;
+// A path without a light looks this many paths back for the light its traffic passed.
+constexpr int MaxStreamSteps = 16;
 // Paths longer than this are not analysed (a file with an absurd length).
 constexpr double MaxPathLength = 1.0e6;
 
@@ -506,6 +508,7 @@ class TAnalysis {
   TAnalysis(std::span<const TObjectPathInfo> paths, const TAmpelGroup& group)
       : paths_(paths), group_(group), length_(ProgrammeLength(group)), jumps_(JumpsOf(group, length_)) {
     for (const TAmpel& light : group.Lights) programmes_.push_back(BuildProgramme(light, length_));
+    FindStreams();
   }
 
   TSignalPlan Run() {
@@ -519,8 +522,8 @@ class TAnalysis {
  private:
   void AnalysePoint(size_t index) {
     const TConflictPoint& point = plan_.ConflictPoints[index];
-    const int first = LightOf(paths_[point.First], group_);
-    const int second = LightOf(paths_[point.Second], group_);
+    const int first = streams_[point.First].Light;
+    const int second = streams_[point.Second].Light;
     const bool yield = PathsYield(paths_, point.First, point.Second);
     if (first < 0 || second < 0) {
       if (!yield) plan_.Unprotected.push_back({index, first, second});
@@ -532,10 +535,10 @@ class TAnalysis {
       (yield ? plan_.PermittedWithYielding : plan_.Conflicts).push_back(std::move(together));
     }
     if (yield || first == second) return;
-    CheckIntergreen(index, point.First, point.FirstDistance, first, point.Second, point.SecondDistance,
-                    second);
-    CheckIntergreen(index, point.Second, point.SecondDistance, second, point.First, point.FirstDistance,
-                    first);
+    const double firstDistance = point.FirstDistance + streams_[point.First].LightDistance;
+    const double secondDistance = point.SecondDistance + streams_[point.Second].LightDistance;
+    CheckIntergreen(index, point.First, firstDistance, first, point.Second, secondDistance, second);
+    CheckIntergreen(index, point.Second, secondDistance, second, point.First, firstDistance, first);
   }
 
   void CheckIntergreen(size_t point, size_t clearing, double clearingDistance, int clearingLight,
@@ -592,8 +595,55 @@ class TAnalysis {
     }
   }
 
+  // The light a path's traffic obeys: its own, or for a path without one that continues
+  // others (its entry joins their exit), the light of the first lit path before it, with
+  // the length from that light's stop line to this path's entry.
+  struct TStream {
+    int Light = -1;
+    double LightDistance = 0;
+  };
+
+  void FindStreams() {
+    std::vector<TPlanPoint> entries(paths_.size()), exits(paths_.size());
+    std::vector<bool> traced(paths_.size(), false);
+    for (size_t p = 0; p < paths_.size(); ++p) {
+      const TPathTrace trace =
+          StreamKindOf(paths_[p]) != TStreamKind::None ? TracePath(paths_[p]) : TPathTrace{};
+      if (!trace.Valid) continue;
+      traced[p] = true;
+      entries[p] = TravelStart(paths_[p], trace);
+      exits[p] = TravelEnd(paths_[p], trace);
+    }
+    auto predecessor = [&](size_t path) -> std::optional<size_t> {
+      for (size_t q = 0; q < paths_.size(); ++q) {
+        if (q == path || !traced[q] || StreamKindOf(paths_[q]) != StreamKindOf(paths_[path])) continue;
+        if (PlanDistance(exits[q], entries[path]) <= PathJoinDistance) return q;
+      }
+      return {};
+    };
+    streams_.resize(paths_.size());
+    for (size_t p = 0; p < paths_.size(); ++p) {
+      streams_[p].Light = LightOf(paths_[p], group_);
+      if (streams_[p].Light >= 0 || !traced[p]) continue;
+      double distance = 0;
+      size_t at = p;
+      for (int step = 0; step < MaxStreamSteps; ++step) {
+        const std::optional<size_t> before = predecessor(at);
+        if (!before) break;
+        distance += paths_[*before].Length;
+        const int light = LightOf(paths_[*before], group_);
+        if (light >= 0) {
+          streams_[p] = {light, distance};
+          break;
+        }
+        at = *before;
+      }
+    }
+  }
+
   std::span<const TObjectPathInfo> paths_;
   const TAmpelGroup& group_;
+  std::vector<TStream> streams_;
   double length_;
   std::vector<TJump> jumps_;
   std::vector<TLightProgramme> programmes_;

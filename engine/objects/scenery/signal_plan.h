@@ -7,7 +7,9 @@
 //
 // Paths are followed as EvaluatePath draws them, in plan (heights ignored). Traffic on a
 // reverse path (PathDirection 1) runs from its end to its start; distances along a path
-// are counted from where its traffic enters it.
+// are counted from where its traffic enters it. A path without a light of its own that
+// continues another (its entry joins the other's exit) carries the traffic that passed the
+// other's light: it obeys that light, and the intergreen time counts from that light.
 #pragma once
 
 #include <cstddef>

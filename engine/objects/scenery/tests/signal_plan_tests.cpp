@@ -185,6 +185,27 @@ TEST(SignalPlanTest, CrossingPathsWithoutLightsOrYieldingAreUnprotected) {
   }
 }
 
+TEST(SignalPlanTest, APathWithoutALightContinuingALitOneObeysThatLight) {
+  // Path 0 (light 0) is the 5 m approach of path 1 (no light), which crosses path 2 (light
+  // 1) 15 m further on, 20 m along path 2.
+  const std::vector<TObjectPathInfo> paths = {Path({0, 0, -20}, 0, 5, Car, 0), Path({0, 0, -15}, 0, 35),
+                                              Path({-20, 0, 0}, 90, 40, Car, 1)};
+  const TAmpelGroup group =
+      Programme(60, {Light("north", {P(20, Green), P(3, Amber), P(37, Red)}),
+                     Light("east", {P(20, Red), P(2, RedAmber), P(20, Green), P(3, Amber), P(15, Red)})});
+  const TSignalPlan plan = AnalyseSignalPlan(paths, group);
+  EXPECT_TRUE(plan.Unprotected.empty());
+  ASSERT_EQ(plan.Intergreen.size(), 1u);
+  EXPECT_EQ(plan.Intergreen[0].ClearingPath, 1u);
+  EXPECT_EQ(plan.Intergreen[0].ClearingLight, 0);
+  // 3 + (5 + 15 + 6) / 10 - 20 / 11.1, the distance counted from light 0's stop line
+  EXPECT_NEAR(plan.Intergreen[0].Required, 3.0 + 26.0 / 10.0 - 20.0 / 11.1, 1e-5);
+  // Without the approach's light the crossing is unprotected.
+  std::vector<TObjectPathInfo> unlit = paths;
+  unlit[0].TrafficLight = -1;
+  EXPECT_EQ(AnalyseSignalPlan(unlit, group).Unprotected.size(), 1u);
+}
+
 TEST(SignalPlanTest, WhichStreamsCanCollide) {
   struct Case {
     uint8_t First;
