@@ -20,6 +20,7 @@
 #include "platform/gfx/d3d9_device.h"
 #include "platform/gfx/render_backend.h"
 #include "tools/objedit/core/render_command.h"
+#include "tools/objedit/core/signal_plan_report.h"
 
 namespace zarv::tools::objedit {
 
@@ -164,6 +165,10 @@ struct TObjectCheck {
   bool Loaded = false;
   std::unique_ptr<TComplMapObj> Object;
   std::vector<TBatchLogLine> Log;
+  // The junction safety analysis of a loaded object; its counts are what a strict check
+  // fails on.
+  TSignalPlan SignalPlan;
+  TSignalPlanCounts SignalPlanFindings;
 };
 
 TObjectCheck CheckObject(const std::string& argument, TLogCapture& capture) {
@@ -173,6 +178,10 @@ TObjectCheck CheckObject(const std::string& argument, TLogCapture& capture) {
   capture.Start();
   check.Loaded = LoadObjectCatchingErrors(*check.Object, check.File);
   check.Log = capture.Lines();
+  if (check.Loaded) {
+    check.SignalPlan = AnalyseSignalPlan(check.Object->CrossingPaths, check.Object->TrafficLights);
+    check.SignalPlanFindings = SignalPlanCounts(check.SignalPlan);
+  }
   return check;
 }
 
@@ -290,6 +299,7 @@ json CheckJson(const TObjectCheck& check) {
     result["near_misses"] = NearMissesJson(object);
     result["traffic_lights"] = TrafficLightsJson(object);
     result["traffic_light_marks"] = MarksJson(object);
+    result["signal_plan"] = SignalPlanJson(check.SignalPlan);
     result["spline_templates"] = TemplatesJson(object);
     result["scripts"] = NamesJson(object.ScriptFiles.Names);
     result["path_network_points"] = object.PathNetwork ? object.PathNetwork->Points.size() : 0;
@@ -341,6 +351,7 @@ void PrintCheck(const TObjectCheck& check, std::ostream& out) {
   if (check.Loaded) {
     for (const TPathNearMiss& nearMiss : FindPathNearMisses(object.CrossingPaths))
       out << "  warning: " << NearMissText(nearMiss) << "\n";
+    PrintSignalPlanSection(check.SignalPlan, object.TrafficLights, out);
   }
 }
 
