@@ -108,6 +108,10 @@ bool NearAnEnd(const TPathTrace& trace, TPlanPoint p) {
          PlanDistance(trace.Points.back(), p) <= SharedEndDistance;
 }
 
+bool NearEntry(const TObjectPathInfo& path, const TPathTrace& trace, TPlanPoint p) {
+  return PlanDistance(TravelStart(path, trace), p) <= SharedEndDistance;
+}
+
 double Cross(double ax, double az, double bx, double bz) {
   return ax * bz - az * bx;
 }
@@ -171,6 +175,9 @@ std::optional<TConflictPoint> FindConflictPoint(std::span<const TObjectPathInfo>
       if (!crossing) continue;
       // Meeting where both have an end: a fork, a merge or one path continuing the other.
       if (NearAnEnd(ta, crossing->Point) && NearAnEnd(tb, crossing->Point)) continue;
+      // A path that starts on the other leaves it there (a turn lane forking off a through
+      // lane); it does not cross it.
+      if (NearEntry(a, ta, crossing->Point) || NearEntry(b, tb, crossing->Point)) continue;
       consider(crossing->Point, crossing->Height, crossing->DistanceA, crossing->DistanceB, false);
     }
   }

@@ -242,6 +242,9 @@ TEST(SignalPlanTest, MergeIsAConflictPointAndForkIsNot) {
   std::vector<TObjectPathInfo> reversed = merge;
   for (TObjectPathInfo& path : reversed) path.PathDirection = 1;
   EXPECT_TRUE(AnalyseSignalPlan(reversed, TAmpelGroup{}).ConflictPoints.empty());
+  // A turn forking off the middle of a through lane leaves it; it does not cross it.
+  const std::vector<TObjectPathInfo> branch = {Path({0, 0, -10}, 0, 20), Path({0, 0, -5}, 0, 10, Car, -1, 8)};
+  EXPECT_TRUE(AnalyseSignalPlan(branch, TAmpelGroup{}).ConflictPoints.empty());
   // One path continuing another meets it at the joint only.
   const std::vector<TObjectPathInfo> chain = {Path({0, 0, -10}, 0, 10), Path({0, 0, 0}, 30, 10)};
   EXPECT_TRUE(AnalyseSignalPlan(chain, TAmpelGroup{}).ConflictPoints.empty());
