@@ -790,8 +790,9 @@ std::vector<TSignalFinding> SignalPlanFindings(const TSignalPlan& plan, const TA
                         static_cast<int>(unprotected.Point)});
   }
   for (const TIntergreenShortfall& shortfall : plan.Intergreen) {
+    // Just before the green ends: the green phase is the one to look at.
     findings.push_back({TFindingSeverity::Warning, IntergreenText(shortfall, lights), shortfall.ClearingLight,
-                        shortfall.GreenEnd, static_cast<int>(shortfall.Point)});
+                        std::max(0.0, shortfall.GreenEnd - 1e-3), static_cast<int>(shortfall.Point)});
   }
   for (const TMissingAmber& missing : plan.MissingAmber) {
     // The phase before the change is the green one.
