@@ -93,10 +93,12 @@ bool DrawObject(const TEditorOptions& options, TEditorAssets& assets, bool& load
   TEditorView view;
   AimCamera(options, view);
   TEditorRenderCache cache;
-  // As the editor shows an object: open path ends in their colour, near misses marked.
+  // As the editor shows an object: open path ends in their colour, near misses and conflict
+  // points marked.
   TEditorOverlay overlay;
   if (document.HasObject()) {
     ShowOpenEnds(document.Object->CrossingPaths, document.PathDisplays.Markers.size(), overlay);
+    ShowConflictPoints(document.SignalPlan(), overlay);
   }
   const TFrameRequest request{options.RenderWidth, options.RenderHeight, ViewTab, false};
   return RenderEditorFrame(cache, document, overlay, view, assets, request);

@@ -34,10 +34,11 @@ class TSignalPlanCache {
 constexpr D3DCOLOR ConflictMarkRed = D3DCOLOR_XRGB(230, 0, 0);
 constexpr D3DCOLOR ConflictMarkAmber = D3DCOLOR_XRGB(255, 176, 0);
 constexpr D3DCOLOR ConflictMarkGrey = D3DCOLOR_XRGB(150, 150, 150);
-// A conflict point is marked by a cross this long on the ground and a post of this height,
+// A conflict point is marked by a cross with arms this long on the ground and a post of
+// this height (seen from afar, as the near-miss posts are),
 // lifted a little so the strips beneath do not hide it.
-constexpr float ConflictMarkArm = 0.6f;
-constexpr float ConflictMarkPostHeight = 1.5f;
+constexpr float ConflictMarkArm = 1.0f;
+constexpr float ConflictMarkPostHeight = 3.0f;
 constexpr float ConflictMarkLift = 0.08f;
 
 D3DCOLOR ConflictMarkColor(TFindingSeverity severity);

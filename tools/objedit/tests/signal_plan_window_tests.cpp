@@ -101,11 +101,12 @@ TEST_F(SignalPlanLightWindow, FindingsFollowAnEditAndItsUndoAndNotARedraw) {
   for (int frame = 0; frame < 10; ++frame) form_->DrawTimeline();
   EXPECT_EQ(document_.SignalPlanComputations(), before);
 
-  // Light 1's green (its third phase) made red: no conflict, and the window says so.
+  // Light 1's green (its third phase) made red: no conflict, but a light that is never green.
   form_->Positions = TLightPositions{1, 2, 0};
   form_->RefreshLights();
   form_->RadioGroup1Click(0);
-  EXPECT_EQ(Texts(*form_->FindingsList), QStringList{"No findings."});
+  EXPECT_EQ(Texts(*form_->FindingsList),
+            QStringList{"never green: light 1 \"east\" has no green phase, used by path 1"});
   EXPECT_TRUE(form_->ConflictBand->Times().empty());
 
   ASSERT_TRUE(document_.UndoStack.Undo().Done);
