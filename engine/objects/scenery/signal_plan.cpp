@@ -190,12 +190,18 @@ std::optional<TConflictPoint> FindConflictPoint(std::span<const TObjectPathInfo>
   return best;
 }
 
-std::vector<TConflictPoint> FindConflictPoints(std::span<const TObjectPathInfo> paths) {
+// Every path that takes part, followed once; the others stay invalid.
+std::vector<TPathTrace> TracePaths(std::span<const TObjectPathInfo> paths) {
   std::vector<TPathTrace> traces;
   traces.reserve(paths.size());
   for (const TObjectPathInfo& path : paths) {
     traces.push_back(StreamKindOf(path) != TStreamKind::None ? TracePath(path) : TPathTrace{});
   }
+  return traces;
+}
+
+std::vector<TConflictPoint> FindConflictPoints(std::span<const TObjectPathInfo> paths,
+                                               const std::vector<TPathTrace>& traces) {
   std::vector<TConflictPoint> points;
   for (size_t a = 0; a < paths.size(); ++a) {
     if (!traces[a].Valid) continue;
@@ -515,11 +521,12 @@ class TAnalysis {
   TAnalysis(std::span<const TObjectPathInfo> paths, const TAmpelGroup& group)
       : paths_(paths), group_(group), length_(ProgrammeLength(group)), jumps_(JumpsOf(group, length_)) {
     for (const TAmpel& light : group.Lights) programmes_.push_back(BuildProgramme(light, length_));
+    traces_ = TracePaths(paths_);
     FindStreams();
   }
 
   TSignalPlan Run() {
-    plan_.ConflictPoints = FindConflictPoints(paths_);
+    plan_.ConflictPoints = FindConflictPoints(paths_, traces_);
     for (size_t p = 0; p < plan_.ConflictPoints.size(); ++p) AnalysePoint(p);
     FindMissingAmber();
     FindNeverGreen();
@@ -614,8 +621,7 @@ class TAnalysis {
     std::vector<TPlanPoint> entries(paths_.size()), exits(paths_.size());
     std::vector<bool> traced(paths_.size(), false);
     for (size_t p = 0; p < paths_.size(); ++p) {
-      const TPathTrace trace =
-          StreamKindOf(paths_[p]) != TStreamKind::None ? TracePath(paths_[p]) : TPathTrace{};
+      const TPathTrace& trace = traces_[p];
       if (!trace.Valid) continue;
       traced[p] = true;
       entries[p] = TravelStart(paths_[p], trace);
@@ -650,6 +656,7 @@ class TAnalysis {
 
   std::span<const TObjectPathInfo> paths_;
   const TAmpelGroup& group_;
+  std::vector<TPathTrace> traces_;
   std::vector<TStream> streams_;
   double length_;
   std::vector<TJump> jumps_;
