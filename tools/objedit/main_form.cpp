@@ -287,7 +287,10 @@ void Tform_objedit::DocumentChanged() {
     Document.Changed(Assets->TemplateList);
   } else {
     Document.RebuildPathDisplays();
+    ++Document.Revision;
   }
+  // From the analysis cached for this revision: an edit computes it once, frames never.
+  ShowConflictPoints(Document.SignalPlan(), Overlay);
   RefreshFields();
   RefreshUndoActions();
   RefreshCaption();

@@ -175,6 +175,16 @@ void TPathTab::CreateControls() {
   NearMissList->setWordWrap(true);
   NearMissList->setToolTip("Path ends that almost meet. Choose one to select its path and look at the gap.");
 
+  auto* conflictPointLabel = new QLabel("Conflict points of the path:");
+  conflictPointLabel->setObjectName("ConflictPointLabel");
+  ConflictPointList = new QListWidget();
+  ConflictPointList->setObjectName("ConflictPointList");
+  ConflictPointList->setWordWrap(true);
+  ConflictPointList->setToolTip(
+      "Where the selected path meets a path it can collide with; the view marks them red where both are "
+      "green "
+      "together, amber where the time between their greens is too short.");
+
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addWidget(Button2);
@@ -182,6 +192,8 @@ void TPathTab::CreateControls() {
   layout->addWidget(Button6);
   layout->addWidget(nearMissLabel);
   layout->addWidget(NearMissList, 1);
+  layout->addWidget(conflictPointLabel);
+  layout->addWidget(ConflictPointList, 1);
 }
 
 void TPathTab::ConnectControls() {
@@ -406,6 +418,22 @@ void TPathTab::RefreshNearMisses() {
   NearMissList->addItems(texts);
 }
 
+void TPathTab::RefreshConflictPoints() {
+  TEditorDocument& document = *host_.Document;
+  QStringList texts;
+  if (HasSelectedPath()) {
+    for (const std::string& text :
+         PathConflictPointTexts(document.SignalPlan(), static_cast<size_t>(document.SelectedPath)))
+      texts.push_back(FromWin1252(text));
+  }
+  QStringList shown;
+  for (int i = 0; i < ConflictPointList->count(); ++i) shown.push_back(ConflictPointList->item(i)->text());
+  if (shown == texts) return;
+  const QSignalBlocker block(ConflictPointList);
+  ConflictPointList->clear();
+  ConflictPointList->addItems(texts);
+}
+
 void TPathTab::RefreshOverlay() {
   const TEditorDocument& document = *host_.Document;
   TEditorOverlay& overlay = *host_.Overlay;
@@ -430,6 +458,7 @@ void TPathTab::RefreshFields() {
   }
   RefreshChangeMarks();
   RefreshNearMisses();
+  RefreshConflictPoints();
   RefreshOverlay();
   if (host_.OverlayChanged) host_.OverlayChanged();
 }

@@ -71,6 +71,8 @@ class TPathTab : public QWidget {
   QPushButton* Button1;  // "Delete act. Path"
   QPushButton* Button6;  // "Complete to..."
   QListWidget* NearMissList;
+  // Where the selected path meets paths it can collide with (junction safety check).
+  QListWidget* ConflictPointList;
 
   // The selected path's values (or empty fields without one), the index range, the
   // complete button's caption, the near-miss list and the overlay's open ends.
@@ -129,6 +131,7 @@ class TPathTab : public QWidget {
   void RefreshIndex();
   void RefreshButtons();
   void RefreshNearMisses();
+  void RefreshConflictPoints();
   void RefreshOverlay();
   // Runs the edit's command through the host and shows its error (a conversion text).
   void RunEdit(TPathEdit edit);

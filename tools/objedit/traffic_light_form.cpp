@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -27,6 +28,8 @@ constexpr int SliderStepsPerSecond = 10;
 constexpr int TimelineFontPixels = 11;
 // Room the designer left right of and below the diagram.
 constexpr int ImageMarginRight = 30;
+constexpr int ConflictBandHeight = 6;
+constexpr int FindingsListHeight = 110;
 constexpr int ImageMarginBottom = 50;
 
 QColor ToQColor(TTimelineColor color) {
@@ -272,7 +275,21 @@ void TForm_ampeledit::CreateControls() {
   ImageScroll->setObjectName("ImageScroll");
   ImageScroll->setWidget(Image1);
   ImageScroll->setWidgetResizable(false);
+  ConflictBand = new TConflictBand(*ImageScroll, this);
+  ConflictBand->setObjectName("ConflictBand");
+  ConflictBand->setToolTip("Times at which streams that cross are green together");
+  layout->addWidget(ConflictBand);
   layout->addWidget(ImageScroll, 1);
+  auto* findingsLabel = new QLabel("Junction safety:", this);
+  findingsLabel->setObjectName("FindingsLabel");
+  FindingsList = new QListWidget(this);
+  FindingsList->setObjectName("FindingsList");
+  FindingsList->setWordWrap(true);
+  FindingsList->setMaximumHeight(FindingsListHeight);
+  FindingsList->setToolTip(
+      "What the programme lets happen where paths meet. Choose one to make its light and phase current.");
+  layout->addWidget(findingsLabel);
+  layout->addWidget(FindingsList);
   layout->addWidget(StatusLabel);
 
   PlayTimer = new QTimer(this);
@@ -309,6 +326,13 @@ void TForm_ampeledit::ConnectControls() {
   connect(ApproachBox, &QCheckBox::clicked, this,
           [this](bool checked) { Playback.VehiclesApproach = checked; });
   connect(PlayTimer, &QTimer::timeout, this, guarded("PlayTimerTimer", [this] { PlayTimerTimer(); }));
+  for (auto signal : {&QListWidget::itemClicked, &QListWidget::itemActivated}) {
+    connect(FindingsList, signal, this, [this](QListWidgetItem* item) {
+      RunGuarded("FindingsListClick", [this, item] { FindingChosen(FindingsList->row(item)); });
+    });
+  }
+  connect(ImageScroll->horizontalScrollBar(), &QScrollBar::valueChanged, ConflictBand,
+          [this] { ConflictBand->update(); });
 }
 
 TLightTarget TForm_ampeledit::Target() {
@@ -370,7 +394,63 @@ void TForm_ampeledit::DrawTimeline() {
       Playback.Shown() ? std::optional<double>(Playback.Time()) : std::nullopt;
   objedit::DrawTimeline(target.Group, Controls.Current, Timeline, playTime);
   Image1->TimelineChanged();
+  RefreshFindings();
   FitToImage();
+}
+
+void TForm_ampeledit::RefreshFindings() {
+  const TComplMapObj* object = HasObject() ? document_.Object.get() : nullptr;
+  if (findingsRevision_ == document_.Revision && findingsObject_ == object) return;
+  findingsRevision_ = document_.Revision;
+  findingsObject_ = object;
+  findings_.clear();
+  std::vector<TTimeWindow> times;
+  if (object) {
+    const TSignalPlan& plan = document_.SignalPlan();
+    findings_ = SignalPlanFindings(plan, object->TrafficLights);
+    times = ConflictTimes(plan);
+  }
+  const QSignalBlocker block(FindingsList);
+  FindingsList->clear();
+  for (const TSignalFinding& finding : findings_) {
+    auto* item = new QListWidgetItem(FromWin1252(finding.Text), FindingsList);
+    if (finding.Severity == TFindingSeverity::Error) item->setForeground(QColor(200, 0, 0));
+    if (finding.Severity == TFindingSeverity::Warning) item->setForeground(QColor(160, 96, 0));
+  }
+  if (findings_.empty()) FindingsList->addItem(object ? "No findings." : "");
+  ConflictBand->SetTimes(std::move(times));
+}
+
+void TForm_ampeledit::FindingChosen(int row) {
+  if (row < 0 || static_cast<size_t>(row) >= findings_.size() || !HasObject()) return;
+  if (!ShowFinding(findings_[static_cast<size_t>(row)], document_.Object->TrafficLights, Positions)) return;
+  RefreshLights();
+  DrawTimeline();
+}
+
+TConflictBand::TConflictBand(QScrollArea& diagram, QWidget* parent) : QWidget(parent), diagram_(diagram) {
+  setFixedHeight(ConflictBandHeight);
+}
+
+void TConflictBand::SetTimes(std::vector<TTimeWindow> times) {
+  if (times.size() == times_.size() &&
+      std::equal(times.begin(), times.end(), times_.begin(), [](const TTimeWindow& a, const TTimeWindow& b) {
+        return a.Start == b.Start && a.End == b.End;
+      }))
+    return;
+  times_ = std::move(times);
+  update();
+}
+
+void TConflictBand::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  // The diagram's pixel columns, as far as it is scrolled, over the band's width.
+  const int origin = diagram_.frameWidth() - diagram_.horizontalScrollBar()->value();
+  for (const TTimeWindow& window : times_) {
+    const int x1 = origin + TimelineX(window.Start);
+    const int x2 = origin + TimelineX(window.End);
+    painter.fillRect(QRect(x1, 0, std::max(1, x2 - x1), height()), QColor(220, 0, 0));
+  }
 }
 
 void TForm_ampeledit::FitToImage() {

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -54,6 +55,22 @@ class TTimelineImage : public QWidget {
   const TTimelineRecorder& timeline_;
 };
 
+// The red band above the diagram over the programme times at which streams conflict,
+// scrolled along with the diagram.
+class TConflictBand : public QWidget {
+ public:
+  explicit TConflictBand(QScrollArea& diagram, QWidget* parent = nullptr);
+  void SetTimes(std::vector<TTimeWindow> times);
+  const std::vector<TTimeWindow>& Times() const { return times_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QScrollArea& diagram_;
+  std::vector<TTimeWindow> times_;
+};
+
 class TForm_ampeledit : public QDialog {
  public:
   TForm_ampeledit(TEditorDocument& document, TExecuteCommand execute, QWidget* parent = nullptr);
@@ -83,6 +100,8 @@ class TForm_ampeledit : public QDialog {
   QLineEdit* Edit7;
   TTimelineImage* Image1;
   QScrollArea* ImageScroll;
+  TConflictBand* ConflictBand;
+  QListWidget* FindingsList;  // the junction safety findings of the programme
   QPushButton* PlayButton;
   QSlider* TimeSlider;  // tenths of a second
   QCheckBox* ApproachBox;
@@ -120,6 +139,8 @@ class TForm_ampeledit : public QDialog {
   void TimeSliderChange();
   // After another object was loaded: the programme starts again, not playing.
   void DocumentReplaced();
+  // Choosing a finding makes its light and phase current.
+  void FindingChosen(int row);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -134,12 +155,18 @@ class TForm_ampeledit : public QDialog {
   bool AskBeforeDeleting(const char* question);
   void RefreshPlayControls();
   void FitToImage();
+  // The findings list and the band, from the analysis cached for the document's revision;
+  // nothing is redrawn while the revision stays.
+  void RefreshFindings();
 
   TEditorDocument& document_;
   TExecuteCommand execute_;
   // Stand-ins edited while no object is loaded: the window then shows an empty system.
   TAmpelGroup noGroup_;
   std::vector<TObjectPathInfo> noPaths_;
+  std::vector<TSignalFinding> findings_;
+  std::optional<uint64_t> findingsRevision_;
+  const TComplMapObj* findingsObject_ = nullptr;
 };
 
 // The main view's "Play" toggle and time slider, on the "View" tab: they drive the

@@ -13,14 +13,14 @@ Junctions
 [fixed]
 
 [traffic_lights_group]
-60
+70
 
 [traffic_light]
 North-South
 
 [phase]
 0
-28
+30
 
 [phase]
 3
@@ -32,7 +32,11 @@ North-South
 
 [phase]
 9
-4
+3
+
+[phase]
+0
+9
 
 [approachdist]
 25
@@ -42,30 +46,30 @@ East-West
 
 [phase]
 6
-26
+24
 
 [phase]
 9
-4
+3
 
 [phase]
 0
-28
+39
 
 [phase]
 3
-2
+4
 
 [traffic_light_stop]
 0
-28
+20.0
 1
 
 [traffic_light_jump]
 1
-58
+10.0
 1
-0
+24.0
 
 [splinehelper]
 Splines\Zarv_Demo\two_lane_road.sli
@@ -122,6 +126,10 @@ Cars, straight on
 [use_traffic_light]
 1
 
+[blockpath]
+11
+0
+
 [path]
 10
 1.75
@@ -138,6 +146,10 @@ Cars, straight on
 
 [use_traffic_light]
 1
+
+[blockpath]
+11
+0
 
 [path]
 3.25
@@ -156,6 +168,10 @@ Cars, straight on
 [use_traffic_light]
 0
 
+[blockpath]
+10
+0
+
 [path]
 -3.25
 10
@@ -171,6 +187,10 @@ Cars, straight on
 0
 
 [use_traffic_light]
+0
+
+[blockpath]
+10
 0
 
 Cars, south to east (right turn)
@@ -238,6 +258,18 @@ Cars, west to north (left turn)
 3.5
 0
 2
+
+[blockpath]
+1
+0
+
+[blockpath]
+10
+0
+
+[blockpath]
+11
+0
 
 People: round the north-west corner and over two crossings
 
@@ -313,6 +345,9 @@ A tram line along the grass middle, in two pieces that join at the centre
 2
 0
 
+[use_traffic_light]
+0
+
 [path]
 0
 0
@@ -325,6 +360,13 @@ A tram line along the grass middle, in two pieces that join at the centre
 2
 1.435
 2
+0
+
+[use_traffic_light]
+0
+
+[blockpath]
+10
 0
 
 [model]

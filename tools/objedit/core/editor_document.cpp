@@ -11,6 +11,7 @@ namespace zarv::tools::objedit {
 TEditorDocument::~TEditorDocument() {
   // The history refers to the object's lists, the instance to the object.
   UndoStack.Clear();
+  ++Revision;
   TemplateSegments.clear();
   Instance.reset();
   Object.reset();
@@ -39,6 +40,7 @@ bool TEditorDocument::TakeLoadedObject(std::unique_ptr<TComplMapObj> object, boo
   instance->ParentMatrix = &IdentityMatrix;
 
   UndoStack.Clear();
+  ++Revision;
   TemplateSegments.clear();
   Instance.reset();
   Object = std::move(object);
@@ -127,6 +129,7 @@ void TEditorDocument::ClearSelection() {
 }
 
 void TEditorDocument::Changed(TSplineObjMan& templateList) {
+  ++Revision;
   if (!Object) return;
   const int pathCount = static_cast<int>(Object->CrossingPaths.size());
   if (SelectedPath >= pathCount) SelectedPath = pathCount - 1;

@@ -13,6 +13,7 @@
 #include "engine/splines/spline_obj_man.h"
 #include "engine/splines/spline_segment.h"
 #include "tools/objedit/core/path_displays.h"
+#include "tools/objedit/core/signal_plan_view.h"
 #include "tools/objedit/core/undo_stack.h"
 
 namespace zarv::tools::objedit {
@@ -52,6 +53,13 @@ class TEditorDocument {
   // "Complete to..." is off. Not an edit: the history stays as it is.
   void ClearSelection();
 
+  // Moves on with every load and every Changed(): what is derived from the object is
+  // computed again only when it moved.
+  uint64_t Revision = 0;
+  // The junction safety analysis of the object as of Revision (computed on first use).
+  const TSignalPlan& SignalPlan() { return signalPlan_.Get(Object.get(), Revision); }
+  size_t SignalPlanComputations() const { return signalPlan_.Computations(); }
+
   std::unique_ptr<TComplMapObj> Object;
   std::unique_ptr<TComplMapObjInst> Instance;
   std::string FileName;
@@ -77,6 +85,7 @@ class TEditorDocument {
   // The templates the segments were last built from: an edit of the paths leaves them as
   // they are, and then nothing is generated again.
   std::vector<TSplineHelper> builtTemplates_;
+  TSignalPlanCache signalPlan_;
 };
 
 }  // namespace zarv::tools::objedit

@@ -28,6 +28,9 @@ struct TEditorOverlay {
   std::vector<std::optional<D3DCOLOR>> MarkerColors;
   // Lines drawn on top (near misses between path ends).
   std::vector<TOverlayLine> Lines;
+  // Marks on the points where paths conflict, coloured by what the programme lets happen
+  // there; drawn on top like Lines.
+  std::vector<TOverlayLine> ConflictMarks;
   // Something in the view moves by itself (a programme playing): frames follow one another
   // while this is set, and come only when something changes otherwise.
   bool Animating = false;

@@ -324,6 +324,7 @@ bool RenderEditorFrame(TEditorRenderCache& cache, TEditorDocument& document, con
   PrepareRenderStates();
   DrawGhostStrips(cache.GhostStrips);
   DrawOverlayLines(overlay.Lines);
+  DrawOverlayLines(overlay.ConflictMarks);
   PrepareRenderStates();
   D3DDevice->SetTexture(0, nullptr);
   D3DDevice->EndScene();

@@ -24,6 +24,7 @@
 #include "tools/objedit/core/document_prompts.h"
 #include "tools/objedit/core/object_warnings.h"
 #include "tools/objedit/core/render_command.h"
+#include "tools/objedit/core/signal_plan_report.h"
 
 namespace zarv::tools::objedit {
 
@@ -235,16 +236,19 @@ struct TObjectCheck {
   std::vector<TBatchLogLine> Log;
   TTextureReport Textures;
   std::vector<std::string> Warnings;  // ObjectWarnings
+  // The junction safety analysis of a loaded object.
+  TSignalPlan SignalPlan;
+  TSignalPlanCounts SignalPlanFindings;
 
   // Anything a strict check fails on: a log line, a missing file, a gap between path ends,
-  // a warning about the object's content.
+  // a warning about the object's content, a finding of the junction safety analysis.
   bool Warned() const {
     if (!Log.empty() || !Textures.Missing.empty() || !Warnings.empty()) return true;
     if (!Loaded) return false;
     for (const TSplineHelper& helper : Object->SplineHelpers) {
       if (!FileExists(helper.Path)) return true;
     }
-    return !FindPathNearMisses(Object->CrossingPaths).empty();
+    return SignalPlanFindings.Total() > 0 || !FindPathNearMisses(Object->CrossingPaths).empty();
   }
 };
 
@@ -258,7 +262,11 @@ TObjectCheck CheckObject(const std::string& file, const std::string& mainFolder,
   check.Loaded = LoadObjectCatchingErrors(*check.Object, check.File);
   check.Log = capture.Lines();
   check.Textures = LookedUpTextures(mainFolder);
-  if (check.Loaded) check.Warnings = ObjectWarnings(*check.Object);
+  if (check.Loaded) {
+    check.Warnings = ObjectWarnings(*check.Object);
+    check.SignalPlan = AnalyseSignalPlan(check.Object->CrossingPaths, check.Object->TrafficLights);
+    check.SignalPlanFindings = SignalPlanCounts(check.SignalPlan);
+  }
   return check;
 }
 
@@ -394,6 +402,7 @@ json CheckJson(const TObjectCheck& check) {
     result["near_misses"] = NearMissesJson(object);
     result["traffic_lights"] = TrafficLightsJson(object);
     result["traffic_light_marks"] = MarksJson(object);
+    result["signal_plan"] = SignalPlanJson(check.SignalPlan);
     result["spline_templates"] = TemplatesJson(object);
     result["scripts"] = NamesJson(object.ScriptFiles.Names);
     result["path_network_points"] = object.PathNetwork ? object.PathNetwork->Points.size() : 0;
@@ -447,6 +456,7 @@ void PrintCheck(const TObjectCheck& check, std::ostream& out) {
     for (const TPathNearMiss& nearMiss : FindPathNearMisses(object.CrossingPaths))
       out << "  warning: " << NearMissText(nearMiss) << "\n";
     for (const std::string& warning : check.Warnings) out << "  warning: " << Utf8(warning) << "\n";
+    PrintSignalPlanSection(check.SignalPlan, object.TrafficLights, out);
   }
 }
 

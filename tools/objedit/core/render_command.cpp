@@ -93,6 +93,7 @@ void ShowDocumentAsPicture(TEditorDocument& document, TEditorOverlay& overlay) {
   if (!document.HasObject()) return;
   document.ClearSelection();
   ShowOpenEnds(document.Object->CrossingPaths, document.PathDisplays.Markers.size(), overlay);
+  ShowConflictPoints(document.SignalPlan(), overlay);
 }
 
 namespace {
