@@ -27,7 +27,9 @@ int RunBatch(const TCommonOptions& common) {
     std::fprintf(stderr, "ZarvObjEdit: %s\n", options.Error.c_str());
     return 1;
   }
-  return RunObjectBatch(options, ChooseMainFolder(options, RunningProgramFolder()), std::cout, std::cerr);
+  const std::string programFolder = RunningProgramFolder();
+  return RunObjectBatch(options, ChooseMainFolder(options, programFolder), std::cout, std::cerr,
+                        CurrentLocalTime, InstalledDataFolder(programFolder));
 }
 #endif
 

@@ -85,16 +85,18 @@ void ReleaseEditorDevice(IDirect3D9*& direct3D) {
   }
 }
 
-std::unique_ptr<TEditorAssets> LoadEditorAssets(const std::string& mainFolder) {
+std::unique_ptr<TEditorAssets> LoadEditorAssets(const std::string& mainFolder,
+                                                const std::string& installedFolder) {
   auto assets = std::make_unique<TEditorAssets>();
+  const THelperFiles files = FindHelperFiles(mainFolder, installedFolder);
   if (TextureManager) {
-    for (int i = 0; i < PathTextureCount; ++i) {
-      assets->PathTextures[static_cast<size_t>(i)] =
-          RegisterPathTexture(PathTextureNames[static_cast<size_t>(i)], assets->Problems);
-    }
+    for (size_t i = 0; i < files.PathTextures.size(); ++i)
+      assets->PathTextures[i] = RegisterPathTexture(files.PathTextures[i].c_str(), assets->Problems);
   }
-  assets->StripSpline = LoadStripSpline(StripSplinePath(mainFolder), assets->Problems);
-  assets->MarkerMesh = LoadMarkerMesh(MarkerMeshPath(mainFolder), assets->Problems);
+  assets->StripSpline = LoadStripSpline(files.StripSpline, assets->Problems);
+  assets->MarkerMesh = LoadMarkerMesh(files.MarkerMesh, assets->Problems);
+  assets->InstalledNote = InstalledHelpersNote(files);
+  if (!assets->InstalledNote.empty()) WriteLog(assets->InstalledNote, LogLevel::Information);
   for (const std::string& problem : assets->Problems) WriteLog(problem, LogLevel::Warning);
   return assets;
 }
