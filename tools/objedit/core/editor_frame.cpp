@@ -25,13 +25,13 @@ int32_t RegisterPathTexture(const char* name, std::vector<std::string>& problems
 std::unique_ptr<TSplineObject> LoadStripSpline(const std::string& fileName,
                                                std::vector<std::string>& problems) {
   if (!FileExists(fileName)) {
-    problems.push_back("Strip spline \"" + fileName + "\" is missing");
+    problems.push_back("Strip spline \"" + ToOsPath(fileName) + "\" is missing");
     return nullptr;
   }
   try {
     return std::make_unique<TSplineObject>(fileName);
   } catch (const std::exception& e) {
-    problems.push_back("Strip spline \"" + fileName + "\": " + e.what());
+    problems.push_back("Strip spline \"" + ToOsPath(fileName) + "\": " + e.what());
     return nullptr;
   }
 }
@@ -43,11 +43,11 @@ std::unique_ptr<TD3DMeshFileObject> LoadMarkerMesh(const std::string& fileName,
   try {
     loaded = FileExists(fileName) && mesh->Load(fileName, ExtractFilePath(fileName) + "texture\\");
   } catch (const std::exception& e) {
-    problems.push_back("Marker mesh \"" + fileName + "\": " + e.what());
+    problems.push_back("Marker mesh \"" + ToOsPath(fileName) + "\": " + e.what());
     return nullptr;
   }
   if (!loaded || !mesh->Mesh) {
-    problems.push_back("Marker mesh \"" + fileName + "\" could not be loaded");
+    problems.push_back("Marker mesh \"" + ToOsPath(fileName) + "\" could not be loaded");
     return nullptr;
   }
   return mesh;

@@ -189,7 +189,10 @@ TEST_F(ObjEditBatch, AnInstalledTreeDrawsWithItsOwnHelperFilesAndImporter) {
   stdfs::remove(tree / "share/zarv/helper/ks.x");
   const ProgramRunResult noMarker = RunProgramFile(tree / "bin/ZarvObjEdit", render);
   EXPECT_EQ(noMarker.ExitCode, 1) << noMarker.Err;
-  EXPECT_NE(noMarker.Err.find("Marker mesh"), std::string::npos) << noMarker.Err;
+  // The file named as the system spells it.
+  EXPECT_NE(noMarker.Err.find("Marker mesh \"" + (tree / "helper/ks.x").string() + "\" could not be loaded"),
+            std::string::npos)
+      << noMarker.Err;
 }
 
 }  // namespace
