@@ -6,7 +6,7 @@ FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 10
 
-.PHONY: all deps configure build programs demo test unit-tests bench fuzz fuzz-build format clean
+.PHONY: all deps configure build programs package demo test unit-tests bench fuzz fuzz-build format clean
 
 all: build
 
@@ -23,6 +23,12 @@ build: configure
 # The programs only, so a first build is quick.
 programs: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target zarv_programs
+
+# The Debian package build/zarv_VERSION_ARCH.deb (install it with apt install ./build/zarv_*.deb):
+# cpack packs what the programs target built (CMake's own package target would build
+# the tests and benchmarks too).
+package: programs
+	cd $(BUILD_DIR) && cpack --config CPackConfig.cmake
 
 demo: programs
 	bash scripts/demo.sh $(BUILD_DIR)

@@ -10,6 +10,7 @@ packages=(
   libassimp-dev assimp-utils zlib1g-dev libsquish-dev libstb-dev libopenal-dev libxkbcommon-dev
   nlohmann-json3-dev
   xvfb xauth libgl1-mesa-dri mesa-utils fonts-dejavu-core
+  help2man file dpkg-dev lintian desktop-file-utils appstream shared-mime-info
 )
 
 missing=()

@@ -48,14 +48,29 @@ HRESULT Fail(HRESULT hr, std::string text) {
   return hr;
 }
 
-// The helper program: ZARV_XIMPORT when set, else zarv_ximport next to the running program.
+// The helper program: ZARV_XIMPORT when set, else the first candidate that exists. When none
+// does, the one beside the program is named in the error.
 std::string ImportHelperPath() {
   if (const char* named = std::getenv(XImportHelperVariable); named && *named) return named;
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return XImportHelperName;
-  return (self.parent_path() / XImportHelperName).string();
+  const std::vector<std::string> candidates = XImportHelperCandidates(self.string());
+  for (const std::string& candidate : candidates) {
+    if (std::filesystem::exists(candidate, ec)) return candidate;
+  }
+  return candidates.front();
 }
+
+}  // namespace
+
+std::vector<std::string> XImportHelperCandidates(const std::string& programFile) {
+  const std::filesystem::path folder = std::filesystem::path(programFile).parent_path();
+  return {(folder / XImportHelperName).string(),
+          (folder.parent_path() / "lib" / "zarv" / XImportHelperName).string()};
+}
+
+namespace {
 
 // The file's bytes in an anonymous memory file, to become the helper's standard input.
 int MemoryFileWith(const void* memory, size_t size) {

@@ -20,11 +20,15 @@ namespace zarv::platform {
 
 // Files beyond this size are refused before parsing.
 inline constexpr size_t MaxXFileBytes = 256u << 20;
-// The helper program, found next to the running program; the environment variable names
-// another place (tests and tools run from elsewhere).
+// The helper program, found next to the running program or in lib/zarv under the folder
+// above it (an installed tree, where it lives beside the window libraries); the environment
+// variable names another place (tests and tools run from elsewhere).
 inline constexpr const char* XImportHelperName = "zarv_ximport";
 inline constexpr const char* XImportHelperVariable = "ZARV_XIMPORT";
 inline constexpr const char* XImportTagsSwitch = "--tags";
+
+// Where the helper is looked for when the environment names none, in order.
+std::vector<std::string> XImportHelperCandidates(const std::string& programFile);
 
 struct MergedMaterial {
   D3DMATERIAL9 Material;

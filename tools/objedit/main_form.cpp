@@ -546,7 +546,8 @@ bool Tform_objedit::FormActivate() {
     return false;
   }
   PrepareEditorDevice();
-  Assets = LoadEditorAssets(MainFolder);
+  Assets = LoadEditorAssets(MainFolder, InstalledDataFolder(RunningProgramFolder()));
+  if (!Assets->InstalledNote.empty()) statusBar()->showMessage(FromWin1252(Assets->InstalledNote));
   Panel1->SetRenderFrame([this] { RenderFrame(); });
   return true;
 }

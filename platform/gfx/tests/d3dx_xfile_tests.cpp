@@ -196,6 +196,15 @@ TEST_F(XFileTest, AMissingImporterProgramIsReported) {
             "X file could not be read: the importer program /nonexistent/zarv_ximport could not be started");
 }
 
+// In the build folder the helper sits beside the programs; in an installed tree beside the
+// window libraries in lib/zarv.
+TEST(XImportHelper, IsLookedForBesideTheProgramThenInTheInstalledLibraryFolder) {
+  EXPECT_EQ(XImportHelperCandidates("/opt/zarv/bin/ZarvObjEdit"),
+            (std::vector<std::string>{"/opt/zarv/bin/zarv_ximport", "/opt/zarv/lib/zarv/zarv_ximport"}));
+  EXPECT_EQ(XImportHelperCandidates("/usr/bin/Strelvo"),
+            (std::vector<std::string>{"/usr/bin/zarv_ximport", "/usr/lib/zarv/zarv_ximport"}));
+}
+
 TEST_F(XFileTest, SavedTextLoadsBackWithMaterials) {
   struct Vertex40 {
     float X, Y, Z, Nx, Ny, Nz, U, V, U2, V2;

@@ -18,9 +18,11 @@
 namespace zarv::tools::lakivo {
 namespace {
 
+// A batch run needs both files; the window asks for what is not named (so a configuration
+// opened from the file manager is enough to start).
 std::string CheckArguments(const TCommonOptions& options) {
   std::string problem = UnknownOptionProblem(options.Rest);
-  if (problem.empty() && options.Rest.size() != 2 && (options.NoWindow || !options.Rest.empty()))
+  if (problem.empty() && (options.NoWindow ? options.Rest.size() != 2 : options.Rest.size() > 2))
     problem = "name the repaint configuration (.rpc) and the painted bitmap, in this order";
   return problem;
 }
@@ -31,8 +33,9 @@ TProgramInfo ProgramInfo() {
           "The repaint baker: bakes a painted bitmap with the images its repaint configuration\n"
           "(.rpc) names into a finished texture, BITMAP.dds beside the bitmap. In the window\n"
           "\"Convert\" asks for the configuration and the bitmap (or takes them from the command\n"
-          "line or from files dropped on the window), shows the bitmap, asks before baking and\n"
-          "then shows the result. With --no-window both files are needed and the bake runs\n"
+          "line or from files dropped on the window, asking for the one not given), shows the\n"
+          "bitmap, asks before baking and then shows the result. With --no-window both files are needed and "
+          "the bake runs\n"
           "without asking; the file written is named on stdout.\n\n" +
               CommonOptionsHelp(),
           CheckArguments};

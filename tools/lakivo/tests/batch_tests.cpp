@@ -43,6 +43,20 @@ TEST_F(LakivoBatch, FailuresGiveStatusOneAndAReason) {
 namespace zarv::tools::lakivo {
 namespace {
 
+// The window starts with the configuration alone (the file manager opens an .rpc so) and
+// asks for the bitmap; a batch run still needs both.
+TEST_F(LakivoBatch, TheWindowStartsWithTheConfigurationAloneABatchRunNeedsBoth) {
+  const char* wantsBoth = "name the repaint configuration (.rpc) and the painted bitmap";
+  const ProgramRunResult window = RunBuiltProgram("Lakivo", {Q(Path("paint.rpc"))});
+  EXPECT_EQ(window.Err.find(wantsBoth), std::string::npos) << window.Err;
+  const ProgramRunResult tooMany = RunBuiltProgram("Lakivo", {"a.rpc", "b.bmp", "c.bmp"});
+  EXPECT_EQ(tooMany.ExitCode, 1);
+  EXPECT_NE(tooMany.Err.find(wantsBoth), std::string::npos) << tooMany.Err;
+  const ProgramRunResult batch = RunLakivo({Q(Path("paint.rpc"))});
+  EXPECT_EQ(batch.ExitCode, 1);
+  EXPECT_NE(batch.Err.find(wantsBoth), std::string::npos) << batch.Err;
+}
+
 TEST_F(LakivoBatch, HelpAndUnknownOptionsNeedNoDisplay) {
   ExpectUsageHandling("Lakivo", {"Usage: Lakivo", "CONFIG.rpc BITMAP.bmp", "BITMAP.dds"});
   ExpectNoDisplayRefusal("Lakivo");

@@ -28,7 +28,9 @@ int RunBatch(const TCommonOptions& common) {
     std::fprintf(stderr, "ZarvObjEdit: %s\n", options.Error.c_str());
     return 1;
   }
-  return RunObjectBatch(options, ChooseMainFolder(options, RunningProgramFolder()), std::cout, std::cerr);
+  const std::string programFolder = RunningProgramFolder();
+  return RunObjectBatch(options, ChooseMainFolder(options, programFolder), std::cout, std::cerr,
+                        CurrentLocalTime, InstalledDataFolder(programFolder));
 }
 #endif
 
@@ -64,7 +66,8 @@ TProgramInfo ProgramInfo() {
           "The junction and scenery-object editor: edits the crossing paths, spline templates\n"
           "and traffic lights of scenery objects (.sco). It works in a main folder, by default\n"
           "the parent of the program's folder, and draws with the helper files\n"
-          "helper\\path.sli, helper\\ks.x and texture\\helper_path_*.bmp found there.\n\n"
+          "helper\\path.sli, helper\\ks.x and texture\\helper_path_*.bmp found there; the ones\n"
+          "it lacks come from the installed copy, share/zarv beside the program's folder.\n\n"
           "  --main-folder DIR       work in DIR instead\n\n"
           "Batch commands (with --no-window):\n"
           "  --render FILE.sco OUT.png [--size WxH] [--yaw DEG] [--pitch DEG] [--distance M]\n"

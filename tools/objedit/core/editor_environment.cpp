@@ -68,6 +68,46 @@ std::string RunningProgramFolder() {
   return ToContentPath(program.parent_path().string());
 }
 
+std::string InstalledDataFolder(const std::string& programFolder) {
+  if (programFolder.empty()) return {};
+  return InMainFolder(MainFolderForProgramFolder(programFolder), "share\\zarv");
+}
+
+namespace {
+
+// The name to read a helper file by (see THelperFiles); notes the ones taken from the
+// installed copy.
+std::string LocateHelperFile(const std::string& mainFolder, const std::string& relativeName,
+                             bool keepRelative, THelperFiles& files) {
+  const std::string inMainFolder = InMainFolder(mainFolder, relativeName);
+  const std::string ownName = keepRelative ? relativeName : inMainFolder;
+  if (FileExists(inMainFolder) || files.InstalledFolder.empty()) return ownName;
+  const std::string installed = InMainFolder(files.InstalledFolder, relativeName);
+  if (!FileExists(installed)) return ownName;
+  files.FromInstalledCopy.push_back(relativeName);
+  return installed;
+}
+
+}  // namespace
+
+THelperFiles FindHelperFiles(const std::string& mainFolder, const std::string& installedFolder) {
+  THelperFiles files;
+  files.InstalledFolder = installedFolder;
+  for (size_t i = 0; i < PathTextureNames.size(); ++i)
+    files.PathTextures[i] = LocateHelperFile(mainFolder, PathTextureNames[i], true, files);
+  files.StripSpline = LocateHelperFile(mainFolder, StripSplineFile, false, files);
+  files.MarkerMesh = LocateHelperFile(mainFolder, MarkerMeshFile, false, files);
+  return files;
+}
+
+std::string InstalledHelpersNote(const THelperFiles& files) {
+  if (files.FromInstalledCopy.empty()) return {};
+  std::string names;
+  for (const std::string& name : files.FromInstalledCopy) names += (names.empty() ? "" : ", ") + name;
+  return "The main folder lacks helper files; the installed ones in \"" + ToOsPath(files.InstalledFolder) +
+         "\" are used: " + names;
+}
+
 namespace {
 
 // "--pitch=-30" is "--pitch" "-30": a negative value in a word of its own would read as an

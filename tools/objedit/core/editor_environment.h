@@ -31,6 +31,27 @@ std::string MarkerMeshPath(const std::string& mainFolder);
 // mainFolder + "\\" + a name relative to it.
 std::string InMainFolder(const std::string& mainFolder, const std::string& relativeName);
 
+// The installed copy of the helper files and of the demo content: share/zarv under the
+// folder above the program's (an installed tree; the build lays the same copy out in the
+// build folder). A content path.
+std::string InstalledDataFolder(const std::string& programFolder);
+
+// Where each helper file is read from: the main folder when it has the file, else the
+// installed copy when that has it (so an object opened from anywhere draws as in the demo).
+// A file that is in neither keeps its main-folder name and is reported missing when used.
+struct THelperFiles {
+  // Names relative to the main folder (the working folder) or full names in the installed copy.
+  std::array<std::string, PathTextureCount> PathTextures;
+  std::string StripSpline;
+  std::string MarkerMesh;
+  std::string InstalledFolder;
+  // The relative names of the files taken from the installed copy.
+  std::vector<std::string> FromInstalledCopy;
+};
+THelperFiles FindHelperFiles(const std::string& mainFolder, const std::string& installedFolder);
+// What the editor says once when it uses installed helper files; "" when it uses none.
+std::string InstalledHelpersNote(const THelperFiles& files);
+
 // The program lives in a sub-folder of the main folder: the main folder is the parent of
 // the program's folder (content paths, without a trailing separator).
 std::string MainFolderForProgramFolder(const std::string& programFolder);

@@ -27,13 +27,13 @@ int32_t RegisterPathTexture(const char* name, std::vector<std::string>& problems
 std::unique_ptr<TSplineObject> LoadStripSpline(const std::string& fileName,
                                                std::vector<std::string>& problems) {
   if (!FileExists(fileName)) {
-    problems.push_back("Strip spline \"" + fileName + "\" is missing");
+    problems.push_back("Strip spline \"" + ToOsPath(fileName) + "\" is missing");
     return nullptr;
   }
   try {
     return std::make_unique<TSplineObject>(fileName);
   } catch (const std::exception& e) {
-    problems.push_back("Strip spline \"" + fileName + "\": " + e.what());
+    problems.push_back("Strip spline \"" + ToOsPath(fileName) + "\": " + e.what());
     return nullptr;
   }
 }
@@ -45,11 +45,11 @@ std::unique_ptr<TD3DMeshFileObject> LoadMarkerMesh(const std::string& fileName,
   try {
     loaded = FileExists(fileName) && mesh->Load(fileName, ExtractFilePath(fileName) + "texture\\");
   } catch (const std::exception& e) {
-    problems.push_back("Marker mesh \"" + fileName + "\": " + e.what());
+    problems.push_back("Marker mesh \"" + ToOsPath(fileName) + "\": " + e.what());
     return nullptr;
   }
   if (!loaded || !mesh->Mesh) {
-    problems.push_back("Marker mesh \"" + fileName + "\" could not be loaded");
+    problems.push_back("Marker mesh \"" + ToOsPath(fileName) + "\" could not be loaded");
     return nullptr;
   }
   return mesh;
@@ -87,16 +87,18 @@ void ReleaseEditorDevice(IDirect3D9*& direct3D) {
   }
 }
 
-std::unique_ptr<TEditorAssets> LoadEditorAssets(const std::string& mainFolder) {
+std::unique_ptr<TEditorAssets> LoadEditorAssets(const std::string& mainFolder,
+                                                const std::string& installedFolder) {
   auto assets = std::make_unique<TEditorAssets>();
+  const THelperFiles files = FindHelperFiles(mainFolder, installedFolder);
   if (TextureManager) {
-    for (int i = 0; i < PathTextureCount; ++i) {
-      assets->PathTextures[static_cast<size_t>(i)] =
-          RegisterPathTexture(PathTextureNames[static_cast<size_t>(i)], assets->Problems);
-    }
+    for (size_t i = 0; i < files.PathTextures.size(); ++i)
+      assets->PathTextures[i] = RegisterPathTexture(files.PathTextures[i].c_str(), assets->Problems);
   }
-  assets->StripSpline = LoadStripSpline(StripSplinePath(mainFolder), assets->Problems);
-  assets->MarkerMesh = LoadMarkerMesh(MarkerMeshPath(mainFolder), assets->Problems);
+  assets->StripSpline = LoadStripSpline(files.StripSpline, assets->Problems);
+  assets->MarkerMesh = LoadMarkerMesh(files.MarkerMesh, assets->Problems);
+  assets->InstalledNote = InstalledHelpersNote(files);
+  if (!assets->InstalledNote.empty()) WriteLog(assets->InstalledNote, LogLevel::Information);
   for (const std::string& problem : assets->Problems) WriteLog(problem, LogLevel::Warning);
   return assets;
 }

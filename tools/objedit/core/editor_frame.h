@@ -26,6 +26,8 @@ struct TEditorAssets {
   TSplineObjMan TemplateList;
   // One line per helper file that could not be used, for the log.
   std::vector<std::string> Problems;
+  // Said once when helper files come from the installed copy (InstalledHelpersNote).
+  std::string InstalledNote;
 
   TEditorAssets() { PathTextures.fill(-1); }
 };
@@ -40,9 +42,11 @@ void PrepareEditorDevice();
 // one) are released; both pointers are left empty.
 void ReleaseEditorDevice(IDirect3D9*& direct3D);
 // Registers the path textures (names relative to the working folder, which is the main
-// folder) and loads the strip spline and the marker mesh from the main folder. Needs the
-// managers of PrepareEditorDevice.
-std::unique_ptr<TEditorAssets> LoadEditorAssets(const std::string& mainFolder);
+// folder) and loads the strip spline and the marker mesh from the main folder; a file the
+// main folder lacks is taken from installedFolder when that has it (none when empty). Needs
+// the managers of PrepareEditorDevice.
+std::unique_ptr<TEditorAssets> LoadEditorAssets(const std::string& mainFolder,
+                                                const std::string& installedFolder = {});
 
 // Grey, as the editor's background.
 constexpr D3DCOLOR BackgroundColor = D3DCOLOR_XRGB(128, 128, 128);

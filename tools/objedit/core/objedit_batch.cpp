@@ -460,6 +460,14 @@ void PrintCheck(const TObjectCheck& check, std::ostream& out) {
   }
 }
 
+// The editor would draw with helper files of the installed copy: said once, before the
+// objects (on err with --json, whose output is one object per line).
+void SayInstalledHelpers(const std::string& mainFolder, const std::string& installedFolder,
+                         std::ostream& out) {
+  const std::string note = InstalledHelpersNote(FindHelperFiles(mainFolder, installedFolder));
+  if (!note.empty()) out << "note: " << Utf8(note) << "\n";
+}
+
 int RunCheck(const TEditorOptions& options, const std::string& mainFolder, std::ostream& out,
              std::ostream& err) {
   // Names on the command line mean the folder the command was started in.
@@ -519,7 +527,7 @@ int RunResave(const TEditorOptions& options, const std::string& mainFolder, std:
 }  // namespace
 
 int RunObjectBatch(const TEditorOptions& options, const std::string& mainFolder, std::ostream& out,
-                   std::ostream& err, const TClock& clock) {
+                   std::ostream& err, const TClock& clock, const std::string& installedFolder) {
   if (!options.Check && !options.Resave && !options.Render) {
     err << "ZarvObjEdit: --no-window wants --render, --check or --resave\n";
     return 2;
@@ -532,9 +540,10 @@ int RunObjectBatch(const TEditorOptions& options, const std::string& mainFolder,
   try {
     if (options.Render) {
       // Its own device, one that draws; the batch device below only reads meshes.
-      status = RunRenderCommand(options, mainFolder, out, err);
+      status = RunRenderCommand(options, mainFolder, installedFolder, out, err);
     } else {
       TBatchDevice device;
+      if (options.Check) SayInstalledHelpers(mainFolder, installedFolder, options.Json ? err : out);
       status = options.Check ? RunCheck(options, mainFolder, out, err)
                              : RunResave(options, mainFolder, out, err, clock);
     }

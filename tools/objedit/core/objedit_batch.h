@@ -27,9 +27,11 @@ struct TBatchLogLine {
   std::string Text;
 };
 
-// Runs the command the options name with mainFolder as the main folder (a content path).
-// Reports go to out, problems with the command itself to err. Returns the exit status.
+// Runs the command the options name with mainFolder as the main folder (a content path);
+// helper files the main folder lacks come from installedFolder (none when empty). Reports
+// go to out, problems with the command itself to err. Returns the exit status.
 int RunObjectBatch(const TEditorOptions& options, const std::string& mainFolder, std::ostream& out,
-                   std::ostream& err, const TClock& clock = CurrentLocalTime);
+                   std::ostream& err, const TClock& clock = CurrentLocalTime,
+                   const std::string& installedFolder = {});
 
 }  // namespace zarv::tools::objedit

@@ -130,8 +130,8 @@ std::string EncodePng(const ImagePixels& image) {
   return bytes;
 }
 
-int RunRenderCommand(const TEditorOptions& options, const std::string& mainFolder, std::ostream& out,
-                     std::ostream& err) {
+int RunRenderCommand(const TEditorOptions& options, const std::string& mainFolder,
+                     const std::string& installedFolder, std::ostream& out, std::ostream& err) {
   // Both names are taken before the working folder becomes the main folder.
   const std::string outputName = AbsoluteContentPathOf(SystemPath(options.RenderOutput));
   TEditorOptions resolved = options;
@@ -147,8 +147,12 @@ int RunRenderCommand(const TEditorOptions& options, const std::string& mainFolde
     err << "ZarvObjEdit: the main folder " << ToOsPath(mainFolder) << " does not exist\n";
     return 1;
   }
-  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(mainFolder);
-  for (const std::string& problem : assets->Problems) err << "warning: " << Win1252ToUtf8(problem) << "\n";
+  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(mainFolder, installedFolder);
+  if (!assets->InstalledNote.empty()) err << "note: " << Win1252ToUtf8(assets->InstalledNote) << "\n";
+  // A path or marker the picture cannot show as the editor does makes it a failed one.
+  for (const std::string& problem : assets->Problems)
+    err << "ZarvObjEdit: " << Win1252ToUtf8(problem) << "; the picture lacks what it draws\n";
+  const bool helpersUsable = assets->Problems.empty();
 
   bool loaded = false;
   if (!DrawObject(resolved, *assets, loaded)) {
@@ -165,7 +169,7 @@ int RunRenderCommand(const TEditorOptions& options, const std::string& mainFolde
     return 1;
   }
   out << ToOsPath(outputName) << "\n";
-  return loaded ? 0 : 1;
+  return loaded && helpersUsable ? 0 : 1;
 }
 
 }  // namespace zarv::tools::objedit

@@ -23,10 +23,11 @@ std::string EncodePng(const ImagePixels& image);
 void ShowDocumentAsPicture(TEditorDocument& document, TEditorOverlay& overlay);
 
 // Draws options.ObjectFile (a command-line path) into options.RenderOutput with mainFolder
-// as the main folder. Problems go to err; the written file's name to out. Exit status: 0
-// drawn and written, 1 otherwise (an object that loaded only in part is drawn as far as it
-// was read, and the status is 1).
-int RunRenderCommand(const TEditorOptions& options, const std::string& mainFolder, std::ostream& out,
-                     std::ostream& err);
+// as the main folder (helper files it lacks from installedFolder, see LoadEditorAssets).
+// Problems go to err; the written file's name to out. Exit status: 0 drawn and written, 1
+// otherwise (an object that loaded only in part, or a helper file that could not be used,
+// is drawn as far as it goes, and the status is 1).
+int RunRenderCommand(const TEditorOptions& options, const std::string& mainFolder,
+                     const std::string& installedFolder, std::ostream& out, std::ostream& err);
 
 }  // namespace zarv::tools::objedit

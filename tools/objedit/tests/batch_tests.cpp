@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +135,64 @@ TEST_F(ObjEditBatch, RenderFailuresExitWithOne) {
   const ProgramRunResult badSize = Run({"--render", Object("junction.sco"), "a.png", "--size", "0x10"});
   EXPECT_EQ(badSize.ExitCode, 1);
   EXPECT_NE(badSize.Err.find("--size"), std::string::npos) << badSize.Err;
+}
+
+// A program file run as a user would: no display, no importer named by the environment.
+ProgramRunResult RunProgramFile(const stdfs::path& program, const QStringList& args) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ZARV_XIMPORT"})
+    environment.remove(name);
+  process.setProcessEnvironment(environment);
+  process.start(QString::fromStdString(program.string()), args);
+  EXPECT_TRUE(process.waitForFinished(60000));
+  ProgramRunResult result;
+  result.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  result.Out = process.readAllStandardOutput().toStdString();
+  result.Err = process.readAllStandardError().toStdString();
+  return result;
+}
+
+// An installed tree: the program in bin/, the .x importer's helper in lib/zarv/, the helper
+// files in share/zarv/, and a main folder (the tree itself) without them. An object from
+// elsewhere draws with the installed helper files, its markers too, and says so once; a
+// helper file that is nowhere makes the picture a failed one.
+TEST_F(ObjEditBatch, AnInstalledTreeDrawsWithItsOwnHelperFilesAndImporter) {
+  const stdfs::path tree = root_ / "tree";
+  for (const char* folder : {"bin", "lib/zarv", "share/zarv"}) stdfs::create_directories(tree / folder);
+  stdfs::copy_file(stdfs::path(ZARV_BIN_DIR) / "ZarvObjEdit", tree / "bin/ZarvObjEdit");
+  stdfs::copy_file(stdfs::path(ZARV_BIN_DIR) / "zarv_ximport", tree / "lib/zarv/zarv_ximport");
+  const stdfs::path demo = stdfs::path(ZARV_SOURCE_DIR) / "demo";
+  for (const char* folder : {"helper", "texture"})
+    stdfs::copy(demo / folder, tree / "share/zarv" / folder, stdfs::copy_options::recursive);
+  const QStringList render{"--no-window",
+                           "--render",
+                           Object("junction.sco"),
+                           QString::fromStdString((root_ / "junction.png").string()),
+                           "--size",
+                           "64x48"};
+
+  const ProgramRunResult drawn = RunProgramFile(tree / "bin/ZarvObjEdit", render);
+  EXPECT_EQ(drawn.ExitCode, 0) << drawn.Err;
+  const std::string note = "note: The main folder lacks helper files; the installed ones in \"" +
+                           (tree / "share/zarv").string() + "\" are used: ";
+  EXPECT_EQ(drawn.Err.find(note), 0u) << drawn.Err;
+  EXPECT_EQ(drawn.Err.find(note, 1), std::string::npos) << drawn.Err;
+  EXPECT_NE(drawn.Err.find("helper\\ks.x"), std::string::npos) << drawn.Err;
+  EXPECT_EQ(drawn.Err.find("could not be loaded"), std::string::npos) << drawn.Err;
+
+  const ProgramRunResult checked =
+      RunProgramFile(tree / "bin/ZarvObjEdit", {"--no-window", "--check", Object("junction.sco")});
+  EXPECT_EQ(checked.ExitCode, 0) << checked.Err;
+  EXPECT_EQ(checked.Out.find(note), 0u) << checked.Out;
+
+  stdfs::remove(tree / "share/zarv/helper/ks.x");
+  const ProgramRunResult noMarker = RunProgramFile(tree / "bin/ZarvObjEdit", render);
+  EXPECT_EQ(noMarker.ExitCode, 1) << noMarker.Err;
+  // The file named as the system spells it.
+  EXPECT_NE(noMarker.Err.find("Marker mesh \"" + (tree / "helper/ks.x").string() + "\" could not be loaded"),
+            std::string::npos)
+      << noMarker.Err;
 }
 
 }  // namespace

@@ -422,6 +422,19 @@ class EditorWindow : public ::testing::Test {
   std::unique_ptr<Tform_objedit> form_;
 };
 
+// A main folder without the marker: the installed copy (build/share/zarv beside the test's
+// folder, as share/zarv of an installed tree) stands in, and the status line says so.
+TEST_F(EditorWindow, AHelperFileTheMainFolderLacksComesFromTheInstalledCopyAndTheStatusLineSaysSo) {
+  stdfs::remove(root_ / "helper/ks.x");
+  Tform_objedit form(ToContentPath(root_.string()));
+  ASSERT_TRUE(form.FormActivate());
+  EXPECT_TRUE(form.Assets->MarkerMesh);
+  EXPECT_TRUE(form.Assets->Problems.empty()) << ::testing::PrintToString(form.Assets->Problems);
+  const std::string status = form.statusBar()->currentMessage().toStdString();
+  EXPECT_EQ(status.find("The main folder lacks helper files; the installed ones in"), 0u) << status;
+  EXPECT_NE(status.find("are used: helper\\ks.x"), std::string::npos) << status;
+}
+
 TEST_F(EditorWindow, LoadOpensTheChosenObjectWithItsTemplatesAndPaths) {
   EXPECT_FALSE(form_->Edit18->isEnabled());
   LoadJunction();

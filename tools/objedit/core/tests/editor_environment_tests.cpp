@@ -37,6 +37,49 @@ TEST(EditorEnvironment, TheMainFolderIsTheParentOfTheProgramFolder) {
   EXPECT_FALSE(RunningProgramFolder().empty());
 }
 
+TEST(EditorEnvironment, TheInstalledCopyIsShareZarvBesideTheProgramFolder) {
+  EXPECT_EQ(InstalledDataFolder("\\usr\\bin"), "\\usr\\share\\zarv");
+  EXPECT_EQ(InstalledDataFolder("\\opt\\Zarv\\bin\\"), "\\opt\\Zarv\\share\\zarv");
+  EXPECT_EQ(InstalledDataFolder(""), "");
+}
+
+// Each helper file from the main folder when it is there, else from the installed copy when
+// that has it, else by its main-folder name (reported missing when used).
+TEST(EditorEnvironment, HelperFilesTheMainFolderLacksComeFromTheInstalledCopy) {
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / "zarv_helper_files_test";
+  std::filesystem::remove_all(root);
+  const auto put = [&](const std::string& folder, const std::string& name) {
+    std::filesystem::create_directories(root / folder / std::filesystem::path(name).parent_path());
+    WriteFileBytes(ToContentPath((root / folder / name).string()), "x");
+  };
+  put("main", "texture/helper_path_cars_1.bmp");
+  put("main", "helper/ks.x");
+  put("installed", "texture/helper_path_cars_1.bmp");
+  put("installed", "texture/helper_path_cars_2.bmp");
+  put("installed", "helper/path.sli");
+  put("installed", "helper/ks.x");
+  const std::string main = ToContentPath((root / "main").string());
+  const std::string installed = ToContentPath((root / "installed").string());
+
+  const THelperFiles files = FindHelperFiles(main, installed);
+  EXPECT_EQ(files.PathTextures[0], "texture\\helper_path_cars_1.bmp");
+  EXPECT_EQ(files.PathTextures[1], installed + "\\texture\\helper_path_cars_2.bmp");
+  EXPECT_EQ(files.PathTextures[2], "texture\\helper_path_hum_1.bmp");
+  EXPECT_EQ(files.StripSpline, installed + "\\helper\\path.sli");
+  EXPECT_EQ(files.MarkerMesh, main + "\\helper\\ks.x");
+  EXPECT_EQ(files.FromInstalledCopy,
+            (std::vector<std::string>{"texture\\helper_path_cars_2.bmp", "helper\\path.sli"}));
+  EXPECT_EQ(InstalledHelpersNote(files),
+            "The main folder lacks helper files; the installed ones in \"" + ToOsPath(installed) +
+                "\" are used: texture\\helper_path_cars_2.bmp, helper\\path.sli");
+
+  const THelperFiles without = FindHelperFiles(main, "");
+  EXPECT_EQ(without.StripSpline, main + "\\helper\\path.sli");
+  EXPECT_TRUE(without.FromInstalledCopy.empty());
+  EXPECT_EQ(InstalledHelpersNote(without), "");
+  std::filesystem::remove_all(root);
+}
+
 TEST(EditorEnvironment, MainFolderOptionOverridesAndIsMadeAbsolute) {
   TEditorOptions options;
   options.MainFolder = "/data/demo/";

@@ -114,6 +114,30 @@ TEST_F(EditorFrame, MissingOrBrokenHelpersLeaveTheirItemEmpty) {
   EXPECT_EQ(assets->Problems.size(), 7u + 2u);
 }
 
+// An empty main folder: everything comes from the installed copy (here the demo folder), and
+// the note says so.
+TEST_F(EditorFrame, HelpersTheMainFolderLacksComeFromTheInstalledCopy) {
+  const std::string installed = ExtractFileDir(DemoFolder);
+  const std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(MainFolder(), installed);
+  EXPECT_TRUE(assets->Problems.empty()) << ::testing::PrintToString(assets->Problems);
+  for (const int32_t texture : assets->PathTextures) EXPECT_GE(texture, 0);
+  EXPECT_EQ(TextureManager->Item(assets->PathTextures[0]).Name,
+            installed + "\\texture\\helper_path_cars_1.bmp");
+  EXPECT_TRUE(assets->StripSpline);
+  EXPECT_TRUE(assets->MarkerMesh);
+  EXPECT_NE(assets->InstalledNote.find(ToOsPath(installed)), std::string::npos) << assets->InstalledNote;
+  EXPECT_NE(assets->InstalledNote.find("helper\\ks.x"), std::string::npos) << assets->InstalledNote;
+}
+
+// The user's own file is used even when broken: the installed copy only stands in for a missing one.
+TEST_F(EditorFrame, ABrokenHelperOfTheMainFolderIsNotReplacedByTheInstalledOne) {
+  WriteFile("helper\\ks.x", "xof 0302txt 0032\nMesh {");
+  const std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(MainFolder(), ExtractFileDir(DemoFolder));
+  EXPECT_FALSE(assets->MarkerMesh);
+  EXPECT_TRUE(assets->StripSpline);
+  EXPECT_EQ(assets->Problems.size(), 1u) << ::testing::PrintToString(assets->Problems);
+}
+
 TEST_F(EditorFrame, AFrameWithoutObjectIsGreyWithTheMarkerAtTheOrigin) {
   CopyAllHelpers();
   std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(MainFolder());
