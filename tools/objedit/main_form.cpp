@@ -351,7 +351,8 @@ void Tform_objedit::RefreshStatus() {
   if (text.empty() && Document.HasObject()) {
     // Follows every edit: a warning goes once its cause is mended.
     warnings = ObjectWarnings(*Document.Object);
-    text = Document.FileName + (Modified() ? " (modified)" : "") + WarningsStatusText(warnings);
+    text =
+        SystemSpelling(Document.FileName) + (Modified() ? " (modified)" : "") + WarningsStatusText(warnings);
   }
   statusBar()->showMessage(FromWin1252(text));
   // A long list does not fit the line: the tip shows each warning on a line of its own.

@@ -448,7 +448,7 @@ TEST_F(EditorWindow, LoadOpensTheChosenObjectWithItsTemplatesAndPaths) {
   EXPECT_FALSE(form_->Modified());
   EXPECT_TRUE(form_->Edit18->isEnabled());
   EXPECT_TRUE(form_->Save1->isEnabled());
-  EXPECT_EQ(form_->statusBar()->currentMessage().toStdString(), Junction());
+  EXPECT_EQ(form_->statusBar()->currentMessage().toStdString(), JunctionFile().string());
   EXPECT_EQ(zarv::engine::MainFolder, ToContentPath(root_.string()));
   // A frame on the device that draws nothing goes through the whole drawing.
   form_->RenderFrame();
@@ -594,7 +594,7 @@ TEST_F(EditorWindow, AnObjectReadOnlyInPartIsShownButNeverSavedOverItsFile) {
     ASSERT_EQ(prompter_.Messages.size(), 2u);
     EXPECT_EQ(
         prompter_.Messages[1].Text,
-        "\"" + Junction() +
+        "\"" + SystemSpelling(Junction()) +
             "\" could not be loaded completely; it was not saved, so that what was not read stays in the "
             "file.");
     EXPECT_EQ(ReadAll(JunctionFile()), broken.Text);
@@ -763,14 +763,13 @@ TEST_F(EditorWindow, TheStatusLineWarnsAboutWhatTheObjectCannotMean) {
   form_->Load1->trigger();
   ASSERT_TRUE(form_->Document.HasObject());
   const std::string status = form_->statusBar()->currentMessage().toStdString();
-  EXPECT_EQ(status.find(ToContentPath(broken.string()) + " - "), 0u) << status;
+  EXPECT_EQ(status.find(broken.string() + " - "), 0u) << status;
   EXPECT_NE(status.find(" names traffic light 1, which does not exist (the object has 1 traffic light)"),
             std::string::npos)
       << status;
-  EXPECT_NE(status.find("add up to 120.0 s, past the period of 60.0 s"), std::string::npos) << status;
+  EXPECT_NE(status.find("add up to 140.0 s, past the period of 70.0 s"), std::string::npos) << status;
   const QStringList tip = form_->statusBar()->toolTip().split('\n');
-  EXPECT_EQ(status.find(" - " + std::to_string(tip.size()) + " warnings: "),
-            ToContentPath(broken.string()).size())
+  EXPECT_EQ(status.find(" - " + std::to_string(tip.size()) + " warnings: "), broken.string().size())
       << status;
 
   // Random bytes load as an empty object, with the warning.
@@ -779,7 +778,7 @@ TEST_F(EditorWindow, TheStatusLineWarnsAboutWhatTheObjectCannotMean) {
   prompter_.OpenAnswers = {ToContentPath(noise.string())};
   form_->Load1->trigger();
   EXPECT_EQ(form_->statusBar()->currentMessage().toStdString(),
-            ToContentPath(noise.string()) + " - warning: " + NoObjectKeywordText);
+            noise.string() + " - warning: " + NoObjectKeywordText);
   EXPECT_TRUE(prompter_.Messages.empty());
 }
 
