@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,13 +13,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <string_view>
 
 #include "engine/meshformats/x_to_z3d.h"
 #include "platform/fs/content_path.h"
 #include "platform/ui/prompt.h"
+
+extern char** environ;
 
 namespace zarv::tools::xconv {
 
@@ -86,15 +93,6 @@ bool ReadAll(int fd, void* data, size_t size) {
   return true;
 }
 
-// What a worker sends back after each file, followed by the stdout and stderr bytes.
-struct ReportHeader {
-  uint32_t Index = 0;
-  uint8_t Succeeded = 0;
-  uint8_t QuitRequested = 0;
-  uint64_t OutBytes = 0;
-  uint64_t ErrBytes = 0;
-};
-
 struct FileReport {
   std::string Out;
   std::string Err;
@@ -121,17 +119,20 @@ bool TakeCaptured(int fd, std::string& bytes) {
 }
 
 constexpr int WorkerCannotCapture = 3;
+constexpr int WorkerGotUnknownFile = 4;
 
 // The worker: its stdout and stderr become memory files, so everything a conversion prints
 // (the prompter's messages too) is caught and sent back with the file's result.
-[[noreturn]] void RunWorker(int taskFd, int reportFd, const ConvertFileForBatch& convert) {
+[[noreturn]] void RunWorker(int taskFd, int reportFd, size_t fileCount, const ConvertFileForBatch& convert) {
+  std::fflush(nullptr);  // nothing printed before may end up in the first file's report
   const int outFd = memfd_create("zarv-xconv-stdout", MFD_CLOEXEC);
   const int errFd = memfd_create("zarv-xconv-stderr", MFD_CLOEXEC);
   if (outFd < 0 || errFd < 0 || dup2(outFd, STDOUT_FILENO) < 0 || dup2(errFd, STDERR_FILENO) < 0)
     _exit(WorkerCannotCapture);
   uint32_t index = 0;
   while (ReadAll(taskFd, &index, sizeof index)) {
-    ReportHeader header;
+    if (index >= fileCount) _exit(WorkerGotUnknownFile);
+    TBatchWorkerReport header;
     header.Index = index;
     header.Succeeded = convert(index, stdout, stderr) ? 1 : 0;
     header.QuitRequested = QuitRequested() ? 1 : 0;
@@ -149,6 +150,81 @@ constexpr int WorkerCannotCapture = 3;
   _exit(0);
 }
 
+// The program's command line as it was started, for its workers.
+std::vector<std::string> OwnCommandLine() {
+  std::ifstream file("/proc/self/cmdline", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::vector<std::string> args;
+  for (size_t start = 0; start < bytes.size();) {
+    const size_t end = std::min(bytes.find('\0', start), bytes.size());
+    args.push_back(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+  return args;
+}
+
+// This process's environment with the worker variable naming this process.
+std::vector<std::string> WorkerEnvironment() {
+  const std::string prefix = std::string(BatchWorkerVariable) + "=";
+  std::vector<std::string> variables;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    if (std::string_view(*entry).rfind(prefix, 0) != 0) variables.emplace_back(*entry);
+  variables.push_back(prefix + std::to_string(getpid()));
+  return variables;
+}
+
+std::vector<char*> PointersTo(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// What a worker is started as: the program file, its command line and environment.
+struct WorkerStart {
+  std::string Program;
+  std::vector<std::string> Args;
+  std::vector<std::string> Environment;
+};
+
+std::optional<WorkerStart> HowToStartWorkers() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::vector<std::string> args = OwnCommandLine();
+  if (ec || args.empty()) return std::nullopt;
+  return WorkerStart{self.string(), std::move(args), WorkerEnvironment()};
+}
+
+// Starts a worker reading its tasks from `taskFd` and writing its reports to `reportFd`.
+// Its stdout and stderr lead nowhere until it captures them: what the program prints on its
+// way to the batch run has been printed by this process already. Returns -1 on failure.
+pid_t SpawnWorker(const WorkerStart& start, int taskFd, int reportFd) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, taskFd, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, reportFd, BatchWorkerReportFd);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  // This process ignores SIGPIPE while it runs the batch; the worker must not inherit that.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  std::vector<std::string> args = start.Args;
+  std::vector<std::string> environment = start.Environment;
+  std::vector<char*> argv = PointersTo(args);
+  std::vector<char*> envp = PointersTo(environment);
+  pid_t child = -1;
+  const int failed =
+      posix_spawn(&child, start.Program.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return failed ? -1 : child;
+}
+
 struct Worker {
   pid_t Pid = -1;
   int TaskFd = -1;    // the file indices go in here
@@ -163,6 +239,7 @@ class JobRunner {
       : files_(files), convert_(convert), out_(out), err_(err), reports_(files.size()) {}
 
   int Run(size_t jobs) {
+    workerStart_ = HowToStartWorkers();
     for (size_t i = 0; i < jobs; ++i)
       if (!StartWorker()) break;
     while (nextToPrint_ < files_.size() && !quit_) {
@@ -183,6 +260,7 @@ class JobRunner {
 
  private:
   bool StartWorker() {
+    if (!workerStart_) return false;
     int tasks[2];
     int reports[2];
     if (pipe2(tasks, O_CLOEXEC) != 0) return false;
@@ -191,17 +269,8 @@ class JobRunner {
       close(tasks[1]);
       return false;
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-      // The other workers' pipes: a copy kept open here would hide their end of input.
-      for (const Worker& other : workers_) {
-        close(other.TaskFd);
-        close(other.ReportFd);
-      }
-      close(tasks[1]);
-      close(reports[0]);
-      RunWorker(tasks[0], reports[1], convert_);
-    }
+    // Every pipe end is closed on exec, so no worker holds another's end of input.
+    const pid_t pid = SpawnWorker(*workerStart_, tasks[0], reports[1]);
     close(tasks[0]);
     close(reports[1]);
     if (pid < 0) {
@@ -260,7 +329,7 @@ class JobRunner {
   void ReadReport(size_t w) {
     Worker& worker = workers_[w];
     const size_t index = *worker.Busy;
-    ReportHeader header;
+    TBatchWorkerReport header;
     FileReport report;
     bool complete = ReadAll(worker.ReportFd, &header, sizeof header) && header.Index == index;
     if (complete) {
@@ -336,6 +405,7 @@ class JobRunner {
   const ConvertFileForBatch& convert_;
   std::FILE* out_;
   std::FILE* err_;
+  std::optional<WorkerStart> workerStart_;
   std::vector<Worker> workers_;
   std::vector<std::optional<FileReport>> reports_;
   size_t nextToHand_ = 0;
@@ -347,9 +417,18 @@ class JobRunner {
 
 }  // namespace
 
+bool StartedAsBatchWorker() {
+  static const bool worker = [] {
+    const char* parent = std::getenv(BatchWorkerVariable);
+    return parent != nullptr && *parent != '\0' && std::to_string(getppid()) == parent;
+  }();
+  return worker;
+}
+
 int RunBatchJobs(const std::vector<std::string>& files, int jobs, const ConvertFileForBatch& convert,
                  std::FILE* out, std::FILE* err) {
-  // Nothing buffered may be copied into the workers and printed twice.
+  if (StartedAsBatchWorker()) RunWorker(STDIN_FILENO, BatchWorkerReportFd, files.size(), convert);
+  // What is printed so far comes before any file's report.
   std::fflush(nullptr);
   // A worker that ended must not end this process through a write to its pipe.
   struct sigaction ignore {};

@@ -106,7 +106,8 @@ int RunXConvBatch(const TXConvSwitches& switches, std::FILE* out) {
     return 1;
   }
   const int jobs = BatchJobCount(switches);
-  if (jobs == 1) return RunOneByOne(switches, out);
+  // A worker converts what it is handed, whatever count it would choose itself.
+  if (jobs == 1 && !StartedAsBatchWorker()) return RunOneByOne(switches, out);
   TXConvSession session;
   return RunBatchJobs(
       switches.Files, jobs,

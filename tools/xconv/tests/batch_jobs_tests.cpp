@@ -1,6 +1,10 @@
 #include "tools/xconv/batch_jobs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -164,31 +168,118 @@ TEST(XConvBatchJobs, AsManyAtATimeAsAskedButNeverMoreThanFilesOrWithALog) {
 
 // A worker that dies with its file leaves a report for that file, and the others go on.
 TEST(XConvBatchJobs, AWorkerThatDiesIsThatFilesFailure) {
-  const std::vector<std::string> files = {"one", "two", "three", "four"};
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  ASSERT_TRUE(out && err);
-  const int status = RunBatchJobs(
-      files, 2,
-      [&](size_t index, std::FILE* fileOut, std::FILE* fileErr) {
-        if (index == 1) std::abort();
-        std::fprintf(fileErr, "problem %zu\n", index);
-        std::fprintf(fileOut, "log %zu\n", index);
-        return true;
-      },
-      out, err);
-  EXPECT_EQ(status, 1);
-  const auto contents = [](std::FILE* file) {
-    std::rewind(file);
-    std::string text;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) text += static_cast<char>(c);
-    std::fclose(file);
-    return text;
-  };
-  EXPECT_EQ(contents(out), "log 0\nlog 2\nlog 3\n");
-  EXPECT_EQ(contents(err),
+  const ProgramRunResult run = RunBuiltProgram("zarv_xconv_batch_probe", {"one", "two", "three", "four"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, "log 0\nlog 2\nlog 3\n");
+  EXPECT_EQ(run.Err,
             "problem 0\nZarvXConv: \"two\" could not be converted: its converter process ended (signal 6).\n"
             "problem 2\nproblem 3\n");
+}
+
+// The workers are the program itself, started again in its worker mode.
+TEST(XConvBatchJobs, WorkersAreTheProgramStartedAgain) {
+  const ProgramRunResult run = RunBuiltProgram("zarv_xconv_batch_probe", {"whoami", "whoami", "whoami"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  const std::string program =
+      std::filesystem::canonical(std::string(ZARV_BIN_DIR) + "/zarv_xconv_batch_probe").string();
+  const std::string line = "exe=" + program + " worker=1\n";
+  EXPECT_EQ(run.Out, line + line + line);
+  EXPECT_EQ(run.Err, "");
+}
+
+// Starts the converter with the worker variable set to `parent`, its tasks read from
+// `taskFd` and its reports written to `reportFd`.
+pid_t StartConverter(const std::string& parent, const std::string& file, int taskFd, int reportFd) {
+  std::vector<std::string> args = {std::string(ZARV_BIN_DIR) + "/ZarvXConv", "--no-window", file};
+  std::vector<std::string> environment = {"PATH=/usr/bin:/bin",
+                                          std::string(BatchWorkerVariable) + "=" + parent};
+  const auto pointers = [](std::vector<std::string>& texts) {
+    std::vector<char*> result;
+    for (std::string& text : texts) result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+  };
+  std::vector<char*> argv = pointers(args);
+  std::vector<char*> envp = pointers(environment);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, taskFd, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, reportFd, BatchWorkerReportFd);
+  pid_t child = -1;
+  const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return failed ? -1 : child;
+}
+
+struct WorkerPipes {
+  int Tasks[2] = {-1, -1};
+  int Reports[2] = {-1, -1};
+  WorkerPipes() {
+    EXPECT_EQ(pipe2(Tasks, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(Reports, O_CLOEXEC), 0);
+  }
+  ~WorkerPipes() {
+    for (int fd : {Tasks[0], Tasks[1], Reports[0], Reports[1]})
+      if (fd >= 0) close(fd);
+  }
+  void CloseChildEnds() {
+    close(Tasks[0]);
+    close(Reports[1]);
+    Tasks[0] = Reports[1] = -1;
+  }
+};
+
+int WaitFor(pid_t child) {
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  return status;
+}
+
+// A worker converts the file it is handed, answers with its report and ends when it is
+// handed one it does not have.
+TEST(XConvBatchJobs, AWorkerStartedInTheWorkerModeAnswers) {
+  XConvTempFolder folder;
+  const std::string file = folder.Copy("sign.x");
+  WorkerPipes pipes;
+  const pid_t worker = StartConverter(std::to_string(getpid()), file, pipes.Tasks[0], pipes.Reports[1]);
+  ASSERT_GT(worker, 0);
+  pipes.CloseChildEnds();
+  const uint32_t first = 0;
+  ASSERT_EQ(write(pipes.Tasks[1], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+  TBatchWorkerReport report;
+  ASSERT_EQ(read(pipes.Reports[0], &report, sizeof report), static_cast<ssize_t>(sizeof report));
+  EXPECT_EQ(report.Index, 0u);
+  EXPECT_EQ(report.Succeeded, 1);
+  EXPECT_EQ(report.QuitRequested, 0);
+  EXPECT_EQ(report.OutBytes, 0u);  // a file that converts prints nothing
+  EXPECT_EQ(report.ErrBytes, 0u);
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("sign.z3d")));
+  std::error_code ec;
+  EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(worker) + "/exe", ec),
+            std::filesystem::canonical(std::string(ZARV_BIN_DIR) + "/ZarvXConv"));
+  const uint32_t unknown = 7;
+  ASSERT_EQ(write(pipes.Tasks[1], &unknown, sizeof unknown), static_cast<ssize_t>(sizeof unknown));
+  char more = 0;
+  EXPECT_EQ(read(pipes.Reports[0], &more, 1), 0);
+  const int status = WaitFor(worker);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 0);
+}
+
+// The worker variable naming another process than the parent starts no worker: the
+// program converts its files as usual and leaves its input alone.
+TEST(XConvBatchJobs, TheWorkerVariableOfAnotherProcessIsIgnored) {
+  XConvTempFolder folder;
+  const std::string file = folder.Copy("sign.x");
+  WorkerPipes pipes;
+  const pid_t program = StartConverter("1", file, pipes.Tasks[0], pipes.Reports[1]);
+  ASSERT_GT(program, 0);
+  pipes.CloseChildEnds();
+  const int status = WaitFor(program);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("sign.z3d")));
+  char anything = 0;
+  EXPECT_EQ(read(pipes.Reports[0], &anything, 1), 0);
 }
 
 }  // namespace
