@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QTest>
+#include <cstdlib>
 
 #include "engine/foundation/main_folder.h"
 #include "engine/foundation/numbers.h"
@@ -132,6 +133,7 @@ TEST_F(SplineTemplatesTabTest, AChangedFieldIsTintedUntilLeavingItAppliesItAsOne
   EXPECT_TRUE(Tinted(tab_->Edit10));
   EXPECT_FALSE(Tinted(tab_->Edit11));
   EXPECT_FALSE(tab_->Edit10->toolTip().isEmpty());
+  if (const char* shot = std::getenv("ZARV_TEMPLATES_CHANGED_SCREENSHOT")) tab_->grab().save(shot);
   EXPECT_EQ(Templates()[0].Values[0], 1);
   Leave(tab_->Edit10);
   EXPECT_EQ(Templates()[0].Values[0], 7);

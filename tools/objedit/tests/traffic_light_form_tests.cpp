@@ -172,6 +172,8 @@ TEST_F(TrafficLightForm, AChangedFieldIsTintedUntilLeavingItAppliesItAsOneStep) 
     const size_t before = document_.UndoStack.Count();
     Type(c.Field, c.Typed);
     EXPECT_TRUE(Tinted(c.Field));
+    if (const char* shot = std::getenv("ZARV_LIGHTS_CHANGED_SCREENSHOT"); shot && c.Field == form_->Edit5)
+      form_->grab().save(shot);
     EXPECT_EQ(document_.UndoStack.Count(), before);
     Leave(c.Field);
     EXPECT_EQ(c.Field->text(), c.Shown);
