@@ -21,8 +21,6 @@ namespace zarv::tools::objedit {
 namespace {
 
 constexpr const char* NoSelectionText = "-";
-// The background of a field whose text is not applied yet.
-const QColor ChangedFieldColor(255, 236, 160);
 
 // Runs a slot's body; nothing it throws leaves the slot.
 template <typename Body>
@@ -60,22 +58,16 @@ std::vector<std::string> TrafficLightNames(const TComplMapObj& object) {
   return names;
 }
 
-// Sets a flag for the lifetime of the scope, also when the scope is left by an exception.
-class TFlagScope {
- public:
-  explicit TFlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~TFlagScope() { flag_ = false; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& flag_;
-};
-
 }  // namespace
 
 TPathTab::TPathTab(TPathTabHost host, QWidget* parent) : QWidget(parent), host_(std::move(host)) {
   setObjectName("PathTab");
+  changeMarks_ = new TFieldChangeMarks([this](const QLineEdit& field) { return StoredText(field); },
+                                       [this](QLineEdit& field) {
+                                         if (const std::optional<TPathNumberField> id = FieldOf(&field))
+                                           FieldFinished(*id);
+                                       },
+                                       this);
   CreateControls();
   ConnectControls();
   RefreshFields();
@@ -201,8 +193,7 @@ void TPathTab::ConnectControls() {
   for (const auto& [field, id] : fieldIds_) {
     connect(field, &QLineEdit::returnPressed, this,
             [this, id] { Guarded("PathFieldEnter", [this, id] { FieldFinished(id); }); });
-    connect(field, &QLineEdit::textEdited, this, [this] { RefreshChangeMarks(); });
-    field->installEventFilter(this);
+    changeMarks_->Watch(field);
   }
   for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4}) {
     connect(box, &QComboBox::activated, this,
@@ -247,32 +238,14 @@ std::optional<TPathNumberField> TPathTab::FieldOf(const QObject* field) const {
 }
 
 bool TPathTab::FieldShowsChange(const QLineEdit* field) const {
+  return field && changeMarks_->Changed(*field);
+}
+
+std::optional<QString> TPathTab::StoredText(const QLineEdit& field) const {
   const TObjectPathInfo* path = SelectedPathInfo();
-  const std::optional<TPathNumberField> id = FieldOf(field);
-  return path && id && FieldChanged(*path, *id, ToWin1252(field->text()));
-}
-
-void TPathTab::RefreshChangeMarks() {
-  for (const auto& [field, id] : fieldIds_) {
-    const bool changed = FieldShowsChange(field);
-    if (field->property("changed").toBool() == changed && field->property("changed").isValid()) continue;
-    field->setProperty("changed", changed);
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base,
-                     changed ? ChangedFieldColor : QApplication::palette(field).color(QPalette::Base));
-    field->setPalette(palette);
-    field->setToolTip(changed
-                          ? "Changed: Enter or leaving the field applies it, Esc puts the stored value back."
-                          : QString());
-  }
-}
-
-std::vector<const QLineEdit*> TPathTab::ChangedFields() const {
-  std::vector<const QLineEdit*> changed;
-  for (const auto& [field, id] : fieldIds_) {
-    if (FieldShowsChange(field)) changed.push_back(field);
-  }
-  return changed;
+  const std::optional<TPathNumberField> id = FieldOf(&field);
+  if (!path || !id) return std::nullopt;
+  return FromWin1252(StoredFieldText(*path, *id));
 }
 
 void TPathTab::FieldFinished(TPathNumberField field) {
@@ -284,32 +257,7 @@ void TPathTab::FieldFinished(TPathNumberField field) {
 }
 
 void TPathTab::RestoreField(QLineEdit* field) {
-  const TObjectPathInfo* path = SelectedPathInfo();
-  const std::optional<TPathNumberField> id = FieldOf(field);
-  if (!path || !id) return;
-  field->setText(FromWin1252(StoredFieldText(*path, *id)));
-  RefreshChangeMarks();
-}
-
-bool TPathTab::eventFilter(QObject* watched, QEvent* event) {
-  auto* field = qobject_cast<QLineEdit*>(watched);
-  if (!field || !FieldOf(field)) return QWidget::eventFilter(watched, event);
-  const bool escape = (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
-                      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
-  if (escape && FieldShowsChange(field)) {
-    // The field takes Esc from the window (where it clears the selection) while it is changed.
-    event->accept();
-    if (event->type() == QEvent::KeyPress) Guarded("PathFieldEscape", [this, field] { RestoreField(field); });
-    return true;
-  }
-  // Leaving a changed field applies it, as Enter does; not while an apply runs (its message box
-  // takes the focus) and not for a popup such as the field's own context menu.
-  if (event->type() == QEvent::FocusOut && !applying_ &&
-      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && FieldShowsChange(field)) {
-    const TPathNumberField id = *FieldOf(field);
-    Guarded("PathFieldLeave", [this, id] { FieldFinished(id); });
-  }
-  return QWidget::eventFilter(watched, event);
+  if (field) changeMarks_->Restore(*field);
 }
 
 TPathFields TPathTab::FieldsFromControls() const {
@@ -342,7 +290,7 @@ void TPathTab::ShowFields(const TPathFields& fields) {
     const std::string typed = ToWin1252(field->text());
     const bool typedBefore =
         std::find(changedBeforeApply_.begin(), changedBeforeApply_.end(), field) != changedBeforeApply_.end();
-    if (applying_ && typedBefore && path && FieldStillToApply(*path, id, typed)) continue;
+    if (changeMarks_->Applying() && typedBefore && path && FieldStillToApply(*path, id, typed)) continue;
     const QString shown = FromWin1252(fields.*FieldText(id));
     if (field->text() != shown) field->setText(shown);
   }
@@ -456,7 +404,7 @@ void TPathTab::RefreshFields() {
   } else {
     ClearFields();
   }
-  RefreshChangeMarks();
+  changeMarks_->Refresh();
   RefreshNearMisses();
   RefreshConflictPoints();
   RefreshOverlay();
@@ -475,8 +423,8 @@ void TPathTab::ApplyFields() {
     document.RebuildPathDisplays();
     return;
   }
-  changedBeforeApply_ = ChangedFields();
-  const TFlagScope applying(applying_);
+  changedBeforeApply_ = changeMarks_->ChangedFields();
+  const TFieldChangeMarks::TApplyScope applying(*changeMarks_);
   RunEdit(MakeApplyFieldsEdit(document.Object->CrossingPaths, document.SelectedPath, FieldsFromControls()));
   // Also when nothing was stored (a bad first number): the fields that reached the path show
   // it as stored, the rest keep their text.
@@ -490,8 +438,8 @@ void TPathTab::Edit17Enter() {
     document.RebuildPathDisplays();
     return;
   }
-  changedBeforeApply_ = ChangedFields();
-  const TFlagScope applying(applying_);
+  changedBeforeApply_ = changeMarks_->ChangedFields();
+  const TFieldChangeMarks::TApplyScope applying(*changeMarks_);
   RunEdit(MakeAngleEdit(document.Object->CrossingPaths, document.SelectedPath, ToWin1252(Edit17->text())));
   RefreshFields();
 }

@@ -27,6 +27,7 @@
 #include "tools/objedit/core/editor_view.h"
 #include "tools/objedit/core/near_miss_overlay.h"
 #include "tools/objedit/core/path_tab_state.h"
+#include "tools/objedit/field_change_marks.h"
 
 namespace zarv::tools::objedit {
 
@@ -101,9 +102,6 @@ class TPathTab : public QWidget {
   // while this tab shows, onPathTab). Calls OverlayChanged when the overlay changed.
   void PanelHover(const std::optional<size_t>& hoveredMarker, bool shift, bool onPathTab);
 
-  // Leaving a changed field applies it as Enter does; Esc in a changed field restores it.
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
   const std::vector<TNearMissEntry>& NearMisses() const { return nearMisses_; }
   // The last Complete that failed, until the next click or selection, or until the
   // document changes under the tab.
@@ -122,9 +120,8 @@ class TPathTab : public QWidget {
   std::optional<TPathNumberField> FieldOf(const QObject* field) const;
   // A field left or confirmed: the angle sets the length, every other field applies all.
   void FieldFinished(TPathNumberField field);
-  void RefreshChangeMarks();
-  // The fields whose text is not the stored value, before an apply runs.
-  std::vector<const QLineEdit*> ChangedFields() const;
+  // What the field shows for the selected path; none without a selection.
+  std::optional<QString> StoredText(const QLineEdit& field) const;
   TPathFields FieldsFromControls() const;
   void ShowFields(const TPathFields& fields);
   void ClearFields();
@@ -141,6 +138,8 @@ class TPathTab : public QWidget {
   std::vector<QLineEdit*> numberFields_;  // in the order the store runs
   // Every number field with the field it is, Edit17 among them.
   std::vector<std::pair<QLineEdit*, TPathNumberField>> fieldIds_;
+  // Tints the changed number fields, applies them on leaving and restores them on Esc.
+  TFieldChangeMarks* changeMarks_ = nullptr;
   std::vector<TNearMissEntry> nearMisses_;
   std::optional<size_t> hoveredMarker_;
   bool shift_ = false;
@@ -148,7 +147,6 @@ class TPathTab : public QWidget {
   std::string message_;
   // While an apply runs, the refresh it causes keeps the typed text of a field that did not
   // reach the path (a bad number), so it can be mended; the others show the stored values.
-  bool applying_ = false;
   // The fields the user had changed when the running apply started: only they may keep their
   // text (a field that showed the old value, such as the angle, shows the new one).
   std::vector<const QLineEdit*> changedBeforeApply_;

@@ -87,9 +87,12 @@ TTemplatesTab::TTemplatesTab(TEditorDocument& document, TExecuteCommand execute,
   layout->addWidget(TemplateWarning);
   layout->addStretch(1);
 
+  changeMarks_ = new TFieldChangeMarks([this](const QLineEdit& field) { return StoredText(field); },
+                                       [this](QLineEdit&) { Edit9KeyPress(); }, this);
   for (QLineEdit* edit : {Edit9, Edit10, Edit11, Edit12, Edit13}) {
     connect(edit, &QLineEdit::returnPressed, this,
             [this] { RunGuarded("Edit9KeyPress", [this] { Edit9KeyPress(); }); });
+    changeMarks_->Watch(edit);
   }
   connect(Button3, &QPushButton::clicked, this,
           [this] { RunGuarded("Button3Click", [this] { Button3Click(); }); });
@@ -106,6 +109,19 @@ TTemplatesTab::TTemplatesTab(TEditorDocument& document, TExecuteCommand execute,
 TTemplateFields TTemplatesTab::Fields() const {
   return TTemplateFields{ToWin1252(Edit9->text()), ToWin1252(Edit10->text()), ToWin1252(Edit11->text()),
                          ToWin1252(Edit12->text()), ToWin1252(Edit13->text())};
+}
+
+std::optional<QString> TTemplatesTab::StoredText(const QLineEdit& field) const {
+  const int count = document_.HasObject() ? static_cast<int>(document_.Object->SplineHelpers.size()) : 0;
+  const int selection = document_.SelectedTemplate;
+  if (selection < 0 || selection >= count) return std::nullopt;
+  const TTemplateFields fields = TemplateToFields(document_.Object->SplineHelpers[selection]);
+  for (const auto& [edit, text] :
+       {std::pair{Edit9, &fields.Edit9}, std::pair{Edit10, &fields.Edit10}, std::pair{Edit11, &fields.Edit11},
+        std::pair{Edit12, &fields.Edit12}, std::pair{Edit13, &fields.Edit13}}) {
+    if (edit == &field) return FromWin1252(*text);
+  }
+  return std::nullopt;
 }
 
 void TTemplatesTab::RefreshFields() {
@@ -127,6 +143,7 @@ void TTemplatesTab::RefreshFields() {
   if (!selected) {
     // A template that is gone leaves no values behind; Edit9 keeps the file "Create" uses.
     for (QLineEdit* edit : {Edit10, Edit11, Edit12, Edit13}) SetText(edit, "");
+    changeMarks_->Refresh();
     return;
   }
   const TTemplateFields fields = TemplateToFields(document_.Object->SplineHelpers[selection]);
@@ -135,6 +152,7 @@ void TTemplatesTab::RefreshFields() {
   SetText(Edit11, fields.Edit11);
   SetText(Edit12, fields.Edit12);
   SetText(Edit13, fields.Edit13);
+  changeMarks_->Refresh();
 }
 
 void TTemplatesTab::RefreshOutsideWarning() {
@@ -165,6 +183,7 @@ void TTemplatesTab::Edit9KeyPress() {
 
 void TTemplatesTab::Apply() {
   if (!document_.HasObject()) return;
+  const TFieldChangeMarks::TApplyScope applying(*changeMarks_);
   TTemplateEdit edit =
       MakeApplyTemplateEdit(document_.Object->SplineHelpers, document_.SelectedTemplate, Fields());
   if (edit.Command) execute_(std::move(edit.Command));

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/prompt.h"
@@ -17,6 +18,7 @@
 #include "tools/objedit/core/document_prompts.h"
 #include "tools/objedit/core/editor_document.h"
 #include "tools/objedit/core/template_edits.h"
+#include "tools/objedit/field_change_marks.h"
 #include "tools/objedit/traffic_light_form.h"
 
 namespace zarv::tools::objedit {
@@ -47,7 +49,7 @@ class TTemplatesTab : public QWidget {
   // After another object was loaded: warns about templates outside the main folder.
   void DocumentLoaded();
 
-  void Edit9KeyPress();  // Enter in Edit9 .. Edit13: Apply
+  void Edit9KeyPress();  // Enter in Edit9 .. Edit13, or leaving one of them changed: Apply
   void Button3Click();   // "Load..."
   void Button4Click();   // "Create"
   void Button5Click();   // "Delete"
@@ -63,12 +65,16 @@ class TTemplatesTab : public QWidget {
   // TemplateWarning lists the templates a save would write without their file.
   void RefreshOutsideWarning();
   TTemplateFields Fields() const;
+  // What the field shows for the selected template; none without a selection.
+  std::optional<QString> StoredText(const QLineEdit& field) const;
 
   TEditorDocument& document_;
   TExecuteCommand execute_;
   FileDialogRequest& openDialog2_;
   std::string mainFolder_;
   TLastFolder lastSplineFolder_{ObjEditSettingsName, LastSplineFolderKey};
+  // Tints the changed fields, applies them on leaving and restores them on Esc.
+  TFieldChangeMarks* changeMarks_ = nullptr;
 };
 
 }  // namespace zarv::tools::objedit

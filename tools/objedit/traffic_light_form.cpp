@@ -301,11 +301,28 @@ void TForm_ampeledit::ConnectControls() {
   const auto guarded = [this](const char* handler, std::function<void()> body) {
     return [handler, body = std::move(body)] { RunGuarded(handler, body); };
   };
-  // Enter only: what code writes into a field never stores anything.
-  for (QLineEdit* edit : {Edit1, Edit4, Edit5})
+  // Enter, or leaving a field the user changed: what code writes into a field never stores
+  // anything.
+  const auto isLightField = [this](const QLineEdit& field) {
+    return &field == Edit1 || &field == Edit4 || &field == Edit5;
+  };
+  changeMarks_ = new TFieldChangeMarks([this](const QLineEdit& field) { return StoredText(field); },
+                                       [this, isLightField](QLineEdit& field) {
+                                         if (isLightField(field)) {
+                                           Edit1KeyPress();
+                                         } else {
+                                           Edit6KeyPress();
+                                         }
+                                       },
+                                       this);
+  for (QLineEdit* edit : {Edit1, Edit4, Edit5}) {
     connect(edit, &QLineEdit::returnPressed, this, guarded("Edit1KeyPress", [this] { Edit1KeyPress(); }));
-  for (QLineEdit* edit : {Edit6, Edit7, Edit9})
+    changeMarks_->Watch(edit);
+  }
+  for (QLineEdit* edit : {Edit6, Edit7, Edit9}) {
     connect(edit, &QLineEdit::returnPressed, this, guarded("Edit6KeyPress", [this] { Edit6KeyPress(); }));
+    changeMarks_->Watch(edit);
+  }
   connect(RadioGroup1Items, &QButtonGroup::idClicked, this,
           [this](int id) { RunGuarded("RadioGroup1Click", [this, id] { RadioGroup1Click(id); }); });
   connect(CheckBox1, &QCheckBox::clicked, this, guarded("CheckBox1Click", [this] { CheckBox1Click(); }));
@@ -385,6 +402,7 @@ void TForm_ampeledit::RefreshLights() {
   }
   for (QWidget* control : std::initializer_list<QWidget*>{UpDown3, Edit8, Edit6, Edit9, CheckBox1, CheckBox2})
     control->setEnabled(Controls.MarkControlsEnabled);
+  changeMarks_->Refresh();
   RefreshPlayControls();
 }
 
@@ -470,7 +488,18 @@ void TForm_ampeledit::FitToImage() {
   if (onScreen != frame.topLeft()) move(pos() + (onScreen - frame.topLeft()));
 }
 
+std::optional<QString> TForm_ampeledit::StoredText(const QLineEdit& field) const {
+  for (const auto& [edit, text] : {std::pair{Edit1, &Controls.Edit1}, std::pair{Edit4, &Controls.Edit4},
+                                   std::pair{Edit5, &Controls.Edit5}, std::pair{Edit6, &Controls.Edit6},
+                                   std::pair{Edit7, &Controls.Edit7}, std::pair{Edit9, &Controls.Edit9}}) {
+    if (edit == &field) return FromWin1252(*text);
+  }
+  return std::nullopt;
+}
+
 void TForm_ampeledit::RunEdit(TLightEdit edit) {
+  // The error box takes the focus from the field: that is no leaving to apply.
+  const TFieldChangeMarks::TApplyScope applying(*changeMarks_);
   if (edit.Command && HasObject()) execute_(std::move(edit.Command));
   if (!edit.Error.empty()) ShowMessageBox(PromptIcon::Error, ErrorCaption, edit.Error, PromptButtons::Cancel);
   RefreshLights();

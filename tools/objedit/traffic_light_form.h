@@ -19,11 +19,13 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "tools/objedit/core/editor_document.h"
 #include "tools/objedit/core/light_playback.h"
 #include "tools/objedit/core/timeline.h"
 #include "tools/objedit/core/traffic_light_edits.h"
+#include "tools/objedit/field_change_marks.h"
 
 class QPainter;
 
@@ -121,8 +123,8 @@ class TForm_ampeledit : public QDialog {
   void RefreshLights();
   void DrawTimeline();
 
-  void Edit1KeyPress();  // Enter in Edit1, Edit4 or Edit5
-  void Edit6KeyPress();  // Enter in Edit6, Edit7 or Edit9
+  void Edit1KeyPress();  // Enter in Edit1, Edit4 or Edit5, or leaving one of them changed
+  void Edit6KeyPress();  // Enter in Edit6, Edit7 or Edit9, or leaving one of them changed
   void RadioGroup1Click(int state);
   void CheckBox1Click();
   void CheckBox2Click();
@@ -153,6 +155,8 @@ class TForm_ampeledit : public QDialog {
   // Runs an edit; shows "Format error!" when it stopped at a bad number; then refreshes.
   void RunEdit(TLightEdit edit);
   bool AskBeforeDeleting(const char* question);
+  // What the field shows for the stored system (as last refreshed).
+  std::optional<QString> StoredText(const QLineEdit& field) const;
   void RefreshPlayControls();
   void FitToImage();
   // The findings list and the band, from the analysis cached for the document's revision;
@@ -167,6 +171,8 @@ class TForm_ampeledit : public QDialog {
   std::vector<TSignalFinding> findings_;
   std::optional<uint64_t> findingsRevision_;
   const TComplMapObj* findingsObject_ = nullptr;
+  // Tints the changed fields, applies them on leaving and restores them on Esc.
+  TFieldChangeMarks* changeMarks_ = nullptr;
 };
 
 // The main view's "Play" toggle and time slider, on the "View" tab: they drive the

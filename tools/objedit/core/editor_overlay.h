@@ -21,6 +21,9 @@ struct TOverlayLine {
 struct TEditorOverlay {
   // Drawn half transparent over the paths (the ghost of "Complete to...").
   std::vector<TPathStrip> GhostStrips;
+  // A colour the ghost is drawn in instead of its textures: the ghost is not what a click
+  // builds but what it would build with Shift toggled.
+  std::optional<D3DCOLOR> GhostColor;
   // Per entry of the document's PathDisplays.Strips: a colour the strip is drawn in instead
   // of its texture (empty or shorter: the rest keep their textures).
   std::vector<std::optional<D3DCOLOR>> StripColors;

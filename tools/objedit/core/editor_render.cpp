@@ -148,18 +148,20 @@ void DrawPathStrips(const TStripMeshes& strips, const TEditorDocument& document,
   PullPathsForward(false);
 }
 
-void DrawGhostStrips(const TStripMeshes& ghosts) {
+// Textured, or all in `colour` when the overlay gives one.
+void DrawGhostStrips(const TStripMeshes& ghosts, const std::optional<D3DCOLOR>& colour) {
   if (ghosts.Meshes().empty()) return;
   PullPathsForward(true);
   D3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   D3DDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   D3DDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   D3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-  D3DDevice->SetRenderState(D3DRS_TEXTUREFACTOR, D3DCOLOR_ARGB(GhostStripAlpha, 255, 255, 255));
+  const D3DCOLOR tint = colour ? *colour : D3DCOLOR_XRGB(255, 255, 255);
+  D3DDevice->SetRenderState(D3DRS_TEXTUREFACTOR, (tint & 0x00FFFFFFu) | (DWORD{GhostStripAlpha} << 24));
   for (size_t i = 0; i < ghosts.Meshes().size(); ++i) {
     TSplineSegment& mesh = *ghosts.Meshes()[i];
     if (!mesh.Ready) continue;
-    IDirect3DTexture9* texture = TextureOf(ghosts.Textures()[i]);
+    IDirect3DTexture9* texture = colour ? nullptr : TextureOf(ghosts.Textures()[i]);
     D3DDevice->SetTexture(0, texture);
     D3DDevice->SetTextureStageState(0, D3DTSS_COLORARG1, texture ? D3DTA_TEXTURE : D3DTA_TFACTOR);
     D3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
@@ -322,7 +324,7 @@ bool RenderEditorFrame(TEditorRenderCache& cache, TEditorDocument& document, con
   DrawPathStrips(cache.PathStrips, document, overlay, request);
   DrawMarkers(assets, document, overlay);
   PrepareRenderStates();
-  DrawGhostStrips(cache.GhostStrips);
+  DrawGhostStrips(cache.GhostStrips, overlay.GhostColor);
   DrawOverlayLines(overlay.Lines);
   DrawOverlayLines(overlay.ConflictMarks);
   PrepareRenderStates();

@@ -27,16 +27,20 @@ TPathClick ClickOnMarker(TEditorDocument& document, const TPathMarker& marker,
   return click;
 }
 
+std::string FailureTextWithHint(const std::string& error, bool shift, bool otherOrientationWorks) {
+  std::string text = CompleteFailurePrefix + error;
+  if (otherOrientationWorks) text += std::string("; ") + (shift ? ReleaseShiftHint : HoldShiftHint);
+  return text;
+}
+
 }  // namespace
 
 std::string CompleteFailureText(const TEditorDocument& document, const TPathMarker& marker, bool shift,
                                 const std::string& error) {
-  std::string text = CompleteFailurePrefix + error;
-  if (!HasSelectedPath(document)) return text;
+  if (!HasSelectedPath(document)) return CompleteFailurePrefix + error;
   const TCompletePreview other =
       PreviewComplete(document.Object->CrossingPaths, document.SelectedPath, marker, !shift);
-  if (!other.Paths.empty()) text += std::string("; ") + (shift ? ReleaseShiftHint : HoldShiftHint);
-  return text;
+  return FailureTextWithHint(error, shift, !other.Paths.empty());
 }
 
 const TPathMarker* HoveredPathMarker(const TEditorDocument& document, const std::optional<size_t>& hovered) {
@@ -77,17 +81,23 @@ TPathClick PathLeftClick(TEditorDocument& document, const TPathPointer& pointer,
 void ShowCompletePreview(const TEditorDocument& document, const std::optional<size_t>& hovered, bool shift,
                          const std::string& idleText, TEditorOverlay& overlay) {
   overlay.GhostStrips.clear();
+  overlay.GhostColor.reset();
   overlay.StatusText = idleText;
   const TPathMarker* marker = HoveredPathMarker(document, hovered);
   if (!document.CompleteMode || !marker || !HasSelectedPath(document)) return;
-  const TCompletePreview preview =
-      PreviewComplete(document.Object->CrossingPaths, document.SelectedPath, *marker, shift);
-  if (preview.Paths.empty()) {
-    overlay.StatusText = CompleteFailureText(document, *marker, shift, preview.Error);
+  const TPathList& paths = document.Object->CrossingPaths;
+  const TCompletePreview preview = PreviewComplete(paths, document.SelectedPath, *marker, shift);
+  if (!preview.Paths.empty()) {
+    overlay.GhostStrips = BuildPathDisplays(preview.Paths, -1, true, {}).Strips;
+    overlay.StatusText.clear();
     return;
   }
-  overlay.GhostStrips = BuildPathDisplays(preview.Paths, -1, true, {}).Strips;
-  overlay.StatusText.clear();
+  // Show the path Shift would build, so the hint below has something to point at.
+  const TCompletePreview other = PreviewComplete(paths, document.SelectedPath, *marker, !shift);
+  overlay.StatusText = FailureTextWithHint(preview.Error, shift, !other.Paths.empty());
+  if (other.Paths.empty()) return;
+  overlay.GhostStrips = BuildPathDisplays(other.Paths, -1, true, {}).Strips;
+  overlay.GhostColor = OtherOrientationGhostColor;
 }
 
 }  // namespace zarv::tools::objedit

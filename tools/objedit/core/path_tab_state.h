@@ -46,6 +46,9 @@ constexpr const char* CompleteMissedText =
 // path point out of it, so arriving at a path's end needs Shift.
 constexpr const char* HoldShiftHint = "hold Shift to arrive against the marker's direction";
 constexpr const char* ReleaseShiftHint = "release Shift to arrive along the marker's direction";
+// The ghost's colour when it shows the path the other orientation would build: a click now
+// would fail, a click with Shift toggled builds what is shown.
+constexpr D3DCOLOR OtherOrientationGhostColor = D3DCOLOR_XRGB(200, 60, 255);
 
 // The status text of a Complete towards `marker` that failed with `error`, with the Shift
 // hint when the other orientation would succeed.
@@ -67,8 +70,10 @@ const TPathMarker* HoveredPathMarker(const TEditorDocument& document, const std:
 
 // The ghost of "Complete to...": while the mode is on, a path is selected and a marker is
 // hovered, the strips Complete would write (at true width) or, when it cannot, the reason in
-// the status text. Otherwise no ghost, and the status text is `idleText`. Only the ghost
-// and the status text of the overlay are touched.
+// the status text. When only the other orientation works, the ghost shows what it would
+// write, in OtherOrientationGhostColor, and the status text says to hold or release Shift.
+// Otherwise no ghost, and the status text is `idleText`. Only the ghost, its colour and the
+// status text of the overlay are touched.
 void ShowCompletePreview(const TEditorDocument& document, const std::optional<size_t>& hovered, bool shift,
                          const std::string& idleText, TEditorOverlay& overlay);
 

@@ -565,14 +565,18 @@ TEST_F(PathTabOnTheView, TheStatusSaysWhenShiftWouldMakeTheCompleteWork) {
   form_->RefreshFields();
   QTest::mouseClick(Control<QPushButton>("Button6"), Qt::LeftButton);
   // Path 1's end marker points back into it (south): arriving along it fails, with Shift it works.
+  // The ghost shows what Shift would build, in the colour that says so.
   MoveTo(MarkerPixel(3));
-  EXPECT_TRUE(form_->Overlay.GhostStrips.empty());
+  EXPECT_FALSE(form_->Overlay.GhostStrips.empty());
+  EXPECT_EQ(form_->Overlay.GhostColor, OtherOrientationGhostColor);
   const std::string status = form_->statusBar()->currentMessage().toStdString();
   EXPECT_EQ(status.rfind(CompleteFailurePrefix, 0), 0u) << status;
   EXPECT_NE(status.find(HoldShiftHint), std::string::npos) << status;
-  // Path 0's start marker cannot be reached either way: no hint.
+  // Path 0's start marker cannot be reached either way: no hint, no ghost.
   MoveTo(MarkerPixel(0));
   EXPECT_EQ(form_->statusBar()->currentMessage().toStdString().find("Shift"), std::string::npos);
+  EXPECT_TRUE(form_->Overlay.GhostStrips.empty());
+  EXPECT_FALSE(form_->Overlay.GhostColor);
 }
 
 TEST_F(PathTabOnTheView, CtrlClickOnAMarkerSnapsAndClosesTheNearMiss) {
@@ -602,9 +606,18 @@ TEST_F(PathTabOnTheView, HoveringInTheCompleteModeShowsTheGhostOrTheReason) {
   EXPECT_EQ(form_->statusBar()->currentMessage().toStdString(), form_->Overlay.StatusText);
   EXPECT_EQ(form_->Overlay.StatusText.rfind(CompleteFailurePrefix, 0), 0u);
 
+  // Path 1's end without Shift: the path Shift would build shows in its own colour, and the
+  // status says to hold Shift.
+  MoveTo(MarkerPixel(3));
+  EXPECT_FALSE(form_->Overlay.GhostStrips.empty());
+  EXPECT_EQ(form_->Overlay.GhostColor, OtherOrientationGhostColor);
+  EXPECT_NE(form_->statusBar()->currentMessage().toStdString().find(HoldShiftHint), std::string::npos);
+  if (const char* shot = std::getenv("ZARV_PATHTAB_SHIFT_GHOST_SCREENSHOT")) form_->grab().save(shot);
+
   // Path 1's end, arriving against its heading (Shift), is reachable: a ghost, no reason.
   MoveTo(MarkerPixel(3), Qt::ShiftModifier);
   EXPECT_FALSE(form_->Overlay.GhostStrips.empty()) << form_->Overlay.StatusText;
+  EXPECT_FALSE(form_->Overlay.GhostColor);
   EXPECT_FALSE(form_->statusBar()->currentMessage().startsWith(CompleteFailurePrefix));
   EXPECT_EQ(Commands(), 0u);
 

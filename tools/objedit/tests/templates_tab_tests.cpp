@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPalette>
 #include <QTest>
+#include <cstdlib>
 
 #include "engine/foundation/main_folder.h"
 #include "engine/foundation/numbers.h"
@@ -47,6 +52,19 @@ class SplineTemplatesTabTest : public ::testing::Test {
   }
 
   std::vector<TSplineHelper>& Templates() { return form_->Document.Object->SplineHelpers; }
+
+  void Type(QLineEdit* edit, const char* text) {
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+  void Leave(QLineEdit* edit) {
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(edit, &leave);
+  }
+  static bool Tinted(const QLineEdit* edit) {
+    return edit->property("changed").toBool() && edit->palette().color(QPalette::Base) == ChangedFieldColor;
+  }
+  size_t Commands() const { return form_->Document.UndoStack.Count(); }
 
   void PressEnter(QLineEdit* edit, const QString& text) {
     edit->setText(text);
@@ -105,6 +123,60 @@ TEST_F(SplineTemplatesTabTest, ApplyPlacesTheTemplateAndUndoBringsItBack) {
   EXPECT_EQ(tab_->Edit13->text(), "270.00");
   form_->Redo1->trigger();
   EXPECT_EQ(tab_->Edit10->text(), "4.000");
+}
+
+TEST_F(SplineTemplatesTabTest, AChangedFieldIsTintedUntilLeavingItAppliesItAsOneStep) {
+  // A value with more decimals than shown: fields the user does not touch keep it.
+  Templates()[0].Values[1] = 2.00004f;
+  form_->DocumentChanged();
+  Type(tab_->Edit10, "7");
+  EXPECT_TRUE(Tinted(tab_->Edit10));
+  EXPECT_FALSE(Tinted(tab_->Edit11));
+  EXPECT_FALSE(tab_->Edit10->toolTip().isEmpty());
+  if (const char* shot = std::getenv("ZARV_TEMPLATES_CHANGED_SCREENSHOT")) tab_->grab().save(shot);
+  EXPECT_EQ(Templates()[0].Values[0], 1);
+  Leave(tab_->Edit10);
+  EXPECT_EQ(Templates()[0].Values[0], 7);
+  EXPECT_EQ(Templates()[0].Values[1], 2.00004f);
+  EXPECT_EQ(tab_->Edit10->text(), "7.000");
+  EXPECT_FALSE(Tinted(tab_->Edit10));
+  EXPECT_EQ(Commands(), 1u);
+  // Leaving a field the user did not change writes nothing.
+  for (QLineEdit* edit : {tab_->Edit9, tab_->Edit10, tab_->Edit11, tab_->Edit12, tab_->Edit13}) Leave(edit);
+  EXPECT_EQ(Commands(), 1u);
+  // Undo and redo show the stored values, untinted.
+  Type(tab_->Edit11, "9");
+  form_->Undo1->trigger();
+  EXPECT_EQ(tab_->Edit10->text(), "1.000");
+  EXPECT_EQ(tab_->Edit11->text(), "3.000");
+  EXPECT_FALSE(Tinted(tab_->Edit11));
+  form_->Redo1->trigger();
+  EXPECT_EQ(tab_->Edit10->text(), "7.000");
+  EXPECT_TRUE(prompter_.Messages.empty());
+}
+
+TEST_F(SplineTemplatesTabTest, EscPutsTheStoredValueBackAndAnotherTemplateShowsItsOwn) {
+  Type(tab_->Edit13, "45");
+  QKeyEvent escapeOverride(QEvent::ShortcutOverride, Qt::Key_Escape, Qt::NoModifier);
+  escapeOverride.ignore();
+  QApplication::sendEvent(tab_->Edit13, &escapeOverride);
+  EXPECT_TRUE(escapeOverride.isAccepted());
+  QTest::keyClick(tab_->Edit13, Qt::Key_Escape);
+  EXPECT_EQ(tab_->Edit13->text(), "270.00");
+  EXPECT_FALSE(Tinted(tab_->Edit13));
+  Leave(tab_->Edit13);
+  EXPECT_EQ(Templates()[0].Values[3], 90);
+  EXPECT_EQ(Commands(), 0u);
+  // Unchanged, the field leaves Esc to the window.
+  QKeyEvent again(QEvent::ShortcutOverride, Qt::Key_Escape, Qt::NoModifier);
+  again.ignore();
+  QApplication::sendEvent(tab_->Edit13, &again);
+  EXPECT_FALSE(again.isAccepted());
+  // Text typed for one template is not left standing for the next.
+  Type(tab_->Edit10, "12");
+  tab_->UpDown2->setValue(1);
+  EXPECT_EQ(tab_->Edit10->text(), "-4.000");
+  EXPECT_FALSE(Tinted(tab_->Edit10));
 }
 
 TEST_F(SplineTemplatesTabTest, ABadNumberShowsTheConversionErrorAndKeepsThePathAndTheFieldsBeforeIt) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPalette>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +59,18 @@ class TrafficLightForm : public ::testing::Test {
   }
 
   TAmpelGroup& Group() { return document_.Object->TrafficLights; }
+
+  void Type(QLineEdit* edit, const char* text) {
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+  void Leave(QLineEdit* edit) {
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(edit, &leave);
+  }
+  static bool Tinted(const QLineEdit* edit) {
+    return edit->property("changed").toBool() && edit->palette().color(QPalette::Base) == ChangedFieldColor;
+  }
 
   void PressEnter(QLineEdit* edit, const QString& text) {
     edit->setText(text);
@@ -139,6 +155,55 @@ TEST_F(TrafficLightForm, EnterStoresTheFieldsAsOneUndoableEdit) {
   EXPECT_EQ(Group().CompletePeriod, 60);
   EXPECT_EQ(Group().Lights[0].Name, "north");
   EXPECT_TRUE(prompter_.Messages.empty());
+}
+
+TEST_F(TrafficLightForm, AChangedFieldIsTintedUntilLeavingItAppliesItAsOneStep) {
+  // More decimals than shown: the period the user does not touch keeps them.
+  Group().CompletePeriod = 60.0004f;
+  form_->RefreshLights();
+  struct Case {
+    QLineEdit* Field;
+    const char* Typed;
+    const char* Shown;
+  };
+  for (const Case& c : {Case{form_->Edit5, "7.5", "7.500"}, Case{form_->Edit4, "west", "west"},
+                        Case{form_->Edit9, "12", "12.0"}, Case{form_->Edit6, "1", "1"}}) {
+    SCOPED_TRACE(c.Field->objectName().toStdString());
+    const size_t before = document_.UndoStack.Count();
+    Type(c.Field, c.Typed);
+    EXPECT_TRUE(Tinted(c.Field));
+    if (const char* shot = std::getenv("ZARV_LIGHTS_CHANGED_SCREENSHOT"); shot && c.Field == form_->Edit5)
+      form_->grab().save(shot);
+    EXPECT_EQ(document_.UndoStack.Count(), before);
+    Leave(c.Field);
+    EXPECT_EQ(c.Field->text(), c.Shown);
+    EXPECT_FALSE(Tinted(c.Field));
+    EXPECT_EQ(document_.UndoStack.Count(), before + 1);
+  }
+  EXPECT_EQ(Group().Lights[0].Phases[0].Duration, 7.5f);
+  EXPECT_EQ(Group().Lights[0].Name, "west");
+  EXPECT_EQ(Group().Marks[0].Time, 12);
+  EXPECT_EQ(Group().Marks[0].Light, 1);
+  EXPECT_EQ(Group().CompletePeriod, 60.0004f);
+  // Leaving fields the user did not change writes nothing.
+  for (QLineEdit* edit : {form_->Edit1, form_->Edit4, form_->Edit5, form_->Edit6, form_->Edit9}) Leave(edit);
+  EXPECT_EQ(document_.UndoStack.Count(), 4u);
+  EXPECT_TRUE(prompter_.Messages.empty());
+}
+
+TEST_F(TrafficLightForm, EscPutsTheStoredValueBackAndAnotherLightShowsItsOwn) {
+  Type(form_->Edit5, "9");
+  QTest::keyClick(form_->Edit5, Qt::Key_Escape);
+  EXPECT_EQ(form_->Edit5->text(), "5.000");
+  EXPECT_FALSE(Tinted(form_->Edit5));
+  Leave(form_->Edit5);
+  EXPECT_EQ(Group().Lights[0].Phases[0].Duration, 5);
+  // Text typed for one light is not left standing for the next.
+  Type(form_->Edit4, "renamed");
+  form_->UpDown1->setValue(1);
+  EXPECT_EQ(form_->Edit4->text(), "east");
+  EXPECT_FALSE(Tinted(form_->Edit4));
+  EXPECT_EQ(document_.UndoStack.Count(), 0u);
 }
 
 TEST_F(TrafficLightForm, ABadNumberShowsFormatErrorAndKeepsWhatCameBefore) {

@@ -290,6 +290,19 @@ TEST_F(EditorRender, TheOverlayColoursStripsAndMarkersAndAddsGhostsAndLines) {
   EXPECT_EQ(last.Indices.size(), 24u);
 }
 
+TEST_F(EditorRender, AGhostWithAColourIsDrawnInItInsteadOfItsTextures) {
+  overlay_.GhostStrips = {document_->PathDisplays.Strips[0]};
+  overlay_.GhostStrips[0].Placement = PlacementMatrix(Vector3f{3, 0, 5}, 0);
+  overlay_.GhostColor = D3DCOLOR_XRGB(200, 60, 255);
+  ASSERT_TRUE(Render());
+  const auto ghost = DrawsAt(3, 5);
+  ASSERT_FALSE(ghost.empty());
+  EXPECT_EQ(ghost[0]->State.Textures[0], nullptr);
+  EXPECT_EQ(ghost[0]->State.Stage(0, D3DTSS_COLORARG1), static_cast<DWORD>(D3DTA_TFACTOR));
+  EXPECT_EQ(ghost[0]->State.Render(D3DRS_TEXTUREFACTOR), D3DCOLOR_ARGB(GhostStripAlpha, 200, 60, 255));
+  EXPECT_EQ(ghost[0]->State.Render(D3DRS_ALPHABLENDENABLE), static_cast<DWORD>(TRUE));
+}
+
 TEST_F(EditorRender, HoverAndPickWorkOnTheLastFrame) {
   ASSERT_TRUE(Render());
   const std::vector<Vector3f> positions = MarkerPositions(*document_);

@@ -215,5 +215,52 @@ TEST_F(PathTabStateTest, HoveringInTheCompleteModeShowsTheGhostOrWhyNot) {
   EXPECT_EQ(document.UndoStack.Count(), 0u);
 }
 
+TEST_F(PathTabStateTest, WhenOnlyTheOtherOrientationWorksTheGhostShowsItInItsOwnColour) {
+  // Path 2 runs ahead of path 0: its start (marker 4) is reached along its heading, its end
+  // (marker 5) only against the end marker's heading, that is with Shift.
+  Open({MakePath({0, 0, 0}, 0, 0, 5), MakePath({0, 0, -30}, 0, 0, 10), MakePath({0, 0, 30}, 0, 0, 10)}, 0);
+  document.CompleteMode = true;
+  struct Case {
+    size_t Marker;
+    bool Shift;
+    size_t Strips;
+    std::optional<D3DCOLOR> Colour;
+    const char* Status;
+  };
+  for (const Case& c :
+       {Case{4, false, 1, std::nullopt, ""}, Case{5, true, 1, std::nullopt, ""},
+        Case{5, false, 1, OtherOrientationGhostColor,
+             "Complete to...: the turn is 180 degrees or more; hold Shift to arrive against the marker's "
+             "direction"},
+        Case{4, true, 1, OtherOrientationGhostColor,
+             "Complete to...: the turn is 180 degrees or more; release Shift to arrive along the marker's "
+             "direction"},
+        Case{2, false, 0, std::nullopt, "Complete to...: the target lies behind the start"},
+        Case{2, true, 0, std::nullopt, "Complete to...: the turn is 180 degrees or more"}}) {
+    SCOPED_TRACE(testing::Message() << "marker " << c.Marker << " shift " << c.Shift);
+    TEditorOverlay overlay;
+    ShowCompletePreview(document, c.Marker, c.Shift, "idle", overlay);
+    EXPECT_EQ(overlay.GhostStrips.size(), c.Strips);
+    EXPECT_EQ(overlay.GhostColor, c.Colour);
+    EXPECT_EQ(overlay.StatusText, c.Status);
+  }
+  // The coloured ghost is what the toggled click builds: a straight to the end of path 2.
+  TEditorOverlay overlay;
+  ShowCompletePreview(document, size_t{5}, false, "idle", overlay);
+  TEditorOverlay shifted;
+  ShowCompletePreview(document, size_t{5}, true, "idle", shifted);
+  ASSERT_EQ(overlay.GhostStrips.size(), 1u);
+  ASSERT_EQ(shifted.GhostStrips.size(), 1u);
+  EXPECT_NEAR(overlay.GhostStrips[0].Length, 40, 0.01);
+  EXPECT_EQ(overlay.GhostStrips[0].Length, shifted.GhostStrips[0].Length);
+  EXPECT_EQ(overlay.GhostStrips[0].Position.z, shifted.GhostStrips[0].Position.z);
+  EXPECT_EQ(overlay.GhostStrips[0].Heading, shifted.GhostStrips[0].Heading);
+  // Leaving the marker takes the colour away with the ghost.
+  ShowCompletePreview(document, std::nullopt, false, "idle", overlay);
+  EXPECT_TRUE(overlay.GhostStrips.empty());
+  EXPECT_FALSE(overlay.GhostColor);
+  EXPECT_EQ(document.UndoStack.Count(), 0u);
+}
+
 }  // namespace
 }  // namespace zarv::tools::objedit
