@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/gfx/d3d9_resources.h"
-#include "platform/gfx/d3dx_mesh.h"
+#include "platform/gfx/device/d3d9_resources.h"
+#include "platform/gfx/device/d3d9_vertex_format.h"
 #include "platform/gfx/gl/gl_state_translation.h"
 
 namespace zarv::platform {

@@ -33,8 +33,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/gfx/device/render_backend.h"
 #include "platform/gfx/gl/gl_state_cache.h"
-#include "platform/gfx/render_backend.h"
 
 namespace zarv::platform {
 

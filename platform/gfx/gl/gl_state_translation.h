@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/gfx/d3d9_types.h"
+#include "platform/gfx/device/d3d9_types.h"
 #include "platform/gfx/gl/gl_state_cache.h"
 
 namespace zarv::platform {
