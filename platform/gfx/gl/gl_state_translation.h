@@ -1,6 +1,6 @@
 // Direct3D 9 states as OpenGL values: pure translation, no context needed, so it is
 // tested without a display (tests/gl_state_translation_tests.cpp). The backend
-// (gl_render_backend.cpp) sends the values. Values are GLenum and GLint numbers; this
+// (gl_render_backend_state.cpp) sends the values. Values are GLenum and GLint numbers; this
 // header does not include the OpenGL headers.
 #pragma once
 
