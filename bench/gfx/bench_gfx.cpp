@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "platform/fs/content_path.h"
-#include "platform/gfx/d3dx_mesh.h"
-#include "platform/gfx/d3dx_texture.h"
+#include "platform/gfx/d3dx/d3dx_mesh.h"
+#include "platform/gfx/d3dx/d3dx_texture.h"
 #include "platform/gfx/gl/gl_offscreen.h"
-#include "platform/gfx/image_bits.h"
-#include "platform/gfx/image_codec.h"
+#include "platform/gfx/image/image_bits.h"
+#include "platform/gfx/image/image_codec.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>

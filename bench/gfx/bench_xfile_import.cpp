@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "platform/fs/content_path.h"
-#include "platform/gfx/d3dx_mesh.h"
+#include "platform/gfx/d3dx/d3dx_mesh.h"
 
 namespace zarv::platform {
 namespace {
 
 std::string SmallXFile() {
   std::string bytes;
-  ReadFileBytes(ZARV_SOURCE_DIR "/platform/gfx/testdata/nested_frames.x", bytes);
+  ReadFileBytes(ZARV_SOURCE_DIR "/platform/gfx/d3dx/testdata/nested_frames.x", bytes);
   return bytes;
 }
 

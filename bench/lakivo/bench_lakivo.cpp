@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/render/d3d_init.h"
-#include "platform/gfx/d3dx_texture.h"
+#include "platform/gfx/d3dx/d3dx_texture.h"
 #include "tools/lakivo/lakivo_batch.h"
 #include "tools/lakivo/repaint_kernel.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/foundation/namespaces.h"
-#include "platform/gfx/d3d9_device.h"
+#include "platform/gfx/device/d3d9_device.h"
 
 namespace zarv::engine {
 

@@ -10,7 +10,7 @@
 
 #include "engine/foundation/curves.h"
 #include "engine/foundation/namespaces.h"
-#include "platform/gfx/d3d9_resources.h"
+#include "platform/gfx/device/d3d9_resources.h"
 
 namespace zarv::engine {
 

@@ -11,7 +11,7 @@
 #include "engine/render/d3d_init.h"
 #include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
-#include "platform/gfx/d3dx_texture.h"
+#include "platform/gfx/d3dx/d3dx_texture.h"
 #include "platform/ui/prompt.h"
 
 namespace zarv::engine {

@@ -15,7 +15,7 @@
 #include "engine/foundation/namespaces.h"
 #include "engine/render/change_objects.h"
 #include "engine/render/material_manager.h"
-#include "platform/gfx/d3dx_mesh.h"
+#include "platform/gfx/d3dx/d3dx_mesh.h"
 
 namespace zarv::engine {
 

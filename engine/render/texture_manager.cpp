@@ -6,7 +6,7 @@
 #include "engine/foundation/numbers.h"
 #include "engine/render/d3d_init.h"
 #include "platform/fs/content_path.h"
-#include "platform/gfx/d3dx_texture.h"
+#include "platform/gfx/d3dx/d3dx_texture.h"
 #include "platform/ui/prompt.h"
 
 namespace zarv::engine {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/foundation/namespaces.h"
-#include "platform/gfx/d3d9_resources.h"
+#include "platform/gfx/device/d3d9_resources.h"
 
 namespace zarv::engine {
 

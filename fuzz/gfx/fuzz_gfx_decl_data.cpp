@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/gfx/x_decl_data.h"
+#include "platform/gfx/d3dx/x_decl_data.h"
 
 using namespace zarv::platform;
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/gfx/d3dx_texture.h"
-#include "platform/gfx/image_codec.h"
+#include "platform/gfx/d3dx/d3dx_texture.h"
+#include "platform/gfx/image/image_codec.h"
 
 using namespace zarv::platform;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/gfx/d3dx_mesh.h"
+#include "platform/gfx/d3dx/d3dx_mesh.h"
 
 using namespace zarv::platform;
 

@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QSurfaceFormat>
 
-#include "platform/gfx/d3d9_device.h"
+#include "platform/gfx/device/d3d9_device.h"
 #include "tools/common/namespaces.h"
 
 namespace zarv::tools {

@@ -12,7 +12,7 @@
 
 #include "engine/render/d3d_init.h"
 #include "platform/fs/content_path.h"
-#include "platform/gfx/image_codec.h"
+#include "platform/gfx/image/image_codec.h"
 #include "tools/common/namespaces.h"
 #include "tools/common/qt_prompter.h"
 #include "tools/lakivo/repaint_bake.h"

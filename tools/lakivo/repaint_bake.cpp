@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/fs/content_path.h"
-#include "platform/gfx/d3dx_texture.h"
+#include "platform/gfx/d3dx/d3dx_texture.h"
 #include "tools/common/namespaces.h"
 #include "tools/lakivo/repaint_kernel.h"
 

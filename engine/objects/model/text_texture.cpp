@@ -9,7 +9,7 @@
 #include "engine/foundation/namespaces.h"
 #include "engine/objects/model/compl_obj_inst.h"
 #include "engine/render/d3d_init.h"
-#include "platform/gfx/d3dx_texture.h"
+#include "platform/gfx/d3dx/d3dx_texture.h"
 
 namespace zarv::engine {
 

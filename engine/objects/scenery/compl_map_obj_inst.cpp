@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "engine/foundation/log.h"
-#include "platform/gfx/d3dx_mesh.h"
+#include "platform/gfx/d3dx/d3dx_mesh.h"
 
 namespace zarv::engine {
 

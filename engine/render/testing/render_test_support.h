@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/foundation/namespaces.h"
-#include "platform/gfx/d3d9_device.h"
+#include "platform/gfx/device/d3d9_device.h"
 #include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::engine {

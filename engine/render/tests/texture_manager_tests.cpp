@@ -7,7 +7,7 @@
 #include "engine/render/d3d_init.h"
 #include "engine/render/testing/render_test_support.h"
 #include "platform/fs/content_path.h"
-#include "platform/gfx/image_codec.h"
+#include "platform/gfx/image/image_codec.h"
 
 namespace zarv::engine {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/gfx/gl/gl_render_backend.h"
-#include "platform/gfx/image_codec.h"
+#include "platform/gfx/image/image_codec.h"
 
 namespace zarv::platform {
 

@@ -33,8 +33,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/gfx/device/render_backend.h"
 #include "platform/gfx/gl/gl_state_cache.h"
-#include "platform/gfx/render_backend.h"
 
 namespace zarv::platform {
 
@@ -163,7 +163,9 @@ class GlRenderBackend : public RenderBackend {
   std::unordered_map<uint64_t, GlBuffer> Buffers;  // by resource id
   std::vector<uint32_t> PendingBufferDeletes;
   static constexpr uint32_t UnknownBinding = 0xFFFFFFFFu;
-  uint32_t BoundBuffers[2] = {UnknownBinding, UnknownBinding};  // array, element array
+  static constexpr int ArrayBufferSlot = 0;
+  static constexpr int ElementBufferSlot = 1;
+  uint32_t BoundBuffers[2] = {UnknownBinding, UnknownBinding};  // by slot
   uint64_t BufferUploads = 0;
   bool StateCacheEnabled = true;
   bool BufferObjectsEnabled = true;

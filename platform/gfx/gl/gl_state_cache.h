@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/gfx/render_backend.h"
+#include "platform/gfx/device/render_backend.h"
 
 namespace zarv::platform {
 

@@ -1,13 +1,13 @@
 // Direct3D 9 states as OpenGL values: pure translation, no context needed, so it is
 // tested without a display (tests/gl_state_translation_tests.cpp). The backend
-// (gl_render_backend.cpp) sends the values. Values are GLenum and GLint numbers; this
+// (gl_render_backend_state.cpp) sends the values. Values are GLenum and GLint numbers; this
 // header does not include the OpenGL headers.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "platform/gfx/d3d9_types.h"
+#include "platform/gfx/device/d3d9_types.h"
 #include "platform/gfx/gl/gl_state_cache.h"
 
 namespace zarv::platform {

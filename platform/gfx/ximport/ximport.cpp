@@ -15,8 +15,8 @@
 #include <new>
 #include <string>
 
-#include "platform/gfx/x_decl_data.h"
-#include "platform/gfx/x_import_scene.h"
+#include "platform/gfx/d3dx/x_decl_data.h"
+#include "platform/gfx/d3dx/x_import_scene.h"
 
 namespace zarv::platform {
 namespace {

@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "platform/gfx/d3d9_device.h"
+#include "platform/gfx/device/d3d9_device.h"
 #include "tools/common/d3d_view_widget.h"
 #include "tools/common/namespaces.h"
 #include "tools/common/test_application.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/render/d3d_init.h"
-#include "platform/gfx/d3dx_texture.h"
+#include "platform/gfx/d3dx/d3dx_texture.h"
 #include "tools/common/namespaces.h"
 
 namespace zarv::tools::lakivo {

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/gfx/image_codec.h"
+#include "platform/gfx/image/image_codec.h"
 #include "tools/objedit/core/editor_document.h"
 #include "tools/objedit/core/editor_environment.h"
 #include "tools/objedit/core/editor_overlay.h"

@@ -16,7 +16,7 @@
 #include "engine/foundation/main_folder.h"
 #include "engine/render/d3d_init.h"
 #include "platform/fs/content_path.h"
-#include "platform/gfx/render_backend.h"
+#include "platform/gfx/device/render_backend.h"
 #include "platform/ui/testing/scripted_prompter.h"
 #include "tools/common/test_application.h"
 #include "tools/common/test_drop.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/d3dx_mesh.h"
-#include "platform/gfx/d3dx_texture.h"
+#include "platform/gfx/d3dx/d3dx_mesh.h"
+#include "platform/gfx/d3dx/d3dx_texture.h"
 #include "platform/gfx/gl/gl_offscreen.h"
 #include "platform/gfx/gl/tests/gl_test_support.h"
 

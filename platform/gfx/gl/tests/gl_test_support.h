@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/gfx/d3dx_mesh.h"
-#include "platform/gfx/image_codec.h"
+#include "platform/gfx/d3dx/d3dx_mesh.h"
+#include "platform/gfx/image/image_codec.h"
 
 namespace zarv::platform {
 

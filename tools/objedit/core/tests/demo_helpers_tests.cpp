@@ -8,7 +8,7 @@
 #include "engine/render/testing/render_test_support.h"
 #include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
-#include "platform/gfx/image_codec.h"
+#include "platform/gfx/image/image_codec.h"
 #include "tools/objedit/core/editor_environment.h"
 
 namespace zarv::tools::objedit {
