@@ -382,14 +382,21 @@ json NamesJson(const TArrayOfString& names) {
   return list;
 }
 
+// Texture files where the lookup went, as the system spells them.
+json ShownPathsJson(const std::vector<std::string>& paths) {
+  json list = json::array();
+  for (const std::string& path : paths) list.push_back(ShownPath(path));
+  return list;
+}
+
 json ModelJson(const TComplMapObj& object, const TTextureReport& textures) {
   const TComplObj& model = *object.Model;
   return {{"file", ShownPath(object.ModelFile)},
           {"meshes", model.Meshes.size()},
           {"meshes_loaded", LoadedMeshCount(model)},
           {"box", {{"min", Triple(model.BoxMin)}, {"max", Triple(model.BoxMax)}}},
-          {"textures_found", NamesJson(textures.Found)},
-          {"textures_missing", NamesJson(textures.Missing)}};
+          {"textures_found", ShownPathsJson(textures.Found)},
+          {"textures_missing", ShownPathsJson(textures.Missing)}};
 }
 
 json CheckJson(const TObjectCheck& check) {
@@ -426,6 +433,12 @@ std::string JoinedUtf8(const std::vector<std::string>& names) {
   return text.empty() ? "none" : text;
 }
 
+std::string JoinedShownPaths(const std::vector<std::string>& paths) {
+  std::string text;
+  for (const std::string& path : paths) text += (text.empty() ? "" : ", ") + ShownPath(path);
+  return text.empty() ? "none" : text;
+}
+
 void PrintCheck(const TObjectCheck& check, std::ostream& out) {
   out << ToOsPath(check.File) << ": " << (check.Loaded ? "loaded" : "FAILED to load") << "\n";
   const TComplMapObj& object = *check.Object;
@@ -434,8 +447,8 @@ void PrintCheck(const TObjectCheck& check, std::ostream& out) {
     out << "  model: " << (object.ModelFile.empty() ? "in the object file" : ShownPath(object.ModelFile))
         << ", " << model.Meshes.size() << " meshes (" << LoadedMeshCount(model) << " loaded), box "
         << Xyz(model.BoxMin) << " to " << Xyz(model.BoxMax) << "\n";
-    out << "  textures found: " << JoinedUtf8(check.Textures.Found) << "\n";
-    out << "  textures missing: " << JoinedUtf8(check.Textures.Missing) << "\n";
+    out << "  textures found: " << JoinedShownPaths(check.Textures.Found) << "\n";
+    out << "  textures missing: " << JoinedShownPaths(check.Textures.Missing) << "\n";
     out << "  paths: " << object.CrossingPaths.size() << ", open path ends: " << object.PathEnds.size()
         << "\n";
     out << "  traffic lights: " << object.TrafficLights.Lights.size()

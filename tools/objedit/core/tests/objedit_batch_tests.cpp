@@ -78,7 +78,7 @@ TEST_F(ObjectBatchTest, CheckReportsWhatLoadedAndExitsZero) {
   EXPECT_NE(run.Out.find("  model: house.cfg, 1 meshes (1 loaded), box "), std::string::npos) << run.Out;
   // Each texture under the name it was looked up by: the model's folder where it was found
   // there, the bare name where it was found nowhere.
-  EXPECT_NE(run.Out.find("  textures found: Sceneryobjects\\Golden\\texture\\wall.bmp\n"
+  EXPECT_NE(run.Out.find("  textures found: Sceneryobjects/Golden/texture/wall.bmp\n"
                          "  textures missing: roof.bmp\n"),
             std::string::npos)
       << run.Out;
@@ -384,12 +384,12 @@ TEST_F(ObjectBatchTest, EveryTextureTheLoadLooksUpIsListedWhereItWasLookedUp) {
   ASSERT_TRUE(report["loaded"].get<bool>()) << run.Out;
   const json& found = report["model"]["textures_found"];
   const json& missing = report["model"]["textures_missing"];
-  for (const char* name : {"Sceneryobjects\\Golden\\texture\\wall.bmp", "texture\\roof.bmp",
-                           "Sceneryobjects\\Golden\\texture\\env.bmp", "texture\\light_cone.bmp"}) {
+  for (const char* name : {"Sceneryobjects/Golden/texture/wall.bmp", "texture/roof.bmp",
+                           "Sceneryobjects/Golden/texture/env.bmp", "texture/light_cone.bmp"}) {
     EXPECT_TRUE(Holds(found, name)) << name << "\n" << run.Out;
   }
-  for (const char* name : {"Sceneryobjects\\Golden\\texture\\wall_night.bmp",
-                           "Sceneryobjects\\Golden\\painted.bmp", "texture\\rauch.tga"}) {
+  for (const char* name : {"Sceneryobjects/Golden/texture/wall_night.bmp",
+                           "Sceneryobjects/Golden/painted.bmp", "texture/rauch.tga"}) {
     EXPECT_TRUE(Holds(missing, name)) << name << "\n" << run.Out;
   }
   EXPECT_EQ(found.size() + missing.size(), 7u) << run.Out;
@@ -407,7 +407,7 @@ TEST_F(ObjectBatchTest, TheCheckLooksUpTexturesInTheMainFolderFromAnyWorkingFold
   std::filesystem::current_path(root_);
   const json report = json::parse(run.Out);
   ASSERT_TRUE(report["loaded"].get<bool>()) << run.Out;
-  EXPECT_TRUE(Holds(report["model"]["textures_found"], "texture\\roof.bmp")) << run.Out;
+  EXPECT_TRUE(Holds(report["model"]["textures_found"], "texture/roof.bmp")) << run.Out;
   EXPECT_TRUE(report["model"]["textures_missing"].empty()) << run.Out;
   // The working folder is the one the command started in again.
   std::filesystem::current_path(elsewhere);
