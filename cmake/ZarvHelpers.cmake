@@ -52,6 +52,14 @@ add_custom_target(zarv_programs)
 add_custom_target(zarv_tests)
 add_custom_target(zarv_benchmarks)
 
+# Every build checks that no file includes from a layer above its own (platform from the
+# engine or the tools, the engine from the tools, either of them Qt).
+add_custom_target(zarv_layer_check ALL
+  COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-layers.sh ${PROJECT_SOURCE_DIR}
+  COMMENT "Checking that includes point down the layers")
+add_dependencies(zarv_programs zarv_layer_check)
+add_dependencies(zarv_tests zarv_layer_check)
+
 # zarv_add_program(NAME SOURCES ... LIBS ... [WINDOW_LIBS ...]): one of the suite's programs.
 # With WINDOW_LIBS its windows live in a shared library of their own, NAME_window.so beside
 # the program, built from the same sources with ZARV_WINDOW_LIBRARY defined; the program
