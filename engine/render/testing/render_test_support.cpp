@@ -126,16 +126,20 @@ HRESULT RecordingBackend::DrawTriangles(const DeviceState& state, const Triangle
   return D3D_OK;
 }
 
-namespace {
-
-IDirect3DDevice9* DeviceOn(std::unique_ptr<RenderBackend> backend) {
-  D3DPRESENT_PARAMETERS parameters;
-  parameters.BackBufferWidth = 64;
-  parameters.BackBufferHeight = 64;
+IDirect3DDevice9* NewTestDevice(std::unique_ptr<RenderBackend> backend, UINT width, UINT height) {
+  D3DPRESENT_PARAMETERS parameters{};
+  parameters.BackBufferWidth = width;
+  parameters.BackBufferHeight = height;
   parameters.Windowed = TRUE;
   parameters.EnableAutoDepthStencil = TRUE;
   parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
   return new IDirect3DDevice9(nullptr, parameters, D3DCREATE_HARDWARE_VERTEXPROCESSING, std::move(backend));
+}
+
+namespace {
+
+IDirect3DDevice9* DeviceOn(std::unique_ptr<RenderBackend> backend) {
+  return NewTestDevice(std::move(backend), 64, 64);
 }
 
 }  // namespace

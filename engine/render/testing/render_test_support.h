@@ -36,6 +36,9 @@ class RecordingBackend : public NullRenderBackend {
   std::vector<Draw> Draws;
 };
 
+// A device of width x height pixels drawing on `backend`, for a test to install as D3DDevice.
+IDirect3DDevice9* NewTestDevice(std::unique_ptr<RenderBackend> backend, UINT width, UINT height);
+
 // A fresh folder under the temporary directory, made the working folder for the test.
 class ContentFolderTest : public ::testing::Test {
  protected:

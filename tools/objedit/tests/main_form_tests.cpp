@@ -15,6 +15,7 @@
 
 #include "engine/foundation/main_folder.h"
 #include "engine/render/d3d_init.h"
+#include "engine/render/testing/render_test_support.h"
 #include "platform/fs/content_path.h"
 #include "platform/gfx/device/render_backend.h"
 #include "platform/ui/testing/scripted_prompter.h"
@@ -349,14 +350,7 @@ class EditorWindow : public ::testing::Test {
     stdfs::remove_all(root_);
     stdfs::copy(stdfs::path(ZARV_SOURCE_DIR) / "demo", root_, stdfs::copy_options::recursive);
     ConvertJunctionModel();
-    D3DPRESENT_PARAMETERS parameters{};
-    parameters.BackBufferWidth = 64;
-    parameters.BackBufferHeight = 48;
-    parameters.Windowed = TRUE;
-    parameters.EnableAutoDepthStencil = TRUE;
-    parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-    D3DDevice = new IDirect3DDevice9(nullptr, parameters, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                     std::make_unique<NullRenderBackend>());
+    D3DDevice = zarv::engine::rendertest::NewTestDevice(std::make_unique<NullRenderBackend>(), 64, 48);
     form_ = std::make_unique<Tform_objedit>(ToContentPath(root_.string()));
     ASSERT_TRUE(form_->FormActivate());
     ASSERT_TRUE(form_->Assets);

@@ -53,14 +53,7 @@ class EditorRender : public rendertest::ContentFolderTest {
     ContentFolderTest::SetUp();
     auto backend = std::make_unique<FrameRecorder>();
     recorder_ = backend.get();
-    D3DPRESENT_PARAMETERS parameters;
-    parameters.BackBufferWidth = 64;
-    parameters.BackBufferHeight = 48;
-    parameters.Windowed = TRUE;
-    parameters.EnableAutoDepthStencil = TRUE;
-    parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-    D3DDevice =
-        new IDirect3DDevice9(nullptr, parameters, D3DCREATE_HARDWARE_VERTEXPROCESSING, std::move(backend));
+    D3DDevice = rendertest::NewTestDevice(std::move(backend), 64, 48);
     PrepareEditorDevice();
     for (const char* name : PathTextureNames) CopyFromDemo(name);
     for (const char* name :
