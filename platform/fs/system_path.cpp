@@ -2,10 +2,18 @@
 
 #include "platform/fs/content_path.h"
 
+#include <filesystem>
+
 namespace zarv::platform {
 
 std::string ContentPathOf(const SystemPath& path) {
   return FromOsPath(path.Name());
+}
+
+std::string AbsoluteContentPathOf(const SystemPath& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path.Name(), ec);
+  return ToContentPath(ec ? path.Name() : absolute.lexically_normal().string());
 }
 
 SystemPath SystemPathOf(std::string_view contentPath) {

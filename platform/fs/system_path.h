@@ -30,6 +30,9 @@ class SystemPath {
 // a file's folder): the system's separators stay, and a backslash of a name, like any
 // character without a Windows-1252 byte, is escaped, so it is never taken as a separator.
 std::string ContentPathOf(const SystemPath& path);
+// The same made absolute first (a relative name means the working folder of now), for a
+// run that changes its working folder before it opens the file.
+std::string AbsoluteContentPathOf(const SystemPath& path);
 // The system's name of a content path, for messages, dialogs and settings.
 SystemPath SystemPathOf(std::string_view contentPath);
 // Each argument as the user gave it.

@@ -127,14 +127,6 @@ class TBatchDevice {
   bool owned_ = false;
 };
 
-// A command-line path (maybe relative) as the engine's content path, made absolute because
-// the working folder changes to the main folder.
-std::string AbsoluteContentPathOf(const SystemPath& argument) {
-  std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(argument.Name(), ec);
-  return ToContentPath(ec ? argument.Name() : absolute.lexically_normal().string());
-}
-
 // Content texts are Windows-1252; JSON and the terminal want UTF-8.
 std::string Utf8(std::string_view text) {
   return Win1252ToUtf8(text);

@@ -1,6 +1,5 @@
 #include "tools/objedit/core/render_command.h"
 
-#include <filesystem>
 #include <memory>
 
 #include "engine/foundation/log.h"
@@ -34,14 +33,6 @@ namespace {
 void AppendBytes(void* context, void* data, int size) {
   if (size > 0)
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
-}
-
-// A command-line path (maybe relative) as the engine's content path, made absolute because
-// the working folder changes to the main folder.
-std::string AbsoluteContentPathOf(const SystemPath& argument) {
-  std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(argument.Name(), ec);
-  return ToContentPath(ec ? argument.Name() : absolute.lexically_normal().string());
 }
 
 // The drawing device of one render: an offscreen OpenGL window with the device on it, and
