@@ -173,6 +173,8 @@ class TForm_ampeledit : public QDialog {
   const TComplMapObj* findingsObject_ = nullptr;
   // Tints the changed fields, applies them on leaving and restores them on Esc.
   TFieldChangeMarks* changeMarks_ = nullptr;
+  // Another object: the programme starts again (DocumentReplaced).
+  TDocumentSubscription documentSubscription_;
 };
 
 // The main view's "Play" toggle and time slider, on the "View" tab: they drive the

@@ -44,7 +44,7 @@ class PathTab : public ::testing::Test {
     form_->Document.LoadFromText(ObjectText(), "test.sco", templates_);
     ASSERT_TRUE(form_->Document.HasObject());
     ASSERT_EQ(Paths().size(), 3u);
-    form_->DocumentChanged();
+    form_->Document.ObjectChangedDirectly();
   }
 
   TPathList& Paths() { return form_->Document.Object->CrossingPaths; }
@@ -102,7 +102,7 @@ TEST_F(PathTab, RefreshShowsTheSelectedPathWithItsNumberFormats) {
   Paths()[2].Blinker = 2;
   Paths()[2].CrossingProblem = true;
   form_->Document.SelectedPath = 2;
-  form_->DocumentChanged();
+  form_->Document.ObjectChangedDirectly();
   EXPECT_EQ(Field("Edit4")->text(), "2");
   EXPECT_EQ(Field("Edit1")->text(), "-10.000");
   EXPECT_EQ(Field("Edit2")->text(), "0.000");
