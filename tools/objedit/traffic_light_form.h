@@ -1,8 +1,9 @@
 // The traffic-light window: edits the programme of the loaded object's traffic lights and
 // draws it as a diagram. Every change is one command on the document's history, run
 // through the main window, which shows its error; the view and the "modified" state follow
-// the document's notice. Refreshing the controls never edits anything. "Play" runs the programme in real time, the slider
-// scrubs it, and the main view colours the paths by their lights meanwhile.
+// the document's notice. Refreshing the controls never edits anything. "Play" runs the
+// programme in real time, the slider scrubs it, and the main view colours the paths by
+// their lights meanwhile.
 #pragma once
 
 #include <QButtonGroup>
