@@ -93,6 +93,11 @@ Tform_objedit::Tform_objedit(std::string mainFolder, QWidget* parent)
   Panel1->SetContinuousFrames(false);
   Panel1->installEventFilter(this);
   CreateMenu();
+  // Templates are built with the list of the first activation, once there is one.
+  Document.UseTemplateList([this] { return Assets ? &Assets->TemplateList : nullptr; });
+  // First among the listeners: a new object clears the overlay before the tabs draw into it.
+  documentSubscription_ =
+      Document.Listen([this](const TDocumentChange& change) { ShowDocumentChange(change); });
   TrafficLightForm = std::make_unique<TForm_ampeledit>(
       Document, [this](std::unique_ptr<TEditCommand> command) { return ExecuteCommand(std::move(command)); });
   TrafficLightForm->PlaybackChanged = [this] { LightPlaybackChanged(); };
@@ -215,11 +220,6 @@ void Tform_objedit::CreateTabs() {
   SplineTemplatesTab = new TTemplatesTab(
       Document, [this](std::unique_ptr<TEditCommand> command) { return ExecuteCommand(std::move(command)); },
       OpenDialog2, MainFolder, TabSheet3);
-  SplineTemplatesTab->SelectionChanged = [this] {
-    Blink.SelectionChanged();
-    RefreshBlinkTimer();
-    Panel1->RequestFrame();
-  };
   auto* templatesLayout = new QVBoxLayout(TabSheet3);
   templatesLayout->setContentsMargins(0, 0, 0, 0);
   templatesLayout->addWidget(SplineTemplatesTab);
@@ -255,9 +255,8 @@ bool Tform_objedit::IsEnabledUndoKey(const QEvent& event) const {
 }
 
 bool Tform_objedit::ExecuteCommand(std::unique_ptr<TEditCommand> command) {
-  const TCommandOutcome outcome = Document.UndoStack.Execute(std::move(command));
+  const TCommandOutcome outcome = Document.Execute(std::move(command));
   ShowCommandError(outcome);
-  DocumentChanged();
   return outcome.Done;
 }
 
@@ -269,12 +268,6 @@ TPathTabHost Tform_objedit::MakePathTabHost() {
   host.ExecuteCommand = [this](std::unique_ptr<TEditCommand> command) {
     return ExecuteCommand(std::move(command));
   };
-  host.SelectionChanged = [this] {
-    Blink.SelectionChanged();
-    RefreshFields();
-    RefreshBlinkTimer();
-    Panel1->RequestFrame();
-  };
   host.OverlayChanged = [this] {
     RefreshStatus();
     Panel1->RequestFrame();
@@ -282,25 +275,27 @@ TPathTabHost Tform_objedit::MakePathTabHost() {
   return host;
 }
 
-void Tform_objedit::DocumentChanged() {
-  if (Assets) {
-    Document.Changed(Assets->TemplateList);
-  } else {
-    Document.RebuildPathDisplays();
-    ++Document.Revision;
+void Tform_objedit::ShowDocumentChange(const TDocumentChange& change) {
+  if (change.Object) Overlay.Clear();
+  if (change.Selection) Blink.SelectionChanged();
+  const bool onlySelection = change == TDocumentChange{.Selection = true};
+  if (!onlySelection) {
+    // From the analysis cached for this revision: an edit computes it once, frames never.
+    ShowConflictPoints(Document.SignalPlan(), Overlay);
+    RefreshUndoActions();
+    RefreshCaption();
+    RefreshStatus();
   }
-  // From the analysis cached for this revision: an edit computes it once, frames never.
-  ShowConflictPoints(Document.SignalPlan(), Overlay);
-  RefreshFields();
-  RefreshUndoActions();
-  RefreshCaption();
-  RefreshStatus();
   RefreshBlinkTimer();
-  LightPlaybackChanged();
+  if (onlySelection) {
+    Panel1->RequestFrame();
+  } else {
+    LightPlaybackChanged();
+  }
 }
 
 void Tform_objedit::RefreshFields() {
-  // The tabs fill their fields from Document here; the view tab has none of its own.
+  // The view tab has no fields of its own.
   if (PathTab) PathTab->RefreshFields();
   if (SplineTemplatesTab) SplineTemplatesTab->RefreshFields();
 }
@@ -313,8 +308,10 @@ void Tform_objedit::LightPlaybackChanged() {
     Overlay.StripColors.clear();
   }
   Overlay.Animating = TrafficLightForm->Playback.Playing();
-  LightPlayControls->Refresh();
-  LightPlayControls->setEnabled(Document.HasObject());
+  if (LightPlayControls) {
+    LightPlayControls->Refresh();
+    LightPlayControls->setEnabled(Document.HasObject());
+  }
   Panel1->RequestFrame();
 }
 
@@ -362,24 +359,16 @@ void Tform_objedit::RefreshStatus() {
 }
 
 void Tform_objedit::Undo1Click() {
-  ShowCommandError(Document.UndoStack.Undo());
-  PathTab->DocumentChangedElsewhere();
-  DocumentChanged();
+  ShowCommandError(Document.Undo());
 }
 
 void Tform_objedit::Redo1Click() {
-  ShowCommandError(Document.UndoStack.Redo());
-  PathTab->DocumentChangedElsewhere();
-  DocumentChanged();
+  ShowCommandError(Document.Redo());
 }
 
 void Tform_objedit::Deselect1Click() {
   if (!Document.HasObject()) return;
   Document.ClearSelection();
-  PathTab->DocumentChangedElsewhere();
-  RefreshFields();
-  RefreshBlinkTimer();
-  Panel1->RequestFrame();
 }
 
 void Tform_objedit::Load1Click() {
@@ -399,13 +388,8 @@ void Tform_objedit::Load1Click() {
 
 void Tform_objedit::OpenObject(const std::string& fileName) {
   LastObjectFolder.RememberFileFolder(fileName);
+  // The windows follow the new object through the document's notice.
   const bool loaded = Document.Load(fileName, Assets->TemplateList);
-  Overlay.Clear();
-  PathTab->DocumentChangedElsewhere();
-  TrafficLightForm->DocumentReplaced();
-  Blink.SelectionChanged();
-  DocumentChanged();
-  SplineTemplatesTab->DocumentLoaded();
   if (!loaded) {
     // The log is off unless asked for, so the user learns here that something is missing.
     ShowMessageBox(PromptIcon::Warning, EditorCaption, ObjectLoadedInPartText(fileName));
@@ -450,36 +434,11 @@ void Tform_objedit::Edit18Click() {
     return;
   }
   TrafficLightForm->exec();
-  DocumentChanged();
 }
 
 bool Tform_objedit::SaveDocument() {
   // Without an object nothing can be saved, so any edits stay in the window.
-  if (!Document.HasObject()) return false;
-  const std::string refusal = PartialObjectSaveRefusal(Document.LoadedCompletely, Document.FileName);
-  if (!refusal.empty()) {
-    // The object stays open to be looked at; only writing it is refused.
-    ShowMessageBox(PromptIcon::Warning, EditorCaption, refusal);
-    return false;
-  }
-  TComplMapObj& object = *Document.Object;
-  // A value that cannot be written is found before the old file is renamed to its backup.
-  const TObjectText text = object.BuildObjectText();
-  if (!text.Error.empty()) {
-    WriteLog(text.Error, LogLevel::Error);
-    ShowMessageBox(PromptIcon::Error, EditorCaption, text.Error);
-    return false;
-  }
-  const bool saved = SaveDocumentAndReport(
-      object.FileName, [&object](const std::string&) { return object.SaveObject(); }, CurrentLocalTime,
-      Document.UndoStack);
-  if (saved && !object.LastSaveWarnings.empty()) {
-    ShowMessageBox(PromptIcon::Warning, EditorCaption, SaveWarningsText(object.LastSaveWarnings));
-  }
-  RefreshUndoActions();
-  RefreshCaption();
-  RefreshStatus();
-  return saved;
+  return SaveDocumentAndReport(Document, CurrentLocalTime);
 }
 
 void Tform_objedit::view_zoomChange() {

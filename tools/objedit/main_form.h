@@ -87,14 +87,11 @@ class Tform_objedit : public QMainWindow {
   bool ContinuousFrames = false;
 
   bool Modified() const { return Document.Modified(); }
-  // Runs an edit on the document's undo stack; its error, if any, is shown. True when it
-  // was done. DocumentChanged follows either way.
+  // Runs an edit on the document's history; its error, if any, is shown. True when it was
+  // done. The windows follow through the document's notice.
   bool ExecuteCommand(std::unique_ptr<TEditCommand> command);
-  // After every command, undo, redo and load: the drawn state follows the object, the tabs
-  // show it, the menu entries and the caption follow, and a frame is asked for.
-  void DocumentChanged();
-  // Fills the fields of the tabs from the document and its selections; the tabs hook in
-  // here. Never edits anything.
+  // Fills the fields of the tabs from the document and its selections (the tabs do it
+  // themselves on every notice of the document). Never edits anything.
   void RefreshFields();
   // The traffic-light playback moved: the view colours the paths by their lights.
   void LightPlaybackChanged();
@@ -146,6 +143,10 @@ class Tform_objedit : public QMainWindow {
   void RefreshCaption();
   void RefreshStatus();
   void ShowCommandError(const TCommandOutcome& outcome);
+  // The document's notice: after an edit, undo, redo, load or save the conflict marks, the
+  // menu entries, the caption and the status line follow and a frame is asked for; after a
+  // selection the blink starts again.
+  void ShowDocumentChange(const TDocumentChange& change);
   bool SaveDocument();
   // Replaces the document by the object in fileName (a content path); tells the user when
   // it could be read only in part.
@@ -154,6 +155,9 @@ class Tform_objedit : public QMainWindow {
   void PanelMouseDown(QMouseEvent& event);
   void PanelMouseUp(QMouseEvent& event);
   TPathTabHost MakePathTabHost();
+
+  // Declared last: it ends before anything the window's listener touches.
+  TDocumentSubscription documentSubscription_;
 };
 
 // Ends the process-wide device of the editor (after the window is gone).

@@ -71,6 +71,16 @@ TPathTab::TPathTab(TPathTabHost host, QWidget* parent) : QWidget(parent), host_(
   CreateControls();
   ConnectControls();
   RefreshFields();
+  documentSubscription_ =
+      host_.Document->Listen([this](const TDocumentChange& change) { DocumentChanged(change); });
+}
+
+void TPathTab::DocumentChanged(const TDocumentChange& change) {
+  // A save changes nothing the tab shows; refreshing would drop text typed meanwhile.
+  if (change == TDocumentChange{.History = true}) return;
+  // The reason of the last failed Complete no longer applies.
+  message_.clear();
+  RefreshFields();
 }
 
 QLineEdit* TPathTab::AddNumberField(const char* name) {
@@ -480,11 +490,8 @@ void TPathTab::UpDown1Change(int value) {
 }
 
 void TPathTab::SelectPath(int path) {
-  TEditorDocument& document = *host_.Document;
   message_.clear();
-  document.SelectedPath = path;
-  document.RebuildPathDisplays();
-  if (host_.SelectionChanged) host_.SelectionChanged();
+  host_.Document->SelectPath(path);
 }
 
 void TPathTab::NearMissListClick(int row) {
@@ -499,12 +506,13 @@ void TPathTab::PanelLeftClick(const TPathPointer& pointer, const TKeyModifiers& 
   if (!document.HasObject()) return;
   message_.clear();
   TPathClick click = PathLeftClick(document, pointer, modifiers);
-  message_ = click.Failure;
   if (click.Command) {
     if (host_.ExecuteCommand) host_.ExecuteCommand(std::move(click.Command));
   } else if (click.SelectionChanged) {
-    if (host_.SelectionChanged) host_.SelectionChanged();
+    document.SelectionMoved();
   }
+  // After the notices of the edit or the selection, which clear the last one.
+  message_ = click.Failure;
   RefreshButtons();
   RefreshOverlay();
   if (host_.OverlayChanged) host_.OverlayChanged();

@@ -4,8 +4,8 @@
 // overlay of open ends, near misses and the Complete ghost up to date.
 //
 // The tab edits only through commands handed to its host, which runs them on the
-// document's history and then refreshes every tab. Refreshing fills the controls with
-// signals blocked and reacts only to user signals, so it never edits anything.
+// document's history; the tab follows the document's notices. Refreshing fills the controls
+// with signals blocked and reacts only to user signals, so it never edits anything.
 #pragma once
 
 #include <QCheckBox>
@@ -36,13 +36,8 @@ struct TPathTabHost {
   TEditorDocument* Document = nullptr;
   TEditorView* View = nullptr;
   TEditorOverlay* Overlay = nullptr;
-  // Runs an edit on Document's history, shows its error and brings the window up to date
-  // (the document's displays, every tab's fields, the undo entries, a frame). True when it
-  // was done.
+  // Runs an edit on Document's history and shows its error. True when it was done.
   std::function<bool(std::unique_ptr<TEditCommand>)> ExecuteCommand;
-  // The selection moved without an edit (the document's displays are rebuilt already):
-  // blink the selection, refresh the fields, draw a frame.
-  std::function<void()> SelectionChanged;
   // Only the overlay or the status text changed: draw a frame and show the status text.
   std::function<void()> OverlayChanged;
 };
@@ -106,8 +101,6 @@ class TPathTab : public QWidget {
   // The last Complete that failed, until the next click or selection, or until the
   // document changes under the tab.
   const std::string& Message() const { return message_; }
-  // Undo, redo or another object: the reason of the last failed Complete no longer applies.
-  void DocumentChangedElsewhere() { message_.clear(); }
 
  private:
   QLineEdit* AddNumberField(const char* name);
@@ -133,6 +126,8 @@ class TPathTab : public QWidget {
   // Runs the edit's command through the host and shows its error (a conversion text).
   void RunEdit(TPathEdit edit);
   void SelectPath(int path);
+  // The document's notice: another object, an edit, undo or redo, or a selection.
+  void DocumentChanged(const TDocumentChange& change);
 
   TPathTabHost host_;
   std::vector<QLineEdit*> numberFields_;  // in the order the store runs
@@ -150,6 +145,7 @@ class TPathTab : public QWidget {
   // The fields the user had changed when the running apply started: only they may keep their
   // text (a field that showed the old value, such as the angle, shows the new one).
   std::vector<const QLineEdit*> changedBeforeApply_;
+  TDocumentSubscription documentSubscription_;
 };
 
 }  // namespace zarv::tools::objedit

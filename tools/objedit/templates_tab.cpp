@@ -104,6 +104,18 @@ TTemplatesTab::TTemplatesTab(TEditorDocument& document, TExecuteCommand execute,
   connect(UpDown2, &QSpinBox::valueChanged, this,
           [this] { RunGuarded("UpDown2Click", [this] { UpDown2Click(); }); });
   RefreshFields();
+  documentSubscription_ =
+      document_.Listen([this](const TDocumentChange& change) { DocumentChanged(change); });
+}
+
+void TTemplatesTab::DocumentChanged(const TDocumentChange& change) {
+  if (change.Object) {
+    DocumentLoaded();
+    return;
+  }
+  // A save changes nothing the tab shows; refreshing would drop text typed meanwhile.
+  if (change == TDocumentChange{.History = true}) return;
+  RefreshFields();
 }
 
 TTemplateFields TTemplatesTab::Fields() const {
@@ -217,7 +229,6 @@ void TTemplatesTab::Button4Click() {
   execute_(MakeCreateTemplateEdit(document_.Object->SplineHelpers, document_.SelectedTemplate,
                                   ToWin1252(Edit9->text()))
                .Command);
-  if (SelectionChanged) SelectionChanged();
   const int created = document_.SelectedTemplate;
   if (created >= 0 && static_cast<size_t>(created) < document_.Object->SplineHelpers.size()) {
     const std::vector<TSplineHelper> made{document_.Object->SplineHelpers[created]};
@@ -242,9 +253,7 @@ void TTemplatesTab::UpDown2Click() {
   if (!document_.HasObject()) return;
   const int count = static_cast<int>(document_.Object->SplineHelpers.size());
   if (count == 0) return;
-  document_.SelectedTemplate = std::clamp(UpDown2->value(), 0, count - 1);
-  if (SelectionChanged) SelectionChanged();
-  RefreshFields();
+  document_.SelectTemplate(std::clamp(UpDown2->value(), 0, count - 1));
 }
 
 }  // namespace zarv::tools::objedit

@@ -1,6 +1,7 @@
 // The "Spline Templates" tab: picks a template by number, shows and applies its file,
 // position and rotation, creates and deletes templates. Every change is one command on
-// the document's history, run through the main window, which rebuilds what the view draws.
+// the document's history, run through the main window; the tab follows the document's
+// notices.
 #pragma once
 
 #include <QLabel>
@@ -41,13 +42,12 @@ class TTemplatesTab : public QWidget {
   QPushButton* Button5;
   QLabel* TemplateWarning;  // templates a save would write without their file
 
-  // Called when the selection changed (the main window blinks the selected template).
-  std::function<void()> SelectionChanged;
-
   // The template part of RefreshFields.
   void RefreshFields();
   // After another object was loaded: warns about templates outside the main folder.
   void DocumentLoaded();
+  // The document's notice: another object, an edit, undo or redo, or a selection.
+  void DocumentChanged(const TDocumentChange& change);
 
   void Edit9KeyPress();  // Enter in Edit9 .. Edit13, or leaving one of them changed: Apply
   void Button3Click();   // "Load..."
@@ -75,6 +75,7 @@ class TTemplatesTab : public QWidget {
   TLastFolder lastSplineFolder_{ObjEditSettingsName, LastSplineFolderKey};
   // Tints the changed fields, applies them on leaving and restores them on Esc.
   TFieldChangeMarks* changeMarks_ = nullptr;
+  TDocumentSubscription documentSubscription_;
 };
 
 }  // namespace zarv::tools::objedit

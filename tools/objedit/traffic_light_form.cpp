@@ -163,6 +163,9 @@ TForm_ampeledit::TForm_ampeledit(TEditorDocument& document, TExecuteCommand exec
   setModal(true);
   CreateControls();
   ConnectControls();
+  documentSubscription_ = document_.Listen([this](const TDocumentChange& change) {
+    if (change.Object) DocumentReplaced();
+  });
 }
 
 TForm_ampeledit::~TForm_ampeledit() = default;

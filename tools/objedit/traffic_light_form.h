@@ -1,8 +1,9 @@
 // The traffic-light window: edits the programme of the loaded object's traffic lights and
 // draws it as a diagram. Every change is one command on the document's history, run
-// through the main window so the view and the "modified" state follow; refreshing the
-// controls never edits anything. "Play" runs the programme in real time, the slider
-// scrubs it, and the main view colours the paths by their lights meanwhile.
+// through the main window, which shows its error; the view and the "modified" state follow
+// the document's notice. Refreshing the controls never edits anything. "Play" runs the
+// programme in real time, the slider scrubs it, and the main view colours the paths by
+// their lights meanwhile.
 #pragma once
 
 #include <QButtonGroup>
@@ -173,6 +174,8 @@ class TForm_ampeledit : public QDialog {
   const TComplMapObj* findingsObject_ = nullptr;
   // Tints the changed fields, applies them on leaving and restores them on Esc.
   TFieldChangeMarks* changeMarks_ = nullptr;
+  // Another object: the programme starts again (DocumentReplaced).
+  TDocumentSubscription documentSubscription_;
 };
 
 // The main view's "Play" toggle and time slider, on the "View" tab: they drive the

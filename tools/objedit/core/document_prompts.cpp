@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "engine/foundation/log.h"
 #include "platform/fs/content_path.h"
 #include "platform/ui/prompt.h"
 
@@ -42,13 +43,31 @@ std::string SaveWarningsText(const std::vector<std::string>& warnings) {
   return text;
 }
 
-bool SaveDocumentAndReport(const std::string& fileName, const TFileWriter& writer, const TClock& clock,
-                           TUndoStack& undoStack) {
-  const TSaveOutcome outcome = SaveWithBackup(fileName, writer, clock);
-  if (outcome.Saved()) undoStack.SetClean();
-  const std::string message = SaveOutcomeMessage(outcome);
-  if (!message.empty()) ShowMessageBox(IconFor(outcome), EditorCaption, message);
-  return outcome.Saved();
+bool SaveDocumentAndReport(TEditorDocument& document, const TClock& clock) {
+  if (!document.HasObject()) return false;
+  const TDocumentSave save = document.Save(clock);
+  if (!save.Refusal.empty()) {
+    // The object stays open to be looked at; only writing it is refused.
+    ShowMessageBox(PromptIcon::Warning, EditorCaption, save.Refusal);
+    return false;
+  }
+  if (!save.Error.empty()) {
+    WriteLog(save.Error, LogLevel::Error);
+    ShowMessageBox(PromptIcon::Error, EditorCaption, save.Error);
+    return false;
+  }
+  for (const std::string& warning : save.Warnings) WriteLog(warning, LogLevel::Warning);
+  std::string message = SaveOutcomeMessage(save.Outcome);
+  if (message.empty() && !save.Saved()) {
+    // The write failed without a reason of its own to tell.
+    message = ObjectNotSavedText(SystemSpelling(document.Object->FileName));
+    WriteLog(message, LogLevel::Error);
+  }
+  if (!message.empty()) ShowMessageBox(IconFor(save.Outcome), EditorCaption, message);
+  if (save.Saved() && !save.Warnings.empty()) {
+    ShowMessageBox(PromptIcon::Warning, EditorCaption, SaveWarningsText(save.Warnings));
+  }
+  return save.Saved();
 }
 
 bool MayReplaceDocument(bool modified, const TSaveDocument& save) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tools/objedit/core/backup_save.h"
-#include "tools/objedit/core/undo_stack.h"
+#include "tools/objedit/core/editor_document.h"
 
 namespace zarv::tools::objedit {
 
@@ -32,10 +32,10 @@ std::string PartialObjectSaveRefusal(bool loadedCompletely, const std::string& f
 // The warnings of a save that succeeded (a template outside the main folder, ...).
 std::string SaveWarningsText(const std::vector<std::string>& warnings);
 
-// Saves the document with a backup and tells the user how it went; on success the undo
-// stack's current position becomes the saved one. True when the file was written.
-bool SaveDocumentAndReport(const std::string& fileName, const TFileWriter& writer, const TClock& clock,
-                           TUndoStack& undoStack);
+// Saves the document as "Save" does (TEditorDocument::Save) and tells the user how it went:
+// a refusal, a value that cannot be written (also logged), the outcome, and the warnings of
+// a save that succeeded. True when the file was written.
+bool SaveDocumentAndReport(TEditorDocument& document, const TClock& clock);
 
 // Saving the document as "Save" does; true when it was saved.
 using TSaveDocument = std::function<bool()>;

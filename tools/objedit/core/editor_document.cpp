@@ -5,6 +5,7 @@
 
 #include "engine/objects/model/compl_obj.h"
 #include "engine/render/camera.h"
+#include "tools/objedit/core/document_prompts.h"
 
 namespace zarv::tools::objedit {
 
@@ -21,7 +22,7 @@ bool TEditorDocument::Load(const std::string& fileName, TSplineObjMan& templateL
   KeepModelText = true;
   auto object = std::make_unique<TComplMapObj>();
   const bool loaded = LoadObjectCatchingErrors(*object, fileName);
-  return TakeLoadedObject(std::move(object), loaded, fileName, templateList);
+  return TakeLoadedObject(std::move(object), loaded, fileName, &templateList);
 }
 
 bool TEditorDocument::LoadFromText(const std::string& text, const std::string& fileName,
@@ -29,11 +30,17 @@ bool TEditorDocument::LoadFromText(const std::string& text, const std::string& f
   KeepModelText = true;
   auto object = std::make_unique<TComplMapObj>();
   const bool loaded = LoadObjectFromTextCatchingErrors(*object, text, fileName);
-  return TakeLoadedObject(std::move(object), loaded, fileName, templateList);
+  return TakeLoadedObject(std::move(object), loaded, fileName, &templateList);
+}
+
+void TEditorDocument::TakeObject(std::unique_ptr<TComplMapObj> object, bool loaded,
+                                 const std::string& fileName) {
+  if (!object) return;
+  TakeLoadedObject(std::move(object), loaded, fileName, nullptr);
 }
 
 bool TEditorDocument::TakeLoadedObject(std::unique_ptr<TComplMapObj> object, bool loaded,
-                                       const std::string& fileName, TSplineObjMan& templateList) {
+                                       const std::string& fileName, TSplineObjMan* templateList) {
   auto instance = std::make_unique<TComplMapObjInst>(*object);
   instance->Position = Vector3f{0, 0, 0};
   instance->Rotation = Quaternion4f{};
@@ -51,7 +58,13 @@ bool TEditorDocument::TakeLoadedObject(std::unique_ptr<TComplMapObj> object, boo
   SelectedTemplate = Object->SplineHelpers.empty() ? -1 : 0;
   CompleteMode = false;
   ViewRange = EditorViewRange;
-  RebuildTemplates(templateList);
+  if (templateList) {
+    RebuildTemplates(*templateList);
+  } else {
+    builtTemplates_.clear();
+    RebuildPathDisplays();
+  }
+  listeners_.Notify(TDocumentChange::Everything());
   return loaded;
 }
 
@@ -125,7 +138,83 @@ void TEditorDocument::ClearSelection() {
   SelectedPath = -1;
   SelectedTemplate = -1;
   CompleteMode = false;
+  SelectionMoved();
+}
+
+void TEditorDocument::SelectPath(int path) {
+  SelectedPath = path;
+  SelectionMoved();
+}
+
+void TEditorDocument::SelectTemplate(int index) {
+  SelectedTemplate = index;
+  listeners_.Notify(TDocumentChange{.Selection = true});
+}
+
+void TEditorDocument::SelectionMoved() {
   RebuildPathDisplays();
+  listeners_.Notify(TDocumentChange{.Selection = true});
+}
+
+void TEditorDocument::ObjectChangedDirectly() {
+  FollowObject();
+  listeners_.Notify(TDocumentChange::ObjectParts());
+}
+
+TCommandOutcome TEditorDocument::Execute(std::unique_ptr<TEditCommand> command) {
+  const TCommandOutcome outcome = UndoStack.Execute(std::move(command));
+  FollowHistoryStep(outcome);
+  return outcome;
+}
+
+TCommandOutcome TEditorDocument::Undo() {
+  const TCommandOutcome outcome = UndoStack.Undo();
+  FollowHistoryStep(outcome);
+  return outcome;
+}
+
+TCommandOutcome TEditorDocument::Redo() {
+  const TCommandOutcome outcome = UndoStack.Redo();
+  FollowHistoryStep(outcome);
+  return outcome;
+}
+
+void TEditorDocument::FollowHistoryStep(const TCommandOutcome& outcome) {
+  // A command that failed, or nothing to undo: the document is as it was.
+  if (!outcome.Done) return;
+  FollowObject();
+  TDocumentChange change = outcome.Changes;
+  change.History = true;
+  listeners_.Notify(change);
+}
+
+void TEditorDocument::FollowObject() {
+  TSplineObjMan* templateList = templateListSource_ ? templateListSource_() : nullptr;
+  if (templateList) {
+    Changed(*templateList);
+  } else {
+    // Without a template list the templates keep the segments they have.
+    RebuildPathDisplays();
+    ++Revision;
+  }
+}
+
+TDocumentSave TEditorDocument::Save(const TClock& clock) {
+  TDocumentSave save;
+  if (!Object) return save;
+  save.Refusal = PartialObjectSaveRefusal(LoadedCompletely, FileName);
+  if (!save.Refusal.empty()) return save;
+  // One text: what is checked is what is written.
+  TObjectText text = Object->BuildObjectText();
+  save.Warnings = std::move(text.Warnings);
+  save.Error = std::move(text.Error);
+  if (!save.Error.empty()) return save;
+  save.Outcome = SaveBytesWithBackup(Object->FileName, text.Bytes, clock);
+  if (save.Outcome.Saved()) {
+    UndoStack.SetClean();
+    listeners_.Notify(TDocumentChange{.History = true});
+  }
+  return save;
 }
 
 void TEditorDocument::Changed(TSplineObjMan& templateList) {

@@ -22,6 +22,7 @@
 #include "platform/gfx/device/d3d9_device.h"
 #include "platform/gfx/device/render_backend.h"
 #include "tools/objedit/core/document_prompts.h"
+#include "tools/objedit/core/editor_document.h"
 #include "tools/objedit/core/object_warnings.h"
 #include "tools/objedit/core/render_command.h"
 #include "tools/objedit/core/signal_plan_report.h"
@@ -504,28 +505,29 @@ void PrintLog(const std::vector<TBatchLogLine>& lines, std::ostream& err) {
 int RunResave(const TEditorOptions& options, const std::string& mainFolder, std::ostream& out,
               std::ostream& err, const TClock& clock) {
   TLogCapture capture;
-  const TObjectCheck check =
+  TObjectCheck check =
       CheckObject(AbsoluteContentPathOf(SystemPath(options.ObjectFiles.front())), mainFolder, capture);
   PrintLog(check.Log, err);
-  const std::string refusal = PartialObjectSaveRefusal(check.Loaded, check.File);
-  if (!refusal.empty()) {
-    err << "ZarvObjEdit: " << Utf8(refusal) << "\n";
+  // Saved as the window saves it: the same refusal, check and backup.
+  TEditorDocument document;
+  document.TakeObject(std::move(check.Object), check.Loaded, check.File);
+  const TDocumentSave save = document.Save(clock);
+  if (!save.Refusal.empty()) {
+    err << "ZarvObjEdit: " << Utf8(save.Refusal) << "\n";
     return 1;
   }
-  const TObjectText text = check.Object->BuildObjectText();
-  for (const std::string& warning : text.Warnings) err << "warning: " << Utf8(warning) << "\n";
-  if (!text.Error.empty()) {
-    err << "ZarvObjEdit: " << Utf8(text.Error) << "\n";
+  for (const std::string& warning : save.Warnings) err << "warning: " << Utf8(warning) << "\n";
+  if (!save.Error.empty()) {
+    err << "ZarvObjEdit: " << Utf8(save.Error) << "\n";
     return 1;
   }
-  const TSaveOutcome outcome = SaveBytesWithBackup(check.File, text.Bytes, clock);
-  if (!outcome.Saved()) {
-    const std::string message = SaveOutcomeMessage(outcome);
+  if (!save.Saved()) {
+    const std::string message = SaveOutcomeMessage(save.Outcome);
     err << "ZarvObjEdit: " << Utf8(message.empty() ? ObjectNotSavedText(SystemSpelling(check.File)) : message)
         << "\n";
     return 1;
   }
-  if (outcome.Result == TSaveResult::SavedWithBackup) out << ShownPath(outcome.BackupName) << "\n";
+  if (save.Outcome.Result == TSaveResult::SavedWithBackup) out << ShownPath(save.Outcome.BackupName) << "\n";
   return 0;
 }
 

@@ -16,6 +16,7 @@ TPathEdit Edit(std::string text, TPathList& paths, int& selection, TPathList new
   TPathEdit edit;
   edit.Command = MakeSwapCommand(std::move(text), std::tie(paths, selection),
                                  std::tuple(std::move(newPaths), newSelection));
+  edit.Command->Changes = TDocumentChange{.Paths = true, .Selection = true};
   return edit;
 }
 

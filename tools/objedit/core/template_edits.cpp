@@ -26,6 +26,7 @@ TTemplateEdit Edit(std::string text, TTemplateList& templates, int& selection, T
   TTemplateEdit edit;
   edit.Command = MakeSwapCommand(std::move(text), std::tie(templates, selection),
                                  std::tuple(std::move(newTemplates), newSelection));
+  edit.Command->Changes = TDocumentChange{.Templates = true, .Selection = true};
   return edit;
 }
 

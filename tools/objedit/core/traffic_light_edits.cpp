@@ -58,10 +58,14 @@ bool SameGroup(const TAmpelGroup& a, const TAmpelGroup& b) {
          std::equal(a.Marks.begin(), a.Marks.end(), b.Marks.begin(), b.Marks.end(), SameMark);
 }
 
+// A light's number is kept in the paths it governs: the paths go along with the lights.
+constexpr TDocumentChange LightEditChanges{.Paths = true, .Lights = true};
+
 TLightEdit Edit(std::string text, const TLightTarget& target, TAmpelGroup group, TLightPositions positions) {
   TLightEdit edit;
   edit.Command = MakeSwapCommand(std::move(text), std::tie(target.Group, target.Paths, target.Positions),
                                  std::tuple(std::move(group), target.Paths, positions));
+  edit.Command->Changes = LightEditChanges;
   return edit;
 }
 
@@ -70,6 +74,7 @@ TLightEdit EditWithPaths(std::string text, const TLightTarget& target, TAmpelGro
   TLightEdit edit;
   edit.Command = MakeSwapCommand(std::move(text), std::tie(target.Group, target.Paths, target.Positions),
                                  std::tuple(std::move(group), std::move(paths), positions));
+  edit.Command->Changes = LightEditChanges;
   return edit;
 }
 

@@ -33,6 +33,7 @@ TCommandOutcome TUndoStack::Execute(std::unique_ptr<TEditCommand> command) noexc
   if (!outcome.Done) return outcome;
   outcome = RunStep([&] { command->Do(); });
   if (!outcome.Done) return outcome;
+  outcome.Changes = command->Changes;
   commands_.resize(index_);
   commands_.push_back(std::move(command));
   // A saved state among the dropped redo entries can never be reached again.
@@ -44,14 +45,14 @@ TCommandOutcome TUndoStack::Execute(std::unique_ptr<TEditCommand> command) noexc
 TCommandOutcome TUndoStack::Undo() noexcept {
   if (!CanUndo()) return {};
   TCommandOutcome outcome = RunStep([&] { commands_[index_ - 1]->Undo(); });
-  if (outcome.Done) --index_;
+  if (outcome.Done) outcome.Changes = commands_[--index_]->Changes;
   return outcome;
 }
 
 TCommandOutcome TUndoStack::Redo() noexcept {
   if (!CanRedo()) return {};
   TCommandOutcome outcome = RunStep([&] { commands_[index_]->Do(); });
-  if (outcome.Done) ++index_;
+  if (outcome.Done) outcome.Changes = commands_[index_++]->Changes;
   return outcome;
 }
 

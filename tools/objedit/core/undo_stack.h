@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/objedit/core/document_change.h"
+
 namespace zarv::tools::objedit {
 
 // One edit. Do and Undo must each either complete or leave the document as they found it
@@ -25,12 +27,17 @@ class TEditCommand {
   virtual std::string Text() const = 0;
   virtual void Do() = 0;
   virtual void Undo() = 0;
+
+  // The parts of the document Do and Undo change, for the notice that follows them. The
+  // makers of the editor's commands narrow it.
+  TDocumentChange Changes = TDocumentChange::ObjectParts();
 };
 
 // What the window needs after a call: whether it happened, and if not, why.
 struct TCommandOutcome {
   bool Done = false;
-  std::string Error;  // empty when Done; otherwise the text for the message box
+  std::string Error;        // empty when Done; otherwise the text for the message box
+  TDocumentChange Changes;  // when Done: the parts the command changed
 };
 
 class TUndoStack {

@@ -544,6 +544,29 @@ TEST_F(EditorWindow, SaveKeepsTheOldFileAsBackupAndReports) {
   EXPECT_EQ(Backups().size(), 2u);
 }
 
+// The window's Save and --resave save through the same document save: both write what the
+// object's own save writes, byte for byte.
+TEST_F(EditorWindow, SaveAndResaveWriteWhatTheObjectsOwnSaveWrites) {
+  const stdfs::path copy = JunctionFile().parent_path() / "copy.sco";
+  stdfs::copy_file(JunctionFile(), copy);
+  LoadJunction();
+  form_->Save1->trigger();
+  ASSERT_EQ(prompter_.Messages.size(), 1u);
+  EXPECT_EQ(prompter_.Messages[0].Text, "Backup created and successfully saved!");
+  const std::string saved = ReadAll(JunctionFile());
+
+  TComplMapObj& object = *form_->Document.Object;
+  object.FileName = ToContentPath((JunctionFile().parent_path() / "own.sco").string());
+  ASSERT_TRUE(object.SaveObject());
+  EXPECT_EQ(ReadAll(JunctionFile().parent_path() / "own.sco"), saved);
+
+  const ProgramRunResult run =
+      RunBuiltProgram("ZarvObjEdit", {"--no-window", "--main-folder", QString::fromStdString(root_.string()),
+                                      "--resave", QString::fromStdString(copy.string())});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(ReadAll(copy), saved);
+}
+
 // The demo junction with its last path's length made a bad number: the paths before it load.
 std::string WithBadLengthInLastPath(const std::string& text) {
   const size_t block = text.rfind("[path]\r\n");

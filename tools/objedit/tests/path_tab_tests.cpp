@@ -44,7 +44,7 @@ class PathTab : public ::testing::Test {
     form_->Document.LoadFromText(ObjectText(), "test.sco", templates_);
     ASSERT_TRUE(form_->Document.HasObject());
     ASSERT_EQ(Paths().size(), 3u);
-    form_->DocumentChanged();
+    form_->Document.ObjectChangedDirectly();
   }
 
   TPathList& Paths() { return form_->Document.Object->CrossingPaths; }
@@ -102,7 +102,7 @@ TEST_F(PathTab, RefreshShowsTheSelectedPathWithItsNumberFormats) {
   Paths()[2].Blinker = 2;
   Paths()[2].CrossingProblem = true;
   form_->Document.SelectedPath = 2;
-  form_->DocumentChanged();
+  form_->Document.ObjectChangedDirectly();
   EXPECT_EQ(Field("Edit4")->text(), "2");
   EXPECT_EQ(Field("Edit1")->text(), "-10.000");
   EXPECT_EQ(Field("Edit2")->text(), "0.000");
@@ -121,6 +121,34 @@ TEST_F(PathTab, RefreshShowsTheSelectedPathWithItsNumberFormats) {
   EXPECT_EQ(Control<QComboBox>("ComboBox3")->currentIndex(), 2);
   EXPECT_TRUE(Control<QCheckBox>("CheckBox2")->isChecked());
   EXPECT_EQ(Control<QSpinBox>("UpDown1")->maximum(), 2);
+}
+
+// No window tells another: an edit, undo or redo run on the document alone shows in the
+// fields, the menu entries and the caption, and a pick moves the fields along.
+TEST_F(PathTab, EveryWindowFollowsTheDocumentByItself) {
+  ASSERT_TRUE(form_->Document
+                  .Execute(MakeValueCommand("Length", Paths(),
+                                            [](const TPathList& paths) {
+                                              TPathList next = paths;
+                                              next[0].Length = 42;
+                                              return next;
+                                            }))
+                  .Done);
+  EXPECT_EQ(Field("Edit6")->text(), "42.000");
+  EXPECT_EQ(form_->Undo1->text(), "Undo Length");
+  EXPECT_TRUE(form_->isWindowModified());
+  ASSERT_TRUE(form_->Document.Undo().Done);
+  EXPECT_EQ(Field("Edit6")->text(), "10.000");
+  EXPECT_FALSE(form_->Undo1->isEnabled());
+  EXPECT_EQ(form_->Redo1->text(), "Redo Length");
+  EXPECT_FALSE(form_->isWindowModified());
+  ASSERT_TRUE(form_->Document.Redo().Done);
+  EXPECT_EQ(Field("Edit6")->text(), "42.000");
+
+  form_->Document.SelectPath(2);
+  EXPECT_EQ(Field("Edit4")->text(), "2");
+  EXPECT_EQ(Field("Edit6")->text(), "20.000");
+  EXPECT_EQ(Commands(), 1u);
 }
 
 TEST_F(PathTab, RefreshingNeverEdits) {

@@ -43,7 +43,7 @@ class SplineTemplatesTabTest : public ::testing::Test {
     form_->Document.Object->SplineHelpers = {Template(DemoFolder + "\\Splines\\none_a.sli", 1, 2, 3, 90),
                                              Template(DemoFolder + "\\Splines\\none_b.sli", -4, 0, 5.5f, 0)};
     form_->Document.SelectedTemplate = 0;
-    form_->DocumentChanged();
+    form_->Document.ObjectChangedDirectly();
     tab_ = form_->SplineTemplatesTab;
   }
   void TearDown() override {
@@ -128,7 +128,7 @@ TEST_F(SplineTemplatesTabTest, ApplyPlacesTheTemplateAndUndoBringsItBack) {
 TEST_F(SplineTemplatesTabTest, AChangedFieldIsTintedUntilLeavingItAppliesItAsOneStep) {
   // A value with more decimals than shown: fields the user does not touch keep it.
   Templates()[0].Values[1] = 2.00004f;
-  form_->DocumentChanged();
+  form_->Document.ObjectChangedDirectly();
   Type(tab_->Edit10, "7");
   EXPECT_TRUE(Tinted(tab_->Edit10));
   EXPECT_FALSE(Tinted(tab_->Edit11));
@@ -305,13 +305,13 @@ INSTANTIATE_TEST_SUITE_P(
                       NoTemplateCase{"LoadingAnObjectWithoutTemplates",
                                      [](Tform_objedit& form) {
                                        form.Document.LoadFromText("", "other.sco", form.Assets->TemplateList);
-                                       form.DocumentChanged();
+                                       form.Document.ObjectChangedDirectly();
                                        form.SplineTemplatesTab->DocumentLoaded();
                                      }},
                       NoTemplateCase{"UndoingTheFirstCreate",
                                      [](Tform_objedit& form) {
                                        form.Document.LoadFromText("", "other.sco", form.Assets->TemplateList);
-                                       form.DocumentChanged();
+                                       form.Document.ObjectChangedDirectly();
                                        form.SplineTemplatesTab->Button4->click();
                                        form.Undo1->trigger();
                                      }}),

@@ -510,7 +510,7 @@ TEST_F(TrafficLightsInEditor, ThePlayToggleOfTheViewColoursThePathsByTheirLights
   TObjectPathInfo rail = car;
   rail.PathType = 2;
   form.Document.Object->CrossingPaths = {car, rail};
-  form.DocumentChanged();
+  form.Document.ObjectChangedDirectly();
   double now = 0;
   form.TrafficLightForm->Playback = TLightPlayback([&now] { return now; });
   EXPECT_TRUE(form.Overlay.StripColors.empty());

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 
 #include "platform/fs/content_path.h"
 #include "platform/ui/prompt.h"
@@ -27,20 +29,26 @@ class DocumentPrompts : public ::testing::Test {
   void TearDown() override { stdfs::remove_all(root_); }
 
   std::string Path(const std::string& name) const { return ToContentPath((root_ / name).string()); }
+  // A document of an empty object, as if read from file.
+  static void Open(TEditorDocument& document, const std::string& file, bool loadedCompletely = true) {
+    auto object = std::make_unique<TComplMapObj>();
+    object->FileName = file;
+    document.TakeObject(std::move(object), loadedCompletely, file);
+  }
 
   stdfs::path root_;
   ScriptedPrompter prompter_;
   ScopedPrompter scoped_{prompter_};
 };
 
-TEST_F(DocumentPrompts, ASuccessfulSaveIsReportedAndMarksTheStackClean) {
+TEST_F(DocumentPrompts, ASuccessfulSaveIsReportedAndMarksTheDocumentClean) {
   std::ofstream(root_ / "a.sco") << "old";
-  TUndoStack stack;
-  stack.MarkModified();
+  TEditorDocument document;
+  Open(document, Path("a.sco"));
+  document.UndoStack.MarkModified();
   const TClock clock = [] { return TLocalTime{2024, 3, 7, 9, 5, 12, 48}; };
-  EXPECT_TRUE(SaveDocumentAndReport(
-      Path("a.sco"), [](const std::string& name) { return WriteFileBytes(name, "new"); }, clock, stack));
-  EXPECT_FALSE(stack.Modified());
+  EXPECT_TRUE(SaveDocumentAndReport(document, clock));
+  EXPECT_FALSE(document.Modified());
   ASSERT_EQ(prompter_.Messages.size(), 1u);
   EXPECT_EQ(prompter_.Messages[0].Text, "Backup created and successfully saved!");
   EXPECT_EQ(prompter_.Messages[0].Caption, "Zarv Kreuvo");
@@ -48,20 +56,47 @@ TEST_F(DocumentPrompts, ASuccessfulSaveIsReportedAndMarksTheStackClean) {
 }
 
 TEST_F(DocumentPrompts, AFailedSaveKeepsTheDocumentModified) {
-  std::ofstream(root_ / "a.sco") << "old";
-  TUndoStack stack;
-  stack.MarkModified();
-  // A writer that fails has told the user itself: no second message.
-  EXPECT_FALSE(SaveDocumentAndReport(
-      Path("a.sco"), [](const std::string&) { return false; }, nullptr, stack));
-  EXPECT_TRUE(stack.Modified());
-  EXPECT_TRUE(prompter_.Messages.empty());
-  // One that throws gets the general message.
-  EXPECT_FALSE(SaveDocumentAndReport(
-      Path("a.sco"), [](const std::string&) -> bool { throw std::runtime_error("x"); }, nullptr, stack));
+  // A folder that is not there: the file cannot be written.
+  TEditorDocument document;
+  Open(document, Path("missing/a.sco"));
+  document.UndoStack.MarkModified();
+  EXPECT_FALSE(SaveDocumentAndReport(document, nullptr));
+  EXPECT_TRUE(document.Modified());
   ASSERT_EQ(prompter_.Messages.size(), 1u);
-  EXPECT_EQ(prompter_.Messages[0].Text, "Error while saving!\nx");
+  EXPECT_EQ(prompter_.Messages[0].Text,
+            "Object " + (root_ / "missing" / "a.sco").string() + " could not be saved!");
   EXPECT_EQ(prompter_.Messages[0].Icon, PromptIcon::Error);
+  EXPECT_FALSE(stdfs::exists(root_ / "missing"));
+}
+
+TEST_F(DocumentPrompts, WhatCannotBeSavedIsToldAndNothingIsWritten) {
+  struct Case {
+    const char* Name;
+    bool LoadedCompletely;
+    float Length;
+    PromptIcon Icon;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {"read in part", false, 10, PromptIcon::Warning, "could not be loaded completely; it was not saved"},
+      {"a value that is no number", true, std::numeric_limits<float>::quiet_NaN(), PromptIcon::Error,
+       "is not a finite number"},
+  };
+  for (const Case& c : cases) {
+    prompter_.Messages.clear();
+    std::ofstream(root_ / "a.sco") << "old";
+    TEditorDocument document;
+    Open(document, Path("a.sco"), c.LoadedCompletely);
+    document.Object->CrossingPaths.resize(1);
+    document.Object->CrossingPaths[0].Length = c.Length;
+    EXPECT_FALSE(SaveDocumentAndReport(document, nullptr)) << c.Name;
+    ASSERT_EQ(prompter_.Messages.size(), 1u) << c.Name;
+    EXPECT_NE(prompter_.Messages[0].Text.find(c.Text), std::string::npos) << prompter_.Messages[0].Text;
+    EXPECT_EQ(prompter_.Messages[0].Icon, c.Icon) << c.Name;
+    std::ifstream in(root_ / "a.sco");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old") << c.Name;
+    EXPECT_EQ(std::distance(stdfs::directory_iterator(root_), {}), 1) << c.Name;
+  }
 }
 
 TEST_F(DocumentPrompts, TheQuestionsBeforeReplacingOrClosing) {
