@@ -146,7 +146,8 @@ class DemoScene {
   std::unique_ptr<OffscreenGlWindow> window_;
   IDirect3D9* direct3D_ = nullptr;
   TArrayOfString varNames_, stringVarNames_;
-  TComplObj model_;
+  TContentContext content_;  // before the model, which refers to it
+  TComplObj model_{content_};
   std::vector<float> values_;
   std::vector<TVarList> slots_;
   std::vector<std::unique_ptr<TComplObjInst>> instances_;

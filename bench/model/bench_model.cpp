@@ -125,7 +125,8 @@ void BM_LoadModel200Meshes(benchmark::State& state) {
   for (auto _ : state) {
     TextureManager = std::make_unique<TTextureMan>();
     BumpTextureManager = std::make_unique<TTextureMan>();
-    TComplObj model;
+    TContentContext content;
+    TComplObj model(content);
     const bool loaded = model.LoadModel(std::string(Base) + "model.cfg", Base, vars, stringVars, false);
     if (!loaded || model.Meshes.size() != MeshCount) state.SkipWithError("the model did not load");
     benchmark::DoNotOptimize(model.Radius);
@@ -150,7 +151,8 @@ void BM_ModelKeywordLoop(benchmark::State& state) {
     bool LoadMesh(TAnimSubMesh&, std::string_view, std::string_view) const override { return false; }
   } noMeshes;
   for (auto _ : state) {
-    TComplObj model;
+    TContentContext content;
+    TComplObj model(content);
     model.LoadModelFromText(text, "model.cfg", Base, vars, stringVars, false, noMeshes);
     benchmark::DoNotOptimize(model.Radius);
   }

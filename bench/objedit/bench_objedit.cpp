@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/main_folder.h"
 #include "engine/render/d3d_init.h"
 #include "engine/render/material_manager.h"
 #include "engine/render/texture_manager.h"
@@ -207,10 +206,9 @@ struct TEditorScene {
 
   bool Open(benchmark::State& state, const BenchFolder& folder, const std::string& object) {
     if (!Device.Create(state)) return false;
-    zarv::engine::MainFolder = folder.MainFolder();
     SetCurrentDir(folder.MainFolder());
     Assets = LoadEditorAssets(folder.MainFolder());
-    Document = std::make_unique<TEditorDocument>();
+    Document = std::make_unique<TEditorDocument>(folder.MainFolder());
     Document->Load(folder.Object(object), Assets->TemplateList);
     View.Camera.Camera().Pitch = -45.0f;
     View.Camera.Camera().Distance = 70.0f;

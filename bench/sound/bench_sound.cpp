@@ -52,8 +52,9 @@ void BM_UpdateSounds(benchmark::State& state) {
   SoundSettings().Ticks = [&now] { return now; };
   SoundSettings().PanStrength = 100;
   SoundSettings().Doppler = true;
+  TContentContext content;
   {
-    TSoundPack pack(&device, slots, world);
+    TSoundPack pack(content, &device, slots, world);
     pack.LoadSoundPackText(text, (folder / "sounds.cfg").string(), {"Speed"});
     pack.UpdateSounds(1, false);
     for (auto _ : state) {

@@ -46,10 +46,10 @@ std::string TKeywordReader::ReadText() {
 }
 
 float TKeywordReader::ReadFloat() {
-  return StrToFloat32(ReadText());
+  return StrToFloat32(ReadText(), decimalSeparator_);
 }
 double TKeywordReader::ReadDouble() {
-  return StrToFloat(ReadText());
+  return StrToFloat(ReadText(), decimalSeparator_);
 }
 int TKeywordReader::ReadInt() {
   return StrToInt(ReadText());

@@ -24,6 +24,10 @@ namespace zarv::engine {
 
 class TKeywordReader {
  public:
+  // decimalSeparator: that of the numbers in the file (the content context's).
+  explicit TKeywordReader(char decimalSeparator = ContentDecimalSeparator)
+      : decimalSeparator_(decimalSeparator) {}
+
   // Reads the whole file through the content-path layer; false when it cannot be opened.
   bool Open(std::string_view path);
   // From memory, for tests and fuzzing.
@@ -56,6 +60,7 @@ class TKeywordReader {
   size_t next_ = 0;
   int lineNumber_ = 0;
   bool skipDisabled_ = false;
+  char decimalSeparator_;
 };
 
 // "The file \"<path>\" could not be loaded!"

@@ -6,8 +6,6 @@
 
 namespace zarv::engine {
 
-char DecimalSeparator = '.';
-
 namespace {
 
 bool IsDigit(char c) {
@@ -16,7 +14,7 @@ bool IsDigit(char c) {
 
 // Checks the float syntax and returns the number in the form std::from_chars reads:
 // no '+', '.' as separator, no blanks. Empty when the text is not a number.
-std::string NormalizedFloatText(std::string_view text) {
+std::string NormalizedFloatText(std::string_view text, char decimalSeparator) {
   size_t i = 0, end = text.size();
   while (i < end && text[i] == ' ') ++i;
   while (end > i && text[end - 1] == ' ') --end;
@@ -27,7 +25,7 @@ std::string NormalizedFloatText(std::string_view text) {
   }
   size_t digits = 0;
   while (i < end && IsDigit(text[i])) out += text[i++], ++digits;
-  if (i < end && text[i] == DecimalSeparator) {
+  if (i < end && text[i] == decimalSeparator) {
     out += '.';
     ++i;
     while (i < end && IsDigit(text[i])) out += text[i++], ++digits;
@@ -89,8 +87,8 @@ std::string ConvertErrorIntText(std::string_view text) {
   return "'" + std::string(text) + "' ist kein g\xFCltiger Integerwert";
 }
 
-bool TryStrToFloat(std::string_view text, double& value) {
-  const std::string normal = NormalizedFloatText(text);
+bool TryStrToFloat(std::string_view text, double& value, char decimalSeparator) {
+  const std::string normal = NormalizedFloatText(text, decimalSeparator);
   if (normal.empty()) return false;
   double parsed = 0;
   const auto result = std::from_chars(normal.data(), normal.data() + normal.size(), parsed);
@@ -109,14 +107,14 @@ bool TryStrToFloat(std::string_view text, double& value) {
   return true;
 }
 
-double StrToFloat(std::string_view text) {
+double StrToFloat(std::string_view text, char decimalSeparator) {
   double value = 0;
-  if (!TryStrToFloat(text, value)) throw EConvertError(ConvertErrorFloatText(text));
+  if (!TryStrToFloat(text, value, decimalSeparator)) throw EConvertError(ConvertErrorFloatText(text));
   return value;
 }
 
-float StrToFloat32(std::string_view text) {
-  const double value = StrToFloat(text);
+float StrToFloat32(std::string_view text, char decimalSeparator) {
+  const double value = StrToFloat(text, decimalSeparator);
   if (std::fabs(value) > std::numeric_limits<float>::max()) throw EConvertError(ConvertErrorFloatText(text));
   return static_cast<float>(value);
 }
@@ -160,7 +158,7 @@ int StrToInt(std::string_view text) {
   return value;
 }
 
-std::string FloatToStrFixed(double value, int decimals) {
+std::string FloatToStrFixed(double value, int decimals, char decimalSeparator) {
   if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
   if (decimals < 0) decimals = 0;
   // Far more digits than asked, correctly rounded, then rounded again by hand so that
@@ -171,14 +169,14 @@ std::string FloatToStrFixed(double value, int decimals) {
   std::string text = RoundDecimalText(std::string(buffer, result.ptr), decimals);
   const bool allZero = text.find_first_not_of("0.") == std::string::npos;
   if (value < 0 && !allZero) text.insert(text.begin(), '-');
-  if (DecimalSeparator != '.') {
+  if (decimalSeparator != '.') {
     const size_t dot = text.find('.');
-    if (dot != std::string::npos) text[dot] = DecimalSeparator;
+    if (dot != std::string::npos) text[dot] = decimalSeparator;
   }
   return text;
 }
 
-std::string FloatToStr(double value) {
+std::string FloatToStr(double value, char decimalSeparator) {
   if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
   if (value == 0) return "0";
   // 15 significant digits, like the classic general format.
@@ -196,7 +194,7 @@ std::string FloatToStr(double value) {
   }
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   std::string out = negative ? "-" : "";
-  const std::string sep(1, DecimalSeparator);
+  const std::string sep(1, decimalSeparator);
   if (exponent < -5 || exponent >= 15) {
     out += digits.substr(0, 1);
     if (digits.size() > 1) out += sep + digits.substr(1);

@@ -26,24 +26,20 @@ const char* const Sep = " | ";
 
 // ---- details text ----
 
-// Fixed-point with the decimal separator of the user's settings.
-std::string Fixed(float value, int decimals) {
-  std::string text = FloatToStrFixed(value, decimals);
-  if (DecimalSeparator != '.')
-    for (char& c : text)
-      if (c == '.') c = DecimalSeparator;
-  return text;
+// Fixed-point with the decimal separator the details text is asked for.
+std::string Fixed(float value, int decimals, char decimalSeparator) {
+  return FloatToStrFixed(value, decimals, decimalSeparator);
 }
 
 std::string Int(long long value) {
   return IntToStr(value);
 }
 
-std::string JoinRow(const Matrix4f& m, int row) {
+std::string JoinRow(const Matrix4f& m, int row, char decimalSeparator) {
   std::string text;
   for (int col = 0; col < 4; ++col) {
     if (col > 0) text += Sep;
-    text += Fixed(m.At(row, col), 5);
+    text += Fixed(m.At(row, col), 5, decimalSeparator);
   }
   return text;
 }
@@ -184,32 +180,20 @@ void ReadStructure(TXTextReader& reader, TXFileData& root) {
   }
 }
 
-// Sets the decimal separator to '.' for the time of a read and restores it on every path.
-class DecimalPointScope {
- public:
-  DecimalPointScope() : saved_(DecimalSeparator) { DecimalSeparator = '.'; }
-  ~DecimalPointScope() { DecimalSeparator = saved_; }
-  DecimalPointScope(const DecimalPointScope&) = delete;
-  DecimalPointScope& operator=(const DecimalPointScope&) = delete;
-
- private:
-  char saved_;
-};
-
 }  // namespace
 
 // ---- TXData_Obj and its classes ----
 
-std::string TXData_Obj::Describe(const std::string& indent) const {
+std::string TXData_Obj::Describe(const std::string& indent, char) const {
   return indent + "+ Gen Obj.";
 }
 void TXData_Obj::ParseBody(TXTextReader&) {}
 
-std::string TXFileData::Describe(const std::string& i) const {
+std::string TXFileData::Describe(const std::string& i, char) const {
   return i + "+ File Data: " + CrLf + i + "  Version: " + Int(MajorVersion) + "." + Int(MinorVersion);
 }
 
-std::string TXData_Frame::Describe(const std::string& i) const {
+std::string TXData_Frame::Describe(const std::string& i, char) const {
   return i + "+ Frame" + CrLf + i + "  Name: " + Name;
 }
 
@@ -217,9 +201,10 @@ void TXData_Frame::ParseBody(TXTextReader& reader) {
   Name = std::string(reader.ReadValue(ToOpenBrace));
 }
 
-std::string TXData_FrameTransformMatrix::Describe(const std::string& i) const {
-  std::string text = i + "+ FrameTransformMatrix" + CrLf + i + "  Matrix: " + JoinRow(Matrix, 0);
-  for (int row = 1; row < 4; ++row) text += CrLf + i + "          " + JoinRow(Matrix, row);
+std::string TXData_FrameTransformMatrix::Describe(const std::string& i, char decimalSeparator) const {
+  std::string text =
+      i + "+ FrameTransformMatrix" + CrLf + i + "  Matrix: " + JoinRow(Matrix, 0, decimalSeparator);
+  for (int row = 1; row < 4; ++row) text += CrLf + i + "          " + JoinRow(Matrix, row, decimalSeparator);
   return text;
 }
 
@@ -228,10 +213,12 @@ void TXData_FrameTransformMatrix::ParseBody(TXTextReader& reader) {
   ReadMatrix16(reader, Matrix);
 }
 
-std::string TXData_Mesh::DescribeAs(const std::string& i, const char* title, const char* listTitle) const {
+std::string TXData_Mesh::DescribeAs(const std::string& i, char decimalSeparator, const char* title,
+                                    const char* listTitle) const {
   std::string text = i + title + CrLf + i + listTitle + Int(static_cast<long long>(Vertices.size())) + ")";
   for (const Vector3f& v : Vertices)
-    text += CrLf + i + "  " + Fixed(v.x, 5) + Sep + Fixed(v.y, 5) + Sep + Fixed(v.z, 5);
+    text += CrLf + i + "  " + Fixed(v.x, 5, decimalSeparator) + Sep + Fixed(v.y, 5, decimalSeparator) + Sep +
+            Fixed(v.z, 5, decimalSeparator);
   text += CrLf + i + "  Indices: (Count = " + Int(static_cast<long long>(Faces.size())) + ")";
   for (size_t f = 0; f < Faces.size(); ++f) {
     text += CrLf + i + "  " + Int(static_cast<long long>(f)) + ": ";
@@ -240,8 +227,8 @@ std::string TXData_Mesh::DescribeAs(const std::string& i, const char* title, con
   return text;
 }
 
-std::string TXData_Mesh::Describe(const std::string& i) const {
-  return DescribeAs(i, "+ Mesh", "  Vertices: (Count = ");
+std::string TXData_Mesh::Describe(const std::string& i, char decimalSeparator) const {
+  return DescribeAs(i, decimalSeparator, "+ Mesh", "  Vertices: (Count = ");
 }
 
 void TXData_Mesh::ParseBody(TXTextReader& reader) {
@@ -250,14 +237,15 @@ void TXData_Mesh::ParseBody(TXTextReader& reader) {
   ReadFaceList(reader, Faces);
 }
 
-std::string TXData_MeshNormals::Describe(const std::string& i) const {
-  return DescribeAs(i, "+ MeshNormals", "  Normals: (Count = ");
+std::string TXData_MeshNormals::Describe(const std::string& i, char decimalSeparator) const {
+  return DescribeAs(i, decimalSeparator, "+ MeshNormals", "  Normals: (Count = ");
 }
 
-std::string TXData_MeshTextureCoords::Describe(const std::string& i) const {
+std::string TXData_MeshTextureCoords::Describe(const std::string& i, char decimalSeparator) const {
   std::string text =
       i + "+ MeshTextureCoords: (Count = " + Int(static_cast<long long>(TexCoords.size())) + ")";
-  for (const Vector2f& uv : TexCoords) text += CrLf + i + "  " + Fixed(uv.x, 5) + Sep + Fixed(uv.y, 5);
+  for (const Vector2f& uv : TexCoords)
+    text += CrLf + i + "  " + Fixed(uv.x, 5, decimalSeparator) + Sep + Fixed(uv.y, 5, decimalSeparator);
   return text;
 }
 
@@ -272,7 +260,7 @@ void TXData_MeshTextureCoords::ParseBody(TXTextReader& reader) {
   }
 }
 
-std::string TXData_MeshMaterialList::Describe(const std::string& i) const {
+std::string TXData_MeshMaterialList::Describe(const std::string& i, char) const {
   std::string text = i + "+ MeshMaterialList" + CrLf + i +
                      "  MaterialList: (Count = " + Int(static_cast<long long>(FaceMaterials.size())) + ")";
   for (int32_t material : FaceMaterials) text += CrLf + i + "  " + Int(material);
@@ -288,13 +276,17 @@ void TXData_MeshMaterialList::ParseBody(TXTextReader& reader) {
   for (int32_t& material : FaceMaterials) material = reader.ReadInt(ToCommaOrSemicolon);
 }
 
-std::string TXData_Material::Describe(const std::string& i) const {
-  return i + "+ Material" + CrLf + i + "  Diffuse:  R = " + Fixed(Diffuse.r, 3) +
-         "; G = " + Fixed(Diffuse.g, 3) + "; B = " + Fixed(Diffuse.b, 3) + "; A = " + Fixed(Diffuse.a, 3) +
-         CrLf + i + "  Specular: R = " + Fixed(Specular.r, 3) + "; G = " + Fixed(Specular.g, 3) +
-         "; B = " + Fixed(Specular.b, 3) + CrLf + i + "  Emissive: R = " + Fixed(Emissive.r, 3) +
-         "; G = " + Fixed(Emissive.g, 3) + "; B = " + Fixed(Emissive.b, 3) + CrLf + i +
-         "  Power = " + Fixed(Power, 3);
+std::string TXData_Material::Describe(const std::string& i, char decimalSeparator) const {
+  return i + "+ Material" + CrLf + i + "  Diffuse:  R = " + Fixed(Diffuse.r, 3, decimalSeparator) +
+         "; G = " + Fixed(Diffuse.g, 3, decimalSeparator) + "; B = " + Fixed(Diffuse.b, 3, decimalSeparator) +
+         "; A = " + Fixed(Diffuse.a, 3, decimalSeparator) + CrLf + i +
+         "  Specular: R = " + Fixed(Specular.r, 3, decimalSeparator) +
+         "; G = " + Fixed(Specular.g, 3, decimalSeparator) +
+         "; B = " + Fixed(Specular.b, 3, decimalSeparator) + CrLf + i +
+         "  Emissive: R = " + Fixed(Emissive.r, 3, decimalSeparator) +
+         "; G = " + Fixed(Emissive.g, 3, decimalSeparator) +
+         "; B = " + Fixed(Emissive.b, 3, decimalSeparator) + CrLf + i +
+         "  Power = " + Fixed(Power, 3, decimalSeparator);
 }
 
 // Four colour values and an empty field, the power, then twice three values and an
@@ -317,7 +309,7 @@ void TXData_Material::ParseBody(TXTextReader& reader) {
   reader.Skip(ToSemicolon);
 }
 
-std::string TXData_TextureFilename::Describe(const std::string& i) const {
+std::string TXData_TextureFilename::Describe(const std::string& i, char) const {
   return i + "+ Texture: \"" + FileName + "\"";
 }
 
@@ -330,12 +322,12 @@ void TXData_TextureFilename::ParseBody(TXTextReader& reader) {
   reader.Skip(ToSemicolon);
 }
 
-std::string TXData_SkinWeights::Describe(const std::string& i) const {
+std::string TXData_SkinWeights::Describe(const std::string& i, char decimalSeparator) const {
   std::string text = i + "+ SkinWeights" + CrLf + i + "  Name: " + Name + CrLf + i +
                      "  Weights: (Count = " + Int(static_cast<long long>(Weights.size())) + ")";
   for (size_t k = 0; k < Weights.size(); ++k)
-    text +=
-        CrLf + i + "  " + Int(k < VertexIndices.size() ? VertexIndices[k] : 0) + ": " + Fixed(Weights[k], 5);
+    text += CrLf + i + "  " + Int(k < VertexIndices.size() ? VertexIndices[k] : 0) + ": " +
+            Fixed(Weights[k], 5, decimalSeparator);
   return text;
 }
 
@@ -351,7 +343,7 @@ void TXData_SkinWeights::ParseBody(TXTextReader& reader) {
   ReadMatrix16(reader, offset);
 }
 
-std::string TXData_Template::Describe(const std::string&) const {
+std::string TXData_Template::Describe(const std::string&, char) const {
   return "";
 }
 
@@ -377,7 +369,6 @@ size_t LineOfOffset(std::string_view text, size_t offset) {
 }  // namespace
 
 void ParseXText(std::string_view text, TXFileData& root) {
-  DecimalPointScope decimalPoint;
   TXTextReader reader(text);
   try {
     ReadHeader(reader, text, root);
@@ -390,7 +381,6 @@ void ParseXText(std::string_view text, TXFileData& root) {
 }
 
 bool LoadXFile(std::string_view path, std::unique_ptr<TXFileData>& root) {
-  DecimalPointScope decimalPoint;
   root = std::make_unique<TXFileData>();
   // Mapped, not copied: the text is read once, straight from the system's cache.
   TFileView text;
@@ -408,7 +398,7 @@ bool LoadXFile(std::string_view path, std::unique_ptr<TXFileData>& root) {
 
 // Depth first without recursion, so a deeply nested file cannot exhaust the stack.
 bool DescribeTreeInPieces(const TXData_Obj& object, const std::string& indent,
-                          const std::function<bool(std::string_view text)>& take) {
+                          const std::function<bool(std::string_view text)>& take, char decimalSeparator) {
   struct Pending {
     const TXData_Obj* Object;
     size_t Level;
@@ -427,7 +417,7 @@ bool DescribeTreeInPieces(const TXData_Obj& object, const std::string& indent,
                 Int(static_cast<long long>(MaxDescribedLevel)) + ")"))
         return false;
     }
-    if (!take(CrLf + next.Object->Describe(objectIndent))) return false;
+    if (!take(CrLf + next.Object->Describe(objectIndent, decimalSeparator))) return false;
     const std::vector<TXData_Obj*>& children = next.Object->Children;
     for (auto child = children.rbegin(); child != children.rend(); ++child)
       stack.push_back({*child, next.Level + 1});
@@ -435,11 +425,15 @@ bool DescribeTreeInPieces(const TXData_Obj& object, const std::string& indent,
   return true;
 }
 
-void DescribeTree(const TXData_Obj& object, std::string& text, const std::string& indent) {
-  DescribeTreeInPieces(object, indent, [&](std::string_view piece) {
-    text.append(piece);
-    return true;
-  });
+void DescribeTree(const TXData_Obj& object, std::string& text, const std::string& indent,
+                  char decimalSeparator) {
+  DescribeTreeInPieces(
+      object, indent,
+      [&](std::string_view piece) {
+        text.append(piece);
+        return true;
+      },
+      decimalSeparator);
 }
 
 }  // namespace zarv::engine

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/foundation/geometry.h"
+#include "engine/foundation/numbers.h"
 
 namespace zarv::engine {
 
@@ -91,7 +92,7 @@ class TXData_Obj {
   TXData_Obj& operator=(const TXData_Obj&) = delete;
 
   // The details text of this object alone, each line starting with `indent`.
-  virtual std::string Describe(const std::string& indent) const;
+  virtual std::string Describe(const std::string& indent, char decimalSeparator) const;
   // Reads the body from the position after the keyword's stop character.
   virtual void ParseBody(TXTextReader& reader);
 
@@ -112,7 +113,7 @@ class TXFileData : public TXData_Obj {
  public:
   static constexpr TXDataKind ClassKind = TXDataKind::FileData;
   TXFileData() : TXData_Obj(ClassKind) {}
-  std::string Describe(const std::string& indent) const override;
+  std::string Describe(const std::string& indent, char decimalSeparator) const override;
 
   bool IsText = false;
   uint16_t MajorVersion = 0;
@@ -130,7 +131,7 @@ class TXData_Frame : public TXData_Obj {
  public:
   static constexpr TXDataKind ClassKind = TXDataKind::Frame;
   TXData_Frame() : TXData_Obj(ClassKind) {}
-  std::string Describe(const std::string& indent) const override;
+  std::string Describe(const std::string& indent, char decimalSeparator) const override;
   void ParseBody(TXTextReader& reader) override;
 
   std::string Name;
@@ -140,7 +141,7 @@ class TXData_FrameTransformMatrix : public TXData_Obj {
  public:
   static constexpr TXDataKind ClassKind = TXDataKind::FrameTransformMatrix;
   TXData_FrameTransformMatrix() : TXData_Obj(ClassKind) {}
-  std::string Describe(const std::string& indent) const override;
+  std::string Describe(const std::string& indent, char decimalSeparator) const override;
   void ParseBody(TXTextReader& reader) override;
 
   Matrix4f Matrix;
@@ -150,7 +151,7 @@ class TXData_Mesh : public TXData_Obj {
  public:
   static constexpr TXDataKind ClassKind = TXDataKind::Mesh;
   TXData_Mesh() : TXData_Obj(ClassKind) {}
-  std::string Describe(const std::string& indent) const override;
+  std::string Describe(const std::string& indent, char decimalSeparator) const override;
   void ParseBody(TXTextReader& reader) override;
 
   std::vector<Vector3f> Vertices;
@@ -158,7 +159,8 @@ class TXData_Mesh : public TXData_Obj {
 
  protected:
   TXData_Mesh(TXDataKind kind) : TXData_Obj(kind) {}
-  std::string DescribeAs(const std::string& indent, const char* title, const char* listTitle) const;
+  std::string DescribeAs(const std::string& indent, char decimalSeparator, const char* title,
+                         const char* listTitle) const;
 };
 
 // Same layout as a mesh: Normals in place of Vertices, FaceNormals in place of Faces.
@@ -166,7 +168,7 @@ class TXData_MeshNormals : public TXData_Mesh {
  public:
   static constexpr TXDataKind ClassKind = TXDataKind::MeshNormals;
   TXData_MeshNormals() : TXData_Mesh(ClassKind) {}
-  std::string Describe(const std::string& indent) const override;
+  std::string Describe(const std::string& indent, char decimalSeparator) const override;
 
   std::vector<Vector3f>& Normals = Vertices;
   TXFaceList& FaceNormals = Faces;
@@ -176,7 +178,7 @@ class TXData_MeshTextureCoords : public TXData_Obj {
  public:
   static constexpr TXDataKind ClassKind = TXDataKind::MeshTextureCoords;
   TXData_MeshTextureCoords() : TXData_Obj(ClassKind) {}
-  std::string Describe(const std::string& indent) const override;
+  std::string Describe(const std::string& indent, char decimalSeparator) const override;
   void ParseBody(TXTextReader& reader) override;
 
   std::vector<Vector2f> TexCoords;
@@ -186,7 +188,7 @@ class TXData_MeshMaterialList : public TXData_Obj {
  public:
   static constexpr TXDataKind ClassKind = TXDataKind::MeshMaterialList;
   TXData_MeshMaterialList() : TXData_Obj(ClassKind) {}
-  std::string Describe(const std::string& indent) const override;
+  std::string Describe(const std::string& indent, char decimalSeparator) const override;
   void ParseBody(TXTextReader& reader) override;
 
   std::vector<int32_t> FaceMaterials;
@@ -196,7 +198,7 @@ class TXData_Material : public TXData_Obj {
  public:
   static constexpr TXDataKind ClassKind = TXDataKind::Material;
   TXData_Material() : TXData_Obj(ClassKind) {}
-  std::string Describe(const std::string& indent) const override;
+  std::string Describe(const std::string& indent, char decimalSeparator) const override;
   void ParseBody(TXTextReader& reader) override;
 
   std::string Name;
@@ -210,7 +212,7 @@ class TXData_TextureFilename : public TXData_Obj {
  public:
   static constexpr TXDataKind ClassKind = TXDataKind::TextureFilename;
   TXData_TextureFilename() : TXData_Obj(ClassKind) {}
-  std::string Describe(const std::string& indent) const override;
+  std::string Describe(const std::string& indent, char decimalSeparator) const override;
   void ParseBody(TXTextReader& reader) override;
 
   std::string FileName;  // exactly as between the quotes
@@ -220,7 +222,7 @@ class TXData_SkinWeights : public TXData_Obj {
  public:
   static constexpr TXDataKind ClassKind = TXDataKind::SkinWeights;
   TXData_SkinWeights() : TXData_Obj(ClassKind) {}
-  std::string Describe(const std::string& indent) const override;
+  std::string Describe(const std::string& indent, char decimalSeparator) const override;
   void ParseBody(TXTextReader& reader) override;
 
   std::string Name;                     // the bone frame's name
@@ -233,7 +235,7 @@ class TXData_Template : public TXData_Obj {
  public:
   static constexpr TXDataKind ClassKind = TXDataKind::Template;
   TXData_Template() : TXData_Obj(ClassKind) {}
-  std::string Describe(const std::string& indent) const override;
+  std::string Describe(const std::string& indent, char decimalSeparator) const override;
   void ParseBody(TXTextReader& reader) override;
 };
 
@@ -250,14 +252,16 @@ void ParseXText(std::string_view text, TXFileData& root);
 // with the indent two blanks longer, down to MaxDescribedLevel: deeper objects keep that
 // level's indent, and a note says so before the first of them. Without the bound the text
 // of a deeply nested file would grow with the square of its depth (4,000 nested frames
-// made 32 MB of blanks).
-void DescribeTree(const TXData_Obj& object, std::string& text, const std::string& indent);
+// made 32 MB of blanks). Numbers are written with decimalSeparator.
+void DescribeTree(const TXData_Obj& object, std::string& text, const std::string& indent,
+                  char decimalSeparator = ContentDecimalSeparator);
 
 inline constexpr size_t MaxDescribedLevel = 32;
 
 // The walk of DescribeTree, an object at a time: `take` gets each object's CR LF and
 // text (and the note). The walk stops when `take` returns false; then so does this.
 bool DescribeTreeInPieces(const TXData_Obj& object, const std::string& indent,
-                          const std::function<bool(std::string_view text)>& take);
+                          const std::function<bool(std::string_view text)>& take,
+                          char decimalSeparator = ContentDecimalSeparator);
 
 }  // namespace zarv::engine

@@ -344,7 +344,6 @@ std::string SplineText(const TStreet& street, std::string& problem) {
 }
 
 bool WriteSpline(std::string_view fileName, const TStreet& street) {
-  DecimalSeparator = '.';
   std::string problem;
   const std::string text = SplineText(street, problem);
   if (!problem.empty()) {
@@ -374,7 +373,6 @@ std::string StreetWriteErrorText(std::string_view fileName, int errorNumber) {
 }
 
 bool CompileStreetFile(TStreet& street, std::string_view fileName) {
-  DecimalSeparator = '.';
   if (!LoadStreet(street, fileName)) return false;
   // Any text loads as a street without strips; writing its empty skeleton would replace a
   // good definition (a .sli picked by mistake) with nothing.

@@ -54,7 +54,6 @@ std::string MeshBytes(bool withBones) {
 void EnsureEnvironment() {
   if (D3DDevice) return;
   D3DDevice = CreateDeviceWithoutWindow(16, 16);
-  KeepModelText = true;
 }
 
 std::vector<std::string> SplitParts(const std::string& input) {
@@ -126,7 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files.Add(std::string(Base) + "ctc\\" + std::to_string(i) + ".cti", parts[i]);
   const TArrayOfString vars{"A", "B", "C"};
   const TArrayOfString stringVars{"S"};
-  TComplObj model;
+  TContentContext content;
+  content.KeepModelText = true;
+  TComplObj model(content);
   const bool loaded =
       model.LoadModelFromText(parts[0], "fuzz.cfg", Base, vars, stringVars, size % 2 == 1, files);
   CheckRecords(model, loaded);

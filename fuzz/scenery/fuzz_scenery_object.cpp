@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/foundation/main_folder.h"
+#include "engine/foundation/content_context.h"
 #include "engine/objects/model/compl_obj.h"
 #include "engine/objects/scenery/compl_map_obj.h"
 #include "platform/fs/content_path.h"
@@ -81,17 +81,17 @@ void FuzzOne(const uint8_t* data, size_t size) {
   for (const auto& [name, bytes] : SplitIntoFiles(input)) {
     std::ofstream(Folder() / name, std::ios::binary | std::ios::trunc) << bytes;
   }
-  KeepModelText = true;
-  MainFolder = ToContentPath(Folder().string());
-  const std::string fileName = MainFolder + "\\object.sco";
+  TContentContext content(ToContentPath(Folder().string()));
+  content.KeepModelText = true;
+  const std::string fileName = content.MainFolder + "\\object.sco";
 
-  TComplMapObj object;
+  TComplMapObj object(content);
   const bool loaded = LoadObjectCatchingErrors(object, fileName);
   CheckObject(object, loaded);
   if (!loaded) return;
   const TObjectText saved = object.BuildObjectText();
   if (!saved.Error.empty()) return;
-  TComplMapObj again;
+  TComplMapObj again(content);
   const bool loadedAgain = LoadObjectFromTextCatchingErrors(again, saved.Bytes, fileName);
   CheckObject(again, loadedAgain);
   if (loadedAgain) again.BuildObjectText();

@@ -74,8 +74,9 @@ void Run(const uint8_t* data, size_t size) {
   const std::vector<std::string> names{"Speed", "Door", "Gone"};
   const Matrix4f world = IdentityMatrix;
   platform::RecordingSoundDevice device;
+  TContentContext content;
   {
-    TSoundPack pack(&device, slots, world);
+    TSoundPack pack(content, &device, slots, world);
     try {
       pack.LoadSoundPackText(text, SoundFolder() + "sounds.cfg", names);
     } catch (const EConvertError&) {
@@ -97,7 +98,7 @@ void Run(const uint8_t* data, size_t size) {
       CheckBuffers(pack);
     }
   }
-  if (LoadedSoundCount != 0 || !device.LiveBuffers.empty()) __builtin_trap();
+  if (content.LoadedSoundCount != 0 || !device.LiveBuffers.empty()) __builtin_trap();
   device.Calls.clear();
 }
 

@@ -205,19 +205,22 @@ struct FolderListing {
 // modification time is unchanged. File systems stamp changes with a coarse clock, so a
 // second change within the same tick can leave the time as it was: a listing taken less
 // than a tenth of a second after the folder's last change is not trusted, and the folder
-// is listed again on the next search.
+// is listed again on the next search. Listings are kept by the folder's identity on the
+// disk, never by its name: a relative name means another folder after the working folder
+// changed, and two folders can carry the same modification time (a copied tree).
 class FolderListingCache {
  public:
   std::string Find(const stdfs::path& folder, const std::string& name) {
-    const std::string key = folder.empty() ? std::string(".") : folder.string();
+    const std::string path = folder.empty() ? std::string(".") : folder.string();
     struct stat info {};
-    if (::stat(key.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
+    const std::string key = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
     const std::string folded = LowerCase1252(OsTextToContent(name));
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = listings_.find(key);
     if (it == listings_.end() || !it->second.Trusted || !SameTime(it->second.Modified, info.st_mtim)) {
       if (listings_.size() > kMaxFolders) listings_.clear();
-      it = listings_.insert_or_assign(key, List(key, info.st_mtim)).first;
+      it = listings_.insert_or_assign(key, List(path, info.st_mtim)).first;
     }
     const auto found = it->second.ByFoldedName.find(folded);
     return found == it->second.ByFoldedName.end() ? std::string() : found->second;

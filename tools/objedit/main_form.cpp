@@ -18,7 +18,6 @@
 #include <filesystem>
 
 #include "engine/foundation/log.h"
-#include "engine/foundation/main_folder.h"
 #include "engine/foundation/numbers.h"
 #include "engine/objects/model/compl_obj.h"
 #include "engine/render/d3d_init.h"
@@ -82,7 +81,10 @@ void Guarded(const char* handler, Body body, bool showError = true) noexcept {
 }  // namespace
 
 Tform_objedit::Tform_objedit(std::string mainFolder, QWidget* parent)
-    : QMainWindow(parent), MainFolder(std::move(mainFolder)), StartFolder(GetCurrentDir()) {
+    : QMainWindow(parent),
+      MainFolder(std::move(mainFolder)),
+      StartFolder(GetCurrentDir()),
+      Document(MainFolder) {
   setObjectName("form_objedit");
   setWindowTitle(EditorCaption);
 
@@ -491,10 +493,8 @@ bool Tform_objedit::FormCloseQuery() {
 }
 
 bool Tform_objedit::FormActivate() {
-  DecimalSeparator = '.';
-  KeepModelText = true;
-  // Spline templates are read and written relative to the engine's main folder.
-  zarv::engine::MainFolder = MainFolder;
+  // Spline templates are read and written relative to the document's main folder, which
+  // the window made it with.
   if (!SetCurrentDir(MainFolder)) {
     WriteLog("Main folder \"" + MainFolder + "\" not found", LogLevel::Warning);
     ShowMessageBox(PromptIcon::Warning, EditorCaption,

@@ -171,7 +171,8 @@ void TTemplatesTab::RefreshOutsideWarning() {
   // Follows the templates through undo and redo; only load, apply and create ask.
   std::string text;
   if (document_.HasObject()) {
-    for (const std::string& warning : TemplatesOutsideMainFolder(document_.Object->SplineHelpers)) {
+    for (const std::string& warning :
+         TemplatesOutsideMainFolder(document_.Object->SplineHelpers, document_.Content.MainFolder)) {
       if (!text.empty()) text += "\n";
       text += warning;
     }
@@ -181,7 +182,8 @@ void TTemplatesTab::RefreshOutsideWarning() {
 
 void TTemplatesTab::DocumentLoaded() {
   if (document_.HasObject())
-    ShowOutsideWarning(WarnAboutTemplatesOutsideMainFolder(document_.Object->SplineHelpers));
+    ShowOutsideWarning(
+        WarnAboutTemplatesOutsideMainFolder(document_.Object->SplineHelpers, document_.Content.MainFolder));
   RefreshFields();
 }
 
@@ -203,7 +205,7 @@ void TTemplatesTab::Apply() {
   const int selection = document_.SelectedTemplate;
   if (selection >= 0 && static_cast<size_t>(selection) < document_.Object->SplineHelpers.size()) {
     const std::vector<TSplineHelper> applied{document_.Object->SplineHelpers[selection]};
-    ShowOutsideWarning(WarnAboutTemplatesOutsideMainFolder(applied));
+    ShowOutsideWarning(WarnAboutTemplatesOutsideMainFolder(applied, document_.Content.MainFolder));
   }
   RefreshFields();
 }
@@ -232,7 +234,7 @@ void TTemplatesTab::Button4Click() {
   const int created = document_.SelectedTemplate;
   if (created >= 0 && static_cast<size_t>(created) < document_.Object->SplineHelpers.size()) {
     const std::vector<TSplineHelper> made{document_.Object->SplineHelpers[created]};
-    ShowOutsideWarning(WarnAboutTemplatesOutsideMainFolder(made));
+    ShowOutsideWarning(WarnAboutTemplatesOutsideMainFolder(made, document_.Content.MainFolder));
   }
   RefreshFields();
 }

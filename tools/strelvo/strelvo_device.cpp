@@ -1,6 +1,5 @@
 #include "tools/strelvo/strelvo_device.h"
 
-#include "engine/foundation/numbers.h"
 #include "engine/render/d3d_init.h"
 #include "tools/common/namespaces.h"
 
@@ -19,7 +18,6 @@ NullWindow& DeviceWindow() {
 }  // namespace
 
 bool StartStrelvoDevice() {
-  DecimalSeparator = '.';
   if (!D3DDevice) {
     InitDirect3D(&DeviceWindow(), StrelvoWindowWidth, StrelvoWindowHeight, Direct3D, D3DDevice,
                  PresentParameters);

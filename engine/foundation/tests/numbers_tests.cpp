@@ -30,13 +30,13 @@ TEST(StrToFloat, RejectsWithTheConversionMessage) {
   EXPECT_THROW(StrToFloat32("1e39"), EConvertError);  // beyond a 32-bit float
 }
 
-TEST(StrToFloat, FollowsTheProcessDecimalSeparatorNotTheLocale) {
-  DecimalSeparator = ',';
-  EXPECT_DOUBLE_EQ(StrToFloat("1,5"), 1.5);
-  EXPECT_THROW(StrToFloat("1.5"), EConvertError);
-  EXPECT_EQ(FloatToStrFixed(1.5, 2), "1,50");
-  DecimalSeparator = '.';
+TEST(StrToFloat, FollowsTheGivenDecimalSeparatorNotTheLocale) {
+  EXPECT_DOUBLE_EQ(StrToFloat("1,5", ','), 1.5);
+  EXPECT_THROW(StrToFloat("1.5", ','), EConvertError);
+  EXPECT_EQ(FloatToStrFixed(1.5, 2, ','), "1,50");
+  EXPECT_EQ(FloatToStr(1.25, ','), "1,25");
   EXPECT_EQ(FloatToStrFixed(1.5, 2), "1.50");
+  EXPECT_THROW(StrToFloat("1,5"), EConvertError) << "content files write '.'";
 }
 
 TEST(StrToInt, ParsesDecimalAndHexWithinThirtyTwoBits) {

@@ -345,20 +345,12 @@ TEST(XFailures, AMissingFileLeavesANewEmptyRoot) {
   EXPECT_TRUE(root->AllObjects.empty());
 }
 
-TEST(XFailures, TheDecimalSeparatorIsRestoredOnEveryPath) {
-  const char saved = DecimalSeparator;
-  DecimalSeparator = ',';
+TEST(XFailures, NumbersAreReadWithADecimalPointOnly) {
   std::unique_ptr<TXFileData> root;
-  LoadXFile(TestDataPath("cube.x"), root);
-  EXPECT_EQ(DecimalSeparator, ',');
   LoadXFile(TestDataPath("broken/decimal_comma.x"), root);
-  EXPECT_EQ(DecimalSeparator, ',');
   LoadXFile(TestDataPath("no_such.x"), root);
-  EXPECT_EQ(DecimalSeparator, ',');
-  // Numbers in the file are read with '.' whatever the setting.
   LoadXFile(TestDataPath("cube.x"), root);
   EXPECT_EQ(static_cast<TXData_Material&>(*root->AllObjects[6]).Diffuse.r, 0.5f);
-  DecimalSeparator = saved;
 }
 
 TEST(DescribeTree, WritesTheDetailsText) {
@@ -400,12 +392,9 @@ TEST(DescribeTree, WritesTheDetailsText) {
       "1.00000";
   EXPECT_EQ(text, expected);
 
-  const char saved = DecimalSeparator;
-  DecimalSeparator = ',';
   std::string regional;
-  DescribeTree(*root->AllObjects[3]->Children[1], regional, "");
+  DescribeTree(*root->AllObjects[3]->Children[1], regional, "", ',');
   EXPECT_EQ(regional, "\r\n+ MeshTextureCoords: (Count = 1)\r\n  0,50000 | 1,00000");
-  DecimalSeparator = saved;
 }
 
 TEST(DescribeTree, SurvivesDeepNesting) {

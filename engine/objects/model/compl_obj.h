@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/foundation/content_context.h"
 #include "engine/foundation/geometry.h"
 #include "engine/render/change_objects.h"
 #include "engine/render/material_manager.h"
@@ -21,11 +22,6 @@
 namespace zarv::engine {
 
 using TArrayOfString = std::vector<std::string>;
-
-// When set, a load keeps the text of the model keywords it read in KeptText, so that a
-// scenery object with its model written inside can be saved again. Only the junction
-// editor sets it.
-extern bool KeepModelText;
 
 // One animation step of a mesh: the motion that one variable drives about (or along) the
 // x axis of the step's origin frame.
@@ -161,7 +157,9 @@ class TModelFileSource {
 
 class TComplObj {
  public:
-  TComplObj() = default;
+  // Loads read numbers, keep their text (KeepModelText) and draw text textures (the host's
+  // fonts) as `content` says; the context outlives the model.
+  explicit TComplObj(TContentContext& content) : content_(content) {}
   TComplObj(const TComplObj&) = delete;
   TComplObj& operator=(const TComplObj&) = delete;
   ~TComplObj() = default;
@@ -219,8 +217,12 @@ class TComplObj {
   bool NoDistanceCheck = false;
   bool UsesSkinning = false;
 
+  TContentContext& Content() const { return content_; }
+
  private:
   void Clear();
+
+  TContentContext& content_;
 };
 
 }  // namespace zarv::engine

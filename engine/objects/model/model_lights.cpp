@@ -171,7 +171,8 @@ bool TModelLoader::SmokeKeyword() {
     const std::string line = in_.Text();
     const int32_t var = IndexOfNoCase(varNames_, line);
     smoke->ValueVars[static_cast<size_t>(k)] = var;
-    if (var < 0) smoke->Values[static_cast<size_t>(k)] = StrToFloat32(line);
+    if (var < 0)
+      smoke->Values[static_cast<size_t>(k)] = StrToFloat32(line, model_.Content().DecimalSeparator);
   }
   TAnimSubMesh* mesh = CurrentMesh();
   if (mesh == nullptr) return true;

@@ -11,8 +11,6 @@
 
 namespace zarv::engine {
 
-bool KeepModelText = false;
-
 // ---------------------------------------------------------------------------------------
 // Files besides the model
 
@@ -64,7 +62,7 @@ std::string TModelLineReader::Text() {
 }
 
 float TModelLineReader::Float() {
-  return StrToFloat32(Text());
+  return StrToFloat32(Text(), decimalSeparator_);
 }
 
 int32_t TModelLineReader::Int() {
@@ -192,7 +190,7 @@ TModelLoader::TModelLoader(TComplObj& model, const TArrayOfString& varNames,
       stringVarNames_(stringVarNames),
       lowestLodOnly_(lowestLodOnly),
       files_(files),
-      in_(model.KeptText) {}
+      in_(model.KeptText, model.Content().DecimalSeparator) {}
 
 bool TModelLoader::Run(std::string_view text) {
   in_.Lines().SetSkipDisabledRegions(true);
@@ -230,7 +228,7 @@ void TModelLoader::FinishLoad() {
   model_.HalfExtents = (model_.BoxMax - model_.BoxMin) * 0.5f;
   model_.Centre = (model_.BoxMax + model_.BoxMin) * 0.5f;
   model_.Radius = D3DXVec3Length(&model_.HalfExtents);
-  if (!KeepModelText) model_.KeptText.clear();
+  if (!model_.Content().KeepModelText) model_.KeptText.clear();
 }
 
 TAnimSubMesh* TModelLoader::CurrentMesh() const {

@@ -18,7 +18,8 @@ namespace zarv::engine {
 // number, and while the keyword is kept every line read is appended to the kept text.
 class TModelLineReader {
  public:
-  explicit TModelLineReader(std::string& keptText) : keptText_(keptText) {}
+  TModelLineReader(std::string& keptText, char decimalSeparator)
+      : reader_(decimalSeparator), keptText_(keptText), decimalSeparator_(decimalSeparator) {}
 
   TKeywordReader& Lines() { return reader_; }
   int LineNumber() const { return reader_.LineNumber(); }
@@ -40,6 +41,7 @@ class TModelLineReader {
  private:
   TKeywordReader reader_;
   std::string& keptText_;
+  char decimalSeparator_;
   bool keeping_ = false;
 };
 

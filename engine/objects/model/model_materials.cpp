@@ -56,7 +56,7 @@ bool TComplObj::LoadTexChangeFileFrom(const TModelFileSource& files, std::string
     return false;
   }
   const std::string folder = ExtractFilePath(path);
-  TKeywordReader reader;
+  TKeywordReader reader(Content().DecimalSeparator);
   reader.OpenText(bytes);
   // Only keyword lines count in these files.
   int keywordLines = 0;
@@ -149,7 +149,7 @@ bool TModelLoader::BuildComplexTextureChanges() {
 }
 
 bool TModelLoader::ReadItemFile(TCTCArray& ctc, const std::string& fileName, const std::string& bytes) {
-  TKeywordReader reader;
+  TKeywordReader reader(model_.Content().DecimalSeparator);
   reader.OpenText(bytes);
   std::string line;
   try {
@@ -176,7 +176,7 @@ bool TModelLoader::ReadItemFile(TCTCArray& ctc, const std::string& fileName, con
         currentSetIndex_ = static_cast<size_t>(setIndex);
       } else if (line == "[setvar]") {
         const std::string varName = SideFileValue(reader);
-        const float value = StrToFloat32(SideFileValue(reader));
+        const float value = StrToFloat32(SideFileValue(reader), model_.Content().DecimalSeparator);
         const int32_t var = IndexOfNoCase(varNames_, varName);
         if (var < 0 || currentSetCtc_ < 0) continue;
         TCTCSet& set = model_.CtcSets[static_cast<size_t>(currentSetCtc_)];

@@ -13,11 +13,9 @@
 
 namespace zarv::engine {
 
-const std::vector<TOFT>* HostFontList = nullptr;
-
-const TOFT* FindHostFont(std::string_view name) {
-  if (!HostFontList) return nullptr;
-  for (const TOFT& font : *HostFontList) {
+const TOFT* FindHostFont(const TContentContext& content, std::string_view name) {
+  if (!content.HostFontList) return nullptr;
+  for (const TOFT& font : *content.HostFontList) {
     if (font.Name == name) return &font;
   }
   return nullptr;
@@ -198,7 +196,8 @@ void TComplObjInst::DrawTextTexture(size_t n) {
   LogD3DError(result, "Refresh OFTs: CreateTexture", LogLevel::Error);
   if (FAILED(result) || !texture) return;
   std::vector<uint32_t> pixels(static_cast<size_t>(layout.Width) * static_cast<size_t>(layout.Height), 0);
-  if (const TOFT* font = FindHostFont(layout.FontName)) DrawTextPixels(*font, layout, text, pixels);
+  if (const TOFT* font = FindHostFont(Model->Content(), layout.FontName))
+    DrawTextPixels(*font, layout, text, pixels);
   D3DLOCKED_RECT locked;
   result = texture->LockRect(0, &locked, nullptr, 0);
   LogD3DError(result, "Refresh OFTs: LockRect", LogLevel::Error);

@@ -33,11 +33,9 @@ struct TOFT {
   std::vector<uint32_t> AlphaBitmap;   // the blue channel is the alpha
 };
 
-// The host's fonts; none (the editor) gives text textures without text. Not owned.
-extern const std::vector<TOFT>* HostFontList;
-
-// The font of that exact name in the host's list, or none.
-const TOFT* FindHostFont(std::string_view name);
+// The font of that exact name in the host's list (the content context's HostFontList), or
+// none.
+const TOFT* FindHostFont(const TContentContext& content, std::string_view name);
 // The glyph that draws c: its own, else that of its upper-case form, else glyph 0; -1
 // for a font without glyphs.
 int32_t GlyphIndexFor(const TOFT& font, char c);

@@ -19,13 +19,14 @@ float* HostValueCell(const TScriptHost& host, std::string_view name) {
 
 }  // namespace
 
-TComplMapObj::TComplMapObj(const TScriptHost& host)
+TComplMapObj::TComplMapObj(TContentContext& content, const TScriptHost& host)
     : SharedValue(host.SharedValue),
       VarNames(host.VarNames),
       StringVarNames(host.StringVarNames),
       SystemVarNames(host.SystemVarNames),
       CallbackNames(host.CallbackNames),
-      Model(std::make_unique<TComplObj>()),
+      Model(std::make_unique<TComplObj>(content)),
+      content_(content),
       host_(host) {
   NoSoundValue = HostValueCell(host, "NoSound");
   PauseValue = HostValueCell(host, "Pause");

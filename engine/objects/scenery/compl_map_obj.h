@@ -40,7 +40,7 @@ struct TTreeInfo {
 // kept as read (0 for templates created in the editor).
 struct TSplineHelper {
   std::array<float, 6> Values{0, 0, 0, 0, 0, 0};
-  std::string Path;  // MainFolder + "\" + the name the file gives
+  std::string Path;  // the context's MainFolder + "\" + the name the file gives
 };
 
 struct TMapLight {
@@ -126,7 +126,9 @@ struct TObjectText {
 
 class TComplMapObj : public TPhysObj {
  public:
-  explicit TComplMapObj(const TScriptHost& host = {});
+  // The object reads and writes its files as `content` says (main folder, numbers, kept
+  // model text); the context outlives the object.
+  explicit TComplMapObj(TContentContext& content, const TScriptHost& host = {});
   TComplMapObj(const TComplMapObj&) = delete;
   TComplMapObj& operator=(const TComplMapObj&) = delete;
   ~TComplMapObj() override;
@@ -204,7 +206,10 @@ class TComplMapObj : public TPhysObj {
   std::vector<std::string> LastSaveWarnings;
   std::string LastSaveError;
 
+  TContentContext& Content() const { return content_; }
+
  private:
+  TContentContext& content_;
   TScriptHost host_;
 };
 

@@ -55,7 +55,7 @@ void TComplMapObjInst::LoadSound(bool aiSound, SoundDevice* soundDevice) {
   const std::string& name =
       aiSound && !MapObject.AiSoundFile.empty() ? MapObject.AiSoundFile : MapObject.SoundFile;
   if (name.empty()) return;
-  Sound = std::make_unique<TSoundPack>(soundDevice, VarCells, WorldMatrix);
+  Sound = std::make_unique<TSoundPack>(MapObject.Content(), soundDevice, VarCells, WorldMatrix);
   bool loaded = false;
   try {
     loaded = Sound->LoadSoundPack(MapObject.Folder + name, MapObject.VarNames);

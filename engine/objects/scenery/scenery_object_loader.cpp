@@ -5,7 +5,6 @@
 
 #include "engine/foundation/keyword_file.h"
 #include "engine/foundation/log.h"
-#include "engine/foundation/main_folder.h"
 #include "engine/foundation/numbers.h"
 #include "engine/foundation/strings.h"
 #include "engine/objects/scenery/compl_map_obj.h"
@@ -112,7 +111,7 @@ Matrix4f& TObjectLoader::LastAttachment() {
 }
 
 bool TObjectLoader::RunPass(const std::string& text, bool (TObjectLoader::*keyword)(const std::string&)) {
-  in_ = TKeywordReader();
+  in_ = TKeywordReader(object_.Content().DecimalSeparator);
   in_.SetSkipDisabledRegions(true);
   in_.OpenText(text);
   std::string line;
@@ -232,7 +231,7 @@ bool TObjectLoader::PassOneKeyword(const std::string& line) {
     object_.NightMapMode = Byte();
   } else if (line == "[splinehelper]") {
     TSplineHelper helper;
-    helper.Path = MainFolder + "\\" + Text();
+    helper.Path = object_.Content().MainFolder + "\\" + Text();
     for (float& value : helper.Values) value = Float();
     object_.SplineHelpers.push_back(std::move(helper));
   } else {

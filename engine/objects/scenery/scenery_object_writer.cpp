@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/foundation/log.h"
-#include "engine/foundation/main_folder.h"
 #include "engine/foundation/numbers.h"
 #include "engine/objects/scenery/compl_map_obj.h"
 #include "platform/fs/content_path.h"
@@ -54,13 +53,14 @@ class TObjectTextWriter {
 };
 
 // The template's path relative to the main folder; empty (with a warning) outside it.
-std::string RelativeTemplatePath(const std::string& path, std::vector<std::string>& warnings) {
-  const std::string prefix = MainFolder + "\\";
+std::string RelativeTemplatePath(const std::string& path, const std::string& mainFolder,
+                                 std::vector<std::string>& warnings) {
+  const std::string prefix = mainFolder + "\\";
   if (path.size() >= prefix.size() &&
       SameTextNoCase(std::string_view(path).substr(0, prefix.size()), prefix)) {
     return path.substr(prefix.size());
   }
-  warnings.push_back("The spline template \"" + path + "\" is not inside the main folder \"" + MainFolder +
+  warnings.push_back("The spline template \"" + path + "\" is not inside the main folder \"" + mainFolder +
                      "\"; it is saved without its path.");
   return "";
 }
@@ -161,11 +161,11 @@ void WriteTrafficLights(const TAmpelGroup& group, TObjectTextWriter& out) {
   }
 }
 
-void WriteSplineHelpers(const std::vector<TSplineHelper>& helpers, TObjectTextWriter& out,
-                        std::vector<std::string>& warnings) {
+void WriteSplineHelpers(const std::vector<TSplineHelper>& helpers, const std::string& mainFolder,
+                        TObjectTextWriter& out, std::vector<std::string>& warnings) {
   for (const TSplineHelper& helper : helpers) {
     out.Line("[splinehelper]");
-    out.Line(RelativeTemplatePath(helper.Path, warnings));
+    out.Line(RelativeTemplatePath(helper.Path, mainFolder, warnings));
     for (float value : helper.Values) out.Float(value, "a spline template value");
     out.Blank();
   }
@@ -219,14 +219,15 @@ void WriteModel(const TComplMapObj& object, TObjectTextWriter& out) {
 }  // namespace
 
 TObjectText TComplMapObj::BuildObjectText() const {
-  DecimalSeparator = '.';
+  // Content files are written with '.' whatever the context reads with: the writer's
+  // numbers all use the content separator.
   TObjectText result;
   TObjectTextWriter out;
   out.Line("This file was created with the Zarv Object Editing tool");
   out.Blank();
   WriteFlags(*this, out);
   WriteTrafficLights(TrafficLights, out);
-  WriteSplineHelpers(SplineHelpers, out, result.Warnings);
+  WriteSplineHelpers(SplineHelpers, Content().MainFolder, out, result.Warnings);
   WriteCrossingPaths(CrossingPaths, out);
   WriteModel(*this, out);
   if (!out.BadValue().empty()) {

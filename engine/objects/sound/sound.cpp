@@ -10,8 +10,6 @@
 
 namespace zarv::engine {
 
-int32_t LoadedSoundCount = 0;
-
 namespace {
 
 constexpr double SpeedOfSound = 343.0;
@@ -79,7 +77,7 @@ bool TSound::LoadBuffer() {
   }
   DataSize = static_cast<uint32_t>(wave.Samples.size());
   BlockAlign = wave.Format.BlockAlign();
-  ++LoadedSoundCount;
+  ++pack_.Content.LoadedSoundCount;
   return true;
 }
 
@@ -87,7 +85,7 @@ void TSound::ReleaseBuffer() {
   if (Buffer) {
     Buffer->Stop();
     Buffer.reset();
-    --LoadedSoundCount;
+    --pack_.Content.LoadedSoundCount;
   }
   Playing = 0;
 }

@@ -138,11 +138,12 @@ class TSoundPackReader {
 
 }  // namespace
 
-TSoundPack::TSoundPack(platform::SoundDevice* device, const TVarList& varSlots, const Matrix4f& worldMatrix)
-    : Device(device), VarSlots(varSlots), WorldMatrix(worldMatrix) {}
+TSoundPack::TSoundPack(TContentContext& content, platform::SoundDevice* device, const TVarList& varSlots,
+                       const Matrix4f& worldMatrix)
+    : Content(content), Device(device), VarSlots(varSlots), WorldMatrix(worldMatrix) {}
 
 bool TSoundPack::LoadSoundPack(std::string_view path, const std::vector<std::string>& varNames) {
-  TKeywordReader reader;
+  TKeywordReader reader(Content.DecimalSeparator);
   if (!FileExists(path) || !reader.Open(path)) return false;
   Read(reader, path, varNames);
   return true;
@@ -150,7 +151,7 @@ bool TSoundPack::LoadSoundPack(std::string_view path, const std::vector<std::str
 
 void TSoundPack::LoadSoundPackText(std::string_view text, std::string_view path,
                                    const std::vector<std::string>& varNames) {
-  TKeywordReader reader;
+  TKeywordReader reader(Content.DecimalSeparator);
   reader.OpenText(text);
   Read(reader, path, varNames);
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/foundation/content_context.h"
 #include "engine/foundation/curves.h"
 #include "engine/foundation/geometry.h"
 #include "engine/foundation/keyword_file.h"
@@ -23,9 +24,6 @@
 namespace zarv::engine {
 
 class TSoundPack;
-
-// Buffers alive in the process (every pack's sounds together).
-extern int32_t LoadedSoundCount;
 
 class TSound {
  public:
@@ -107,7 +105,10 @@ class TSound {
 
 class TSoundPack {
  public:
-  TSoundPack(platform::SoundDevice* device, const TVarList& varSlots, const Matrix4f& worldMatrix);
+  // The pack reads its file as `content` says and counts its buffers in the context's
+  // LoadedSoundCount; the context outlives the pack.
+  TSoundPack(TContentContext& content, platform::SoundDevice* device, const TVarList& varSlots,
+             const Matrix4f& worldMatrix);
   TSoundPack(const TSoundPack&) = delete;
   TSoundPack& operator=(const TSoundPack&) = delete;
 
@@ -126,6 +127,7 @@ class TSoundPack {
   // A frame: every sound updated.
   void UpdateSounds(uint8_t viewMask, bool paused);
 
+  TContentContext& Content;
   platform::SoundDevice* Device;
   std::string FileName;
   std::string Folder;  // with a trailing separator

@@ -251,6 +251,27 @@ TEST_F(ContentFolder, FolderChangesAreSeenByLaterLookups) {
   EXPECT_FALSE(FileExists("texture\\AFTER.bmp"));
 }
 
+// Two main folders whose "texture" folders carry the same time (a copied tree): a name
+// looked up in another letter case in one never finds the other's file, however the
+// working folder moves between them.
+TEST_F(ContentFolder, LookupsInTwoFoldersOfTheSameTimeFindEachItsOwnFile) {
+  for (const char* copy : {"first", "second"}) stdfs::create_directories(root_ / copy / "texture");
+  Write(root_ / "first" / "texture" / "Roof.bmp", "first");
+  Write(root_ / "second" / "texture" / "roof.BMP", "second");
+  const auto time = stdfs::last_write_time(root_ / "first" / "texture") - std::chrono::seconds(5);
+  stdfs::last_write_time(root_ / "first" / "texture", time);
+  stdfs::last_write_time(root_ / "second" / "texture", time);
+  for (int round = 0; round < 2; ++round) {
+    for (const char* copy : {"first", "second"}) {
+      ASSERT_TRUE(SetCurrentDir(copy));
+      std::string bytes;
+      EXPECT_TRUE(ReadFileBytes("texture\\ROOF.bmp", bytes)) << copy;
+      EXPECT_EQ(bytes, copy);
+      ASSERT_TRUE(SetCurrentDir(".."));
+    }
+  }
+}
+
 TEST_F(ContentFolder, FileViewsShowWholeFiles) {
   Write(root_ / "texture" / "Big.bin", std::string(100000, 'z') + "end");
   Write(root_ / "texture" / "empty.bin", "");

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "engine/objects/model/compl_obj.h"
 #include "engine/render/camera.h"
 #include "tools/objedit/core/document_prompts.h"
 
 namespace zarv::tools::objedit {
+
+TEditorDocument::TEditorDocument(std::string mainFolder) : Content(std::move(mainFolder)) {
+  Content.KeepModelText = true;
+}
 
 TEditorDocument::~TEditorDocument() {
   // The history refers to the object's lists, the instance to the object.
@@ -19,16 +24,14 @@ TEditorDocument::~TEditorDocument() {
 }
 
 bool TEditorDocument::Load(const std::string& fileName, TSplineObjMan& templateList) {
-  KeepModelText = true;
-  auto object = std::make_unique<TComplMapObj>();
+  auto object = std::make_unique<TComplMapObj>(Content);
   const bool loaded = LoadObjectCatchingErrors(*object, fileName);
   return TakeLoadedObject(std::move(object), loaded, fileName, &templateList);
 }
 
 bool TEditorDocument::LoadFromText(const std::string& text, const std::string& fileName,
                                    TSplineObjMan& templateList) {
-  KeepModelText = true;
-  auto object = std::make_unique<TComplMapObj>();
+  auto object = std::make_unique<TComplMapObj>(Content);
   const bool loaded = LoadObjectFromTextCatchingErrors(*object, text, fileName);
   return TakeLoadedObject(std::move(object), loaded, fileName, &templateList);
 }

@@ -46,7 +46,9 @@ using TTemplateListSource = std::function<TSplineObjMan*()>;
 
 class TEditorDocument {
  public:
-  TEditorDocument() = default;
+  // The document reads and writes its object in the main folder given, keeping an embedded
+  // model's text so the object can be saved with it.
+  explicit TEditorDocument(std::string mainFolder = {});
   TEditorDocument(const TEditorDocument&) = delete;
   TEditorDocument& operator=(const TEditorDocument&) = delete;
   ~TEditorDocument();
@@ -118,6 +120,8 @@ class TEditorDocument {
   const TSignalPlan& SignalPlan() { return signalPlan_.Get(Object.get(), Revision); }
   size_t SignalPlanComputations() const { return signalPlan_.Computations(); }
 
+  // Before the object, which refers to it.
+  TContentContext Content;
   std::unique_ptr<TComplMapObj> Object;
   std::unique_ptr<TComplMapObjInst> Instance;
   std::string FileName;

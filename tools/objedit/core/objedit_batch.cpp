@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "engine/foundation/content_context.h"
 #include "engine/foundation/keyword_file.h"
 #include "engine/foundation/log.h"
-#include "engine/foundation/main_folder.h"
 #include "engine/foundation/numbers.h"
 #include "engine/objects/model/compl_obj.h"
 #include "engine/objects/scenery/compl_map_obj.h"
@@ -246,15 +246,15 @@ struct TObjectCheck {
 };
 
 // file: a content path.
-TObjectCheck CheckObject(const std::string& file, const std::string& mainFolder, TLogCapture& capture) {
+TObjectCheck CheckObject(TContentContext& content, const std::string& file, TLogCapture& capture) {
   TObjectCheck check;
   check.File = file;
   TObjectTextureManagers textureManagers;
-  check.Object = std::make_unique<TComplMapObj>();
+  check.Object = std::make_unique<TComplMapObj>(content);
   capture.Start();
   check.Loaded = LoadObjectCatchingErrors(*check.Object, check.File);
   check.Log = capture.Lines();
-  check.Textures = LookedUpTextures(mainFolder);
+  check.Textures = LookedUpTextures(content.MainFolder);
   if (check.Loaded) {
     check.Warnings = ObjectWarnings(*check.Object);
     check.SignalPlan = AnalyseSignalPlan(check.Object->CrossingPaths, check.Object->TrafficLights);
@@ -474,18 +474,17 @@ void SayInstalledHelpers(const std::string& mainFolder, const std::string& insta
   if (!note.empty()) out << "note: " << Utf8(note) << "\n";
 }
 
-int RunCheck(const TEditorOptions& options, const std::string& mainFolder, std::ostream& out,
-             std::ostream& err) {
+int RunCheck(const TEditorOptions& options, TContentContext& content, std::ostream& out, std::ostream& err) {
   // Names on the command line mean the folder the command was started in.
   std::vector<std::string> files;
   for (const std::string& argument : options.ObjectFiles)
     files.push_back(AbsoluteContentPathOf(SystemPath(argument)));
-  const TInMainFolder inMainFolder(mainFolder, err);
+  const TInMainFolder inMainFolder(content.MainFolder, err);
   TLogCapture capture;
   bool allLoaded = true;
   bool anyWarned = false;
   for (const std::string& file : files) {
-    const TObjectCheck check = CheckObject(file, mainFolder, capture);
+    const TObjectCheck check = CheckObject(content, file, capture);
     allLoaded = allLoaded && check.Loaded;
     anyWarned = anyWarned || check.Warned();
     if (options.Json) {
@@ -502,11 +501,11 @@ void PrintLog(const std::vector<TBatchLogLine>& lines, std::ostream& err) {
   for (const TBatchLogLine& line : lines) err << line.Level << ": " << ShownLogText(line.Text) << "\n";
 }
 
-int RunResave(const TEditorOptions& options, const std::string& mainFolder, std::ostream& out,
-              std::ostream& err, const TClock& clock) {
+int RunResave(const TEditorOptions& options, TContentContext& content, std::ostream& out, std::ostream& err,
+              const TClock& clock) {
   TLogCapture capture;
   TObjectCheck check =
-      CheckObject(AbsoluteContentPathOf(SystemPath(options.ObjectFiles.front())), mainFolder, capture);
+      CheckObject(content, AbsoluteContentPathOf(SystemPath(options.ObjectFiles.front())), capture);
   PrintLog(check.Log, err);
   // Saved as the window saves it: the same refusal, check and backup.
   TEditorDocument document;
@@ -539,10 +538,10 @@ int RunObjectBatch(const TEditorOptions& options, const std::string& mainFolder,
     err << "ZarvObjEdit: --no-window wants --render, --check or --resave\n";
     return 2;
   }
-  MainFolder = mainFolder;
-  DecimalSeparator = '.';
-  const bool keptBefore = KeepModelText;
-  KeepModelText = true;  // an object with its model inside is saved with that model
+  // The objects of this run read and write in the main folder given; one with its model
+  // inside is saved with that model.
+  TContentContext content(mainFolder);
+  content.KeepModelText = true;
   int status = 1;
   try {
     if (options.Render) {
@@ -551,14 +550,13 @@ int RunObjectBatch(const TEditorOptions& options, const std::string& mainFolder,
     } else {
       TBatchDevice device;
       if (options.Check) SayInstalledHelpers(mainFolder, installedFolder, options.Json ? err : out);
-      status = options.Check ? RunCheck(options, mainFolder, out, err)
-                             : RunResave(options, mainFolder, out, err, clock);
+      status =
+          options.Check ? RunCheck(options, content, out, err) : RunResave(options, content, out, err, clock);
     }
   } catch (const std::exception& error) {
     err << "ZarvObjEdit: " << Utf8(error.what()) << "\n";
     status = 1;
   }
-  KeepModelText = keptBefore;
   return status;
 }
 

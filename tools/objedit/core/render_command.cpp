@@ -91,8 +91,9 @@ namespace {
 
 // Draws the object; false when the device could not draw. loaded: whether the object read
 // completely.
-bool DrawObject(const TEditorOptions& options, TEditorAssets& assets, bool& loaded) {
-  TEditorDocument document;
+bool DrawObject(const TEditorOptions& options, const std::string& mainFolder, TEditorAssets& assets,
+                bool& loaded) {
+  TEditorDocument document(mainFolder);
   loaded = document.Load(AbsoluteContentPathOf(SystemPath(options.ObjectFile)), assets.TemplateList);
   TEditorOverlay overlay;
   ShowDocumentAsPicture(document, overlay);
@@ -146,7 +147,7 @@ int RunRenderCommand(const TEditorOptions& options, const std::string& mainFolde
   const bool helpersUsable = assets->Problems.empty();
 
   bool loaded = false;
-  if (!DrawObject(resolved, *assets, loaded)) {
+  if (!DrawObject(resolved, mainFolder, *assets, loaded)) {
     err << "ZarvObjEdit: the frame could not be drawn\n";
     return 1;
   }

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "engine/foundation/log.h"
-#include "engine/foundation/main_folder.h"
 #include "engine/foundation/numbers.h"
 #include "platform/fs/content_path.h"
 
@@ -56,8 +55,8 @@ void StoreRotation(const std::string& text, float& heading) {
   heading = FullTurn - StrToFloat32(text);
 }
 
-std::string OutsideMainFolderText(const std::string& path) {
-  return "The spline template \"" + path + "\" lies outside the main folder \"" + MainFolder +
+std::string OutsideMainFolderText(const std::string& path, const std::string& mainFolder) {
+  return "The spline template \"" + path + "\" lies outside the main folder \"" + mainFolder +
          "\": it is drawn, but saving the object writes it with an empty path.";
 }
 
@@ -113,23 +112,26 @@ TTemplateEdit MakeDeleteTemplateEdit(TTemplateList& templates, int& selection) {
   return Edit("Delete Spline Template", templates, selection, std::move(next), nextSelection);
 }
 
-bool TemplateInsideMainFolder(const std::string& path) {
-  const std::string prefix = MainFolder + "\\";
+bool TemplateInsideMainFolder(const std::string& path, const std::string& mainFolder) {
+  const std::string prefix = mainFolder + "\\";
   return path.size() >= prefix.size() &&
          SameTextNoCase(std::string_view(path).substr(0, prefix.size()), prefix);
 }
 
-std::vector<std::string> TemplatesOutsideMainFolder(const TTemplateList& templates) {
+std::vector<std::string> TemplatesOutsideMainFolder(const TTemplateList& templates,
+                                                    const std::string& mainFolder) {
   std::vector<std::string> warnings;
   for (const TSplineHelper& helper : templates) {
-    if (!TemplateInsideMainFolder(helper.Path)) warnings.push_back(OutsideMainFolderText(helper.Path));
+    if (!TemplateInsideMainFolder(helper.Path, mainFolder))
+      warnings.push_back(OutsideMainFolderText(helper.Path, mainFolder));
   }
   return warnings;
 }
 
-std::string WarnAboutTemplatesOutsideMainFolder(const TTemplateList& templates) {
+std::string WarnAboutTemplatesOutsideMainFolder(const TTemplateList& templates,
+                                                const std::string& mainFolder) {
   std::string text;
-  for (const std::string& warning : TemplatesOutsideMainFolder(templates)) {
+  for (const std::string& warning : TemplatesOutsideMainFolder(templates, mainFolder)) {
     WriteLog(warning, LogLevel::Warning);
     if (!text.empty()) text += "\n";
     text += warning;

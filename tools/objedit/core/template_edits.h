@@ -45,14 +45,16 @@ TTemplateEdit MakeCreateTemplateEdit(TTemplateList& templates, int& selection, c
 // the same number, or moves to the new last template, or none.
 TTemplateEdit MakeDeleteTemplateEdit(TTemplateList& templates, int& selection);
 
-// True when the template file lies in the main folder, so a save can write its path
-// (relative to the main folder, letter case ignored).
-bool TemplateInsideMainFolder(const std::string& path);
+// True when the template file lies in mainFolder (the object's), so a save can write its
+// path (relative to the main folder, letter case ignored).
+bool TemplateInsideMainFolder(const std::string& path, const std::string& mainFolder);
 // One warning per template whose file lies outside the main folder: the save would write
 // it with an empty path. Empty when all are inside.
-std::vector<std::string> TemplatesOutsideMainFolder(const TTemplateList& templates);
+std::vector<std::string> TemplatesOutsideMainFolder(const TTemplateList& templates,
+                                                    const std::string& mainFolder);
 // The same as one text for a message box (empty when there is nothing to say); each
 // warning is also logged.
-std::string WarnAboutTemplatesOutsideMainFolder(const TTemplateList& templates);
+std::string WarnAboutTemplatesOutsideMainFolder(const TTemplateList& templates,
+                                                const std::string& mainFolder);
 
 }  // namespace zarv::tools::objedit

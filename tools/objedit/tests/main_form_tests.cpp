@@ -13,7 +13,7 @@
 #include <fstream>
 #include <limits>
 
-#include "engine/foundation/main_folder.h"
+#include "engine/foundation/content_context.h"
 #include "engine/render/d3d_init.h"
 #include "engine/render/testing/render_test_support.h"
 #include "platform/fs/content_path.h"
@@ -443,7 +443,7 @@ TEST_F(EditorWindow, LoadOpensTheChosenObjectWithItsTemplatesAndPaths) {
   EXPECT_TRUE(form_->Edit18->isEnabled());
   EXPECT_TRUE(form_->Save1->isEnabled());
   EXPECT_EQ(form_->statusBar()->currentMessage().toStdString(), JunctionFile().string());
-  EXPECT_EQ(zarv::engine::MainFolder, ToContentPath(root_.string()));
+  EXPECT_EQ(form_->Document.Content.MainFolder, ToContentPath(root_.string()));
   // A frame on the device that draws nothing goes through the whole drawing.
   form_->RenderFrame();
   EXPECT_EQ(form_->RenderCache.PathStrips.Meshes().size(), 30u);
@@ -533,7 +533,7 @@ TEST_F(EditorWindow, SaveKeepsTheOldFileAsBackupAndReports) {
   EXPECT_FALSE(form_->isWindowModified());
 
   // What was saved loads back.
-  TComplMapObj saved;
+  TComplMapObj saved(form_->Document.Content);
   ASSERT_TRUE(LoadObjectCatchingErrors(saved, Junction()));
   EXPECT_EQ(saved.CrossingPaths[0].Length, 25.0f);
   EXPECT_EQ(saved.SplineHelpers.size(), 4u);

@@ -57,7 +57,7 @@ class SignalPlanLightWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApplication("zarv_objedit_tests");
-    document_.Object = std::make_unique<TComplMapObj>();
+    document_.Object = std::make_unique<TComplMapObj>(document_.Content);
     CrossingJunction(*document_.Object);
     // As the main window does after every edit: the document moves on a revision.
     form_ = std::make_unique<TForm_ampeledit>(document_, [this](std::unique_ptr<TEditCommand> command) {

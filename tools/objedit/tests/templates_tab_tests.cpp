@@ -9,7 +9,7 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "engine/foundation/main_folder.h"
+#include "engine/foundation/content_context.h"
 #include "engine/foundation/numbers.h"
 #include "platform/fs/content_path.h"
 #include "platform/ui/testing/scripted_prompter.h"
@@ -34,22 +34,17 @@ class SplineTemplatesTabTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApplication("zarv_objedit_tests");
-    savedMainFolder_ = MainFolder;
-    MainFolder = DemoFolder;
     form_ = std::make_unique<Tform_objedit>(DemoFolder);
     // The helper files of a first activation are not needed here, only its template list.
     form_->Assets = std::make_unique<TEditorAssets>();
-    form_->Document.Object = std::make_unique<TComplMapObj>();
+    form_->Document.Object = std::make_unique<TComplMapObj>(form_->Document.Content);
     form_->Document.Object->SplineHelpers = {Template(DemoFolder + "\\Splines\\none_a.sli", 1, 2, 3, 90),
                                              Template(DemoFolder + "\\Splines\\none_b.sli", -4, 0, 5.5f, 0)};
     form_->Document.SelectedTemplate = 0;
     form_->Document.ObjectChangedDirectly();
     tab_ = form_->SplineTemplatesTab;
   }
-  void TearDown() override {
-    form_.reset();
-    MainFolder = savedMainFolder_;
-  }
+  void TearDown() override { form_.reset(); }
 
   std::vector<TSplineHelper>& Templates() { return form_->Document.Object->SplineHelpers; }
 
@@ -73,7 +68,6 @@ class SplineTemplatesTabTest : public ::testing::Test {
 
   ScriptedPrompter prompter_;
   ScopedPrompter scoped_{prompter_};
-  std::string savedMainFolder_;
   std::unique_ptr<Tform_objedit> form_;
   TTemplatesTab* tab_ = nullptr;
 };

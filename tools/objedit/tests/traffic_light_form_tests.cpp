@@ -45,7 +45,7 @@ class TrafficLightForm : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApplication("zarv_objedit_tests");
-    document_.Object = std::make_unique<TComplMapObj>();
+    document_.Object = std::make_unique<TComplMapObj>(document_.Content);
     document_.Object->TrafficLights = TwoLights();
     TObjectPathInfo path;
     path.TrafficLight = 1;
@@ -344,7 +344,7 @@ TEST(TrafficLightFormOnDisplay, GrowingWithTheDiagramKeepsTheWindowOnTheScreen) 
   ScriptedPrompter prompter;
   ScopedPrompter scoped(prompter);
   TEditorDocument document;
-  document.Object = std::make_unique<TComplMapObj>();
+  document.Object = std::make_unique<TComplMapObj>(document.Content);
   document.Object->TrafficLights = TwoLights();
   TForm_ampeledit form(document, [&document](std::unique_ptr<TEditCommand> command) {
     return document.UndoStack.Execute(std::move(command)).Done;
@@ -456,7 +456,7 @@ TEST_F(TrafficLightsInEditor, TheWindowIsCreatedHiddenAndNeedsAnObject) {
 
 TEST_F(TrafficLightsInEditor, CancelOnTheWarningShowsNothing) {
   Tform_objedit form(DemoFolder);
-  form.Document.Object = std::make_unique<TComplMapObj>();
+  form.Document.Object = std::make_unique<TComplMapObj>(form.Document.Content);
   prompter_.Answers = {PromptAnswer::Cancel};
   bool shown = false;
   QTimer::singleShot(0, [&] {
@@ -476,7 +476,7 @@ TEST_F(TrafficLightsInEditor, CancelOnTheWarningShowsNothing) {
 
 TEST_F(TrafficLightsInEditor, OkShowsTheWindowModallyAndItsEditsUndoInTheEditor) {
   Tform_objedit form(DemoFolder);
-  form.Document.Object = std::make_unique<TComplMapObj>();
+  form.Document.Object = std::make_unique<TComplMapObj>(form.Document.Content);
   form.Document.Object->TrafficLights = TwoLights();
   prompter_.Answers = {PromptAnswer::Ok};
   bool shown = false;
@@ -501,7 +501,7 @@ TEST_F(TrafficLightsInEditor, OkShowsTheWindowModallyAndItsEditsUndoInTheEditor)
 
 TEST_F(TrafficLightsInEditor, ThePlayToggleOfTheViewColoursThePathsByTheirLights) {
   Tform_objedit form(DemoFolder);
-  form.Document.Object = std::make_unique<TComplMapObj>();
+  form.Document.Object = std::make_unique<TComplMapObj>(form.Document.Content);
   form.Document.Object->TrafficLights = TwoLights();
   TObjectPathInfo car;
   car.Length = 10;

@@ -36,7 +36,7 @@ class DemoModelTest : public ModelTest {
 };
 
 TEST_F(DemoModelTest, ShelterModelLoadsWithItsStagesAnimationMaterialsAndLight) {
-  KeepModelText = true;
+  content_.KeepModelText = true;
   ASSERT_TRUE(model_->LoadModel("Sceneryobjects\\Zarv_Demo\\model\\shelter.cfg",
                                 "Sceneryobjects\\Zarv_Demo\\", varNames_, StringVars, false));
   for (const std::string& line : LogMessages())

@@ -87,7 +87,6 @@ class InstancePictureTest : public rendertest::OffscreenPictureTest {
   void TearDown() override {
     instance_.reset();
     model_.reset();
-    HostFontList = nullptr;
     OffscreenPictureTest::TearDown();
   }
 
@@ -95,7 +94,7 @@ class InstancePictureTest : public rendertest::OffscreenPictureTest {
     vars_ = vars;
     stringVars_ = stringVars;
     WriteFile(std::string(PictureBase) + "m.cfg", text);
-    model_ = std::make_unique<TComplObj>();
+    model_ = std::make_unique<TComplObj>(content_);
     ASSERT_TRUE(
         model_->LoadModel(std::string(PictureBase) + "m.cfg", PictureBase, vars_, stringVars_, false));
     instance_ = MakeBoundInstance(model_.get(), vars_.size(), stringVars_.size(), values_, slots_);
@@ -119,6 +118,7 @@ class InstancePictureTest : public rendertest::OffscreenPictureTest {
   TArrayOfString vars_, stringVars_;
   std::vector<float> values_;
   TVarList slots_;
+  TContentContext content_;  // before the model, which refers to it
   std::unique_ptr<TComplObj> model_;
   std::unique_ptr<TComplObjInst> instance_;
 };
@@ -151,7 +151,7 @@ TEST_F(InstancePictureTest, TextTextureShowsTheStringVariable) {
   font.ColourBitmap.assign(64, 0xFFFFFFFF);
   font.AlphaBitmap.assign(64, 0xFF0000FF);
   const std::vector<TOFT> fonts{font};
-  HostFontList = &fonts;
+  content_.HostFontList = &fonts;
   Load(
       "[texttexture]\r\nLabel\r\nBlock\r\n16\r\n16\r\n0\r\n255\r\n0\r\n0\r\n[mesh]\r\nfloor.z3d\r\n[matl]\r\n"
       "quadrants.bmp\r\n0\r\n[useTextTexture]\r\n0\r\n",

@@ -10,7 +10,7 @@ class FullModelTest : public ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
-    KeepModelText = true;
+    content_.KeepModelText = true;
     ASSERT_TRUE(LoadFile("full.cfg"));
   }
   const TAnimSubMesh& Mesh(size_t i) const { return *model_->Meshes.at(i); }
@@ -302,7 +302,7 @@ TEST_F(FullModelTest, LightsAndSmoke) {
 }
 
 TEST_F(FullModelTest, KeptTextIsClearedWithoutTheSwitch) {
-  KeepModelText = false;
+  content_.KeepModelText = false;
   ASSERT_TRUE(LoadFile("full.cfg"));
   EXPECT_TRUE(model_->KeptText.empty());
   EXPECT_EQ(model_->Meshes.size(), 3u);

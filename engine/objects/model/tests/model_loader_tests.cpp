@@ -63,7 +63,7 @@ TEST_F(ModelTest, BoundingBoxAfterTheMeshesStillWins) {
 }
 
 TEST_F(ModelTest, LowestLodOnlyDropsDetailedStagesAndTheirKeywords) {
-  KeepModelText = true;
+  content_.KeepModelText = true;
   ASSERT_TRUE(Load(Lines({"[LOD]", "5", "[mesh]", "house.z3d", "[viewpoint]", "1", "[LOD]", "0", "[mesh]",
                           "house_lod.z3d"}),
                    true));
@@ -96,7 +96,7 @@ TEST_F(ModelTest, ValueErrorsNameTheLineCountingSkippedLines) {
       {{"[mesh]", "house.z3d", "[illumination_interior]", "1", "2", "3"}, 6},
   };
   for (const Case& c : cases) {
-    model_ = std::make_unique<TComplObj>();
+    model_ = std::make_unique<TComplObj>(content_);
     EXPECT_FALSE(Load(Lines(c.Lines))) << c.Lines[0];
     EXPECT_EQ(LogMessages().back(),
               "In \"Sceneryobjects\\Test\\m.cfg\" there was an error in line " + std::to_string(c.Line) + "!")
@@ -111,7 +111,7 @@ TEST_F(ModelTest, AFailedLoadKeepsWhatWasBuilt) {
 }
 
 TEST_F(ModelTest, ASecondLoadStartsFromAnEmptyModel) {
-  KeepModelText = true;
+  content_.KeepModelText = true;
   ASSERT_TRUE(LoadFile("full.cfg"));
   ASSERT_TRUE(Load(Lines({"[mesh]", "door.z3d"})));
   ASSERT_EQ(model_->Meshes.size(), 1u);
@@ -152,7 +152,7 @@ TEST_F(ModelTest, AMeshThatFailsKeepsItsSlotAndStaysOutOfTheBounds) {
 }
 
 TEST_F(ModelTest, MeshKeywordsWithoutAMeshConsumeTheirValuesAndChangeNothing) {
-  KeepModelText = true;
+  content_.KeepModelText = true;
   const std::vector<std::string> lines = {"[viewpoint]",
                                           "1",
                                           "[shadow]",
@@ -358,6 +358,20 @@ TEST_F(MemoryModelTest, FromMemoryLoadsMeshesAndSideFiles) {
   EXPECT_TRUE(model_->Meshes[0]->Loaded);
   ASSERT_EQ(model_->TexChangeMasters.size(), 1u);
   EXPECT_EQ(model_->TexChangeMasters[0]->Var, 0);
+}
+
+// Whether a model keeps its keyword text is its context's choice, model by model.
+TEST_F(ModelTest, EachContextDecidesWhetherItsModelsKeepTheirText) {
+  WriteFile(std::string(TestBase) + "m.cfg", Lines({"[mesh]", "house.z3d"}));
+  TContentContext keeping;
+  keeping.KeepModelText = true;
+  TContentContext plain;
+  TComplObj kept(keeping);
+  TComplObj dropped(plain);
+  ASSERT_TRUE(kept.LoadModel(std::string(TestBase) + "m.cfg", TestBase, Vars, StringVars, false));
+  ASSERT_TRUE(dropped.LoadModel(std::string(TestBase) + "m.cfg", TestBase, Vars, StringVars, false));
+  EXPECT_EQ(kept.KeptText, "\r\n[mesh]\r\nhouse.z3d");
+  EXPECT_TRUE(dropped.KeptText.empty());
 }
 
 }  // namespace

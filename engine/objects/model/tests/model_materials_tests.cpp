@@ -22,7 +22,7 @@ TEST_F(ModelTest, MatlOccurrencesCountMaterialsWithTheSameTexture) {
 }
 
 TEST_F(ModelTest, WithoutAMaterialMapKeywordsConsumeOnlyTheirKeywordLine) {
-  KeepModelText = true;
+  content_.KeepModelText = true;
   ASSERT_TRUE(Load(Lines(
       {"[mesh]", "house.z3d", "[matl]", "none.bmp", "0", "[matl_lightmap]", "[noDistanceCheck]", "Light"})));
   // The texture name line was read as a keyword.

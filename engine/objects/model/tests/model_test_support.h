@@ -26,17 +26,15 @@ class ModelTest : public rendertest::ContentFolderTest {
     CreateNullDevice();
     TextureManager = std::make_unique<TTextureMan>();
     BumpTextureManager = std::make_unique<TTextureMan>();
-    KeepModelText = false;
     const std::filesystem::path source = std::filesystem::path(ZARV_TESTDATA_DIR) / "Sceneryobjects";
     std::filesystem::copy(source, root_ / "Sceneryobjects", std::filesystem::copy_options::recursive);
     for (const char* name : {"wall.bmp", "roof.bmp", "door.bmp", "light.bmp"}) {
       WriteFile(std::string(TestBase) + "texture\\" + name, rendertest::SolidBmp(2, 2, 0x808080));
     }
-    model_ = std::make_unique<TComplObj>();
+    model_ = std::make_unique<TComplObj>(content_);
   }
   void TearDown() override {
     model_.reset();
-    KeepModelText = false;
     ContentFolderTest::TearDown();
   }
 
@@ -62,6 +60,7 @@ class ModelTest : public rendertest::ContentFolderTest {
   }
   int32_t Texture(const std::string& path) const { return TextureManager->FindTexture(path); }
 
+  TContentContext content_;  // before the model, which refers to it
   std::unique_ptr<TComplObj> model_;
   const TArrayOfString Vars{"Colour", "RoofVar", "Light", "Door", "DoorVisible", "Smoke"};
   const TArrayOfString StringVars{"Name"};

@@ -133,11 +133,7 @@ class TextTextureTest : public InstanceTest {
   void SetUp() override {
     InstanceTest::SetUp();
     fonts_ = {TestFont(1)};
-    HostFontList = &fonts_;
-  }
-  void TearDown() override {
-    HostFontList = nullptr;
-    InstanceTest::TearDown();
+    content_.HostFontList = &fonts_;
   }
   static std::string TextTexture(const std::string& var, int width, int height) {
     return "[texttexture]\r\n" + var + "\r\nTest\r\n" + std::to_string(width) + "\r\n" +
@@ -199,7 +195,7 @@ TEST_F(TextTextureTest, UnusableSizesAndStringVariablesAreSkipped) {
 }
 
 TEST_F(TextTextureTest, WithoutTheFontTheTextureStaysEmpty) {
-  HostFontList = nullptr;  // the editor's case
+  content_.HostFontList = nullptr;  // the editor's case
   ASSERT_TRUE(LoadInstance(TextTexture("Line", 4, 4) + "[mesh]\r\nhouse.z3d\r\n", {}, {"Line"}));
   instance_->StringValues = {"AB"};
   instance_->Update(IdentityMatrix, 1);

@@ -12,7 +12,7 @@ TEST_F(SceneryObjectTest, InstanceHasACellPerVariableAndACameraPerReflexion) {
   TScriptHost host;
   host.VarNames = {"Time"};
   host.SharedValue = &shared;
-  TComplMapObj object(host);
+  TComplMapObj object(content_, host);
   ASSERT_TRUE(object.LoadObject(InGolden("busstop.sco")));
   ASSERT_EQ(object.VarNames, (TArrayOfString{"Time", "Light", "Counter"}));
 
@@ -36,7 +36,7 @@ TEST_F(SceneryObjectTest, InstanceHasACellPerVariableAndACameraPerReflexion) {
 TEST_F(SceneryObjectTest, WithoutAHostCellThePredefinedVariablesAreTheInstancesOwn) {
   TScriptHost host;
   host.VarNames = {"Time"};
-  TComplMapObj object(host);
+  TComplMapObj object(content_, host);
   ASSERT_TRUE(object.LoadObject(InGolden("junction.sco")));
   TComplMapObjInst instance(object);
   ASSERT_EQ(instance.VarCells.size(), 1u);
@@ -44,7 +44,7 @@ TEST_F(SceneryObjectTest, WithoutAHostCellThePredefinedVariablesAreTheInstancesO
 }
 
 TEST_F(SceneryObjectTest, ASoundPackThatDoesNotLoadIsDropped) {
-  TComplMapObj object;
+  TComplMapObj object(content_);
   ASSERT_TRUE(object.LoadObject(InGolden("busstop.sco")));  // names sound\sound.cfg, which is missing
   TComplMapObjInst instance(object, 0, false, true);
   EXPECT_FALSE(instance.Sound);
@@ -55,7 +55,7 @@ TEST_F(SceneryObjectTest, ASoundPackThatDoesNotLoadIsDropped) {
 }
 
 TEST_F(SceneryObjectTest, TheRayTestFindsTheNearestMeshAtThePlacement) {
-  TComplMapObj object;
+  TComplMapObj object(content_);
   ASSERT_TRUE(object.LoadObject(InGolden("junction.sco")));
   TComplMapObjInst instance(object);
   instance.Position = Vector3f{100, 0, 0};

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/main_folder.h"
+#include "engine/foundation/content_context.h"
 #include "engine/objects/model/compl_obj.h"
 #include "engine/objects/scenery/compl_map_obj.h"
 #include "engine/render/testing/render_test_support.h"
@@ -25,17 +25,14 @@ class SceneryObjectTest : public rendertest::ContentFolderTest {
   void SetUp() override {
     ContentFolderTest::SetUp();
     CreateNullDevice();
-    KeepModelText = true;
+    content_.KeepModelText = true;
     const std::filesystem::path source = std::filesystem::path(ZARV_TESTDATA_DIR) / "objects/Golden";
     std::filesystem::create_directories(root_ / "Sceneryobjects");
     std::filesystem::copy(source, root_ / "Sceneryobjects/Golden", std::filesystem::copy_options::recursive);
-    MainFolder = GetCurrentDir();
+    content_.MainFolder = GetCurrentDir();
   }
-  void TearDown() override {
-    KeepModelText = false;
-    MainFolder.clear();
-    ContentFolderTest::TearDown();
-  }
+
+  TContentContext content_;
 
   static std::string InGolden(const std::string& name) { return std::string(GoldenFolder) + name; }
   static std::string Lines(const std::vector<std::string>& lines) {

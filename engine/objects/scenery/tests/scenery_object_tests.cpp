@@ -24,13 +24,13 @@ class GoldenObjectTest : public SceneryObjectTest, public ::testing::WithParamIn
 
 TEST_P(GoldenObjectTest, SavesTheExpectedBytesAndASavedObjectSavesTheSame) {
   const GoldenCase golden = GetParam();
-  TComplMapObj object;
+  TComplMapObj object(content_);
   ASSERT_TRUE(object.LoadObject(InGolden(golden.Object))) << ::testing::PrintToString(LogMessages());
   EXPECT_TRUE(object.Loaded);
   const std::string saved = SaveAs(object, "first.sco");
   EXPECT_EQ(saved, Read(InGolden(golden.Saved)));
 
-  TComplMapObj again;
+  TComplMapObj again(content_);
   ASSERT_TRUE(again.LoadObject(InGolden("first.sco")));
   EXPECT_EQ(SaveAs(again, "second.sco"), saved);
 }
@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Golden, GoldenObjectTest,
                          });
 
 TEST_F(SceneryObjectTest, BusStopReadsItsScriptsCabinNetworkAndPhysics) {
-  TComplMapObj object;
+  TComplMapObj object(content_);
   ASSERT_TRUE(object.LoadObject(InGolden("busstop.sco")));
   EXPECT_EQ(object.ObjectKind, BusStopObject);
   EXPECT_EQ(object.StringVarNames,
@@ -100,7 +100,7 @@ TEST_F(SceneryObjectTest, BusStopReadsItsScriptsCabinNetworkAndPhysics) {
 }
 
 TEST_F(SceneryObjectTest, JunctionReadsPathsTrafficLightsMarksAndTemplates) {
-  TComplMapObj object;
+  TComplMapObj object(content_);
   ASSERT_TRUE(object.LoadObject(InGolden("junction.sco")));
   ASSERT_EQ(object.CrossingPaths.size(), 2u);
   const TObjectPathInfo& second = object.CrossingPaths[1];
@@ -132,12 +132,12 @@ TEST_F(SceneryObjectTest, JunctionReadsPathsTrafficLightsMarksAndTemplates) {
   EXPECT_TRUE(lights.Marks[1].OnlyIfNoApproach);
 
   ASSERT_EQ(object.SplineHelpers.size(), 1u);
-  EXPECT_EQ(object.SplineHelpers[0].Path, MainFolder + "\\Splines\\a.sli");
+  EXPECT_EQ(object.SplineHelpers[0].Path, content_.MainFolder + "\\Splines\\a.sli");
   EXPECT_EQ(object.SplineHelpers[0].Values, (std::array<float, 6>{1, 2, 3, 90, 0, 0}));
 }
 
 TEST_F(SceneryObjectTest, TreeAndEmbeddedModelKeepTheirValues) {
-  TComplMapObj tree;
+  TComplMapObj tree(content_);
   ASSERT_TRUE(tree.LoadObject(InGolden("tree.sco")));
   EXPECT_EQ(tree.ObjectKind, TreeObject);
   EXPECT_EQ(tree.Tree.Texture, "leaves.bmp");
@@ -148,7 +148,7 @@ TEST_F(SceneryObjectTest, TreeAndEmbeddedModelKeepTheirValues) {
   EXPECT_TRUE(tree.Groups.empty());
   EXPECT_EQ(tree.Model->Meshes.size(), 1u);
 
-  TComplMapObj embedded;
+  TComplMapObj embedded(content_);
   ASSERT_TRUE(embedded.LoadObject(InGolden("embedded.sco")));
   EXPECT_TRUE(embedded.LightMapMapping);
   EXPECT_FALSE(embedded.MapLighting);
@@ -163,7 +163,7 @@ TEST_F(SceneryObjectTest, TreeAndEmbeddedModelKeepTheirValues) {
 }
 
 TEST_F(SceneryObjectTest, SmallKeywordCasesReadAsTheFormatSays) {
-  TComplMapObj object;
+  TComplMapObj object(content_);
   ASSERT_TRUE(LoadLines(object, "small.sco",
                         {"[rendertype]",
                          "2",
@@ -216,7 +216,7 @@ TEST_F(SceneryObjectTest, KeywordsAreCountedSoAFileWithoutAnyCanBeTold) {
   };
   for (const KeywordCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TComplMapObj object;
+    TComplMapObj object(content_);
     EXPECT_TRUE(LoadLines(object, "keywords.sco", c.Lines));
     EXPECT_EQ(object.KeywordCount, c.ObjectKeywords);
     EXPECT_EQ(object.Model->KeywordCount, c.ModelKeywords);
@@ -236,7 +236,7 @@ class SceneryObjectFileListCountTest : public SceneryObjectTest,
 // keyword there still counts.
 TEST_P(SceneryObjectFileListCountTest, ACountOfZeroOrBelowReadsNothingMore) {
   const FileListCountCase& list = GetParam();
-  TComplMapObj object;
+  TComplMapObj object(content_);
   ASSERT_TRUE(
       LoadLines(object, "count.sco", {"[model]", "house.cfg", list.Keyword, list.Count, "[complexity]", "2"}))
       << ::testing::PrintToString(LogMessages());
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, SceneryObjectFileListCountTest, ::testing::Valu
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(SceneryObjectTest, NumbersAreWrittenSoTheyReadBackToTheSameValue) {
-  TComplMapObj object;
+  TComplMapObj object(content_);
   ASSERT_TRUE(object.LoadObject(InGolden("modelfile.sco")));
   TObjectPathInfo path;
   path.StartPos = Vector3f{0.1f, 1e-6f, 123456789.0f};
@@ -272,7 +272,7 @@ TEST_F(SceneryObjectTest, NumbersAreWrittenSoTheyReadBackToTheSameValue) {
   EXPECT_NE(saved.find("[path]\r\n0.100000001490116\r\n123456792\r\n9.99999997475243E-7\r\n"),
             std::string::npos)
       << saved;
-  TComplMapObj again;
+  TComplMapObj again(content_);
   ASSERT_TRUE(again.LoadObject(InGolden("numbers.sco")));
   ASSERT_EQ(again.CrossingPaths.size(), 1u);
   EXPECT_EQ(Xyz(again.CrossingPaths[0].StartPos), Xyz(path.StartPos));
@@ -281,10 +281,10 @@ TEST_F(SceneryObjectTest, NumbersAreWrittenSoTheyReadBackToTheSameValue) {
 }
 
 TEST_F(SceneryObjectTest, TemplatesAreWrittenRelativeToTheMainFolderInAnyLetterCase) {
-  TComplMapObj object;
+  TComplMapObj object(content_);
   ASSERT_TRUE(object.LoadObject(InGolden("modelfile.sco")));
   TSplineHelper inside;
-  inside.Path = UpperCase1252(MainFolder) + "\\Splines\\b.sli";
+  inside.Path = UpperCase1252(content_.MainFolder) + "\\Splines\\b.sli";
   TSplineHelper outside;
   outside.Path = "\\elsewhere\\c.sli";
   object.SplineHelpers = {inside, outside};
@@ -297,7 +297,7 @@ TEST_F(SceneryObjectTest, TemplatesAreWrittenRelativeToTheMainFolderInAnyLetterC
 }
 
 TEST_F(SceneryObjectTest, ANumberThatIsNotFiniteIsNeverWritten) {
-  TComplMapObj object;
+  TComplMapObj object(content_);
   ASSERT_TRUE(object.LoadObject(InGolden("junction.sco")));
   const std::string before = Read(InGolden("junction.sco"));
   object.CrossingPaths[1].Length = std::numeric_limits<float>::infinity();
@@ -314,7 +314,7 @@ TEST_F(SceneryObjectTest, ANumberThatIsNotFiniteIsNeverWritten) {
 }
 
 TEST_F(SceneryObjectTest, AFileThatCannotBeCreatedGivesTheMessage) {
-  TComplMapObj object;
+  TComplMapObj object(content_);
   ASSERT_TRUE(object.LoadObject(InGolden("junction.sco")));
   object.FileName = InGolden("no_such_folder\\x.sco");
   EXPECT_FALSE(object.SaveObject());
@@ -323,14 +323,14 @@ TEST_F(SceneryObjectTest, AFileThatCannotBeCreatedGivesTheMessage) {
 }
 
 TEST_F(SceneryObjectTest, AMissingFileIsNotLoaded) {
-  TComplMapObj object;
+  TComplMapObj object(content_);
   EXPECT_FALSE(object.LoadObject(InGolden("missing.sco")));
   EXPECT_FALSE(object.Loaded);
   EXPECT_TRUE(Logged("The object \"" + InGolden("missing.sco") + "\" could not be loaded!"));
 }
 
 TEST_F(SceneryObjectTest, AModelThatFailsEndsTheLoadBeforeTheSecondPass) {
-  TComplMapObj object;
+  TComplMapObj object(content_);
   EXPECT_FALSE(LoadLines(object, "nomodel.sco", {"[model]", "missing.cfg", "[path]", "x"}));
   EXPECT_TRUE(object.CrossingPaths.empty());
   for (const std::string& line : LogMessages())
@@ -338,7 +338,7 @@ TEST_F(SceneryObjectTest, AModelThatFailsEndsTheLoadBeforeTheSecondPass) {
 }
 
 TEST_F(SceneryObjectTest, ASecondPathNetworkIsIgnoredAndTheFirstStays) {
-  TComplMapObj object;
+  TComplMapObj object(content_);
   ASSERT_TRUE(LoadLines(object, "twopaths.sco",
                         {"[model]", "house.cfg", "[paths]", "paths.txt", "[passengercabin]", "cabin.txt",
                          "[paths]", "paths.txt"}));
@@ -350,7 +350,7 @@ TEST_F(SceneryObjectTest, ASecondPathNetworkIsIgnoredAndTheFirstStays) {
 }
 
 TEST_F(SceneryObjectTest, APathFileThatCannotBeOpenedLeavesTheCabinWithoutANetwork) {
-  TComplMapObj object;
+  TComplMapObj object(content_);
   ASSERT_TRUE(LoadLines(object, "nopaths.sco",
                         {"[model]", "house.cfg", "[paths]", "missing.txt", "[passengercabin]", "cabin.txt"}));
   EXPECT_FALSE(object.PathNetwork);
@@ -362,10 +362,10 @@ TEST_F(SceneryObjectTest, APathFileThatCannotBeOpenedLeavesTheCabinWithoutANetwo
 TEST_F(SceneryObjectTest, ScriptErrorsReachTheCallerAndTheCatchingLoadReportsThem) {
   WriteFile(InGolden("script\\bad.osc"), Lines({"{frame}", "1 {endif}", "{end}"}));
   const std::vector<std::string> lines = {"[model]", "house.cfg", "[script]", "1", "script\\bad.osc"};
-  TComplMapObj object;
+  TComplMapObj object(content_);
   EXPECT_THROW(LoadLines(object, "badscript.sco", lines), EScriptCompileError);
 
-  TComplMapObj caught;
+  TComplMapObj caught(content_);
   EXPECT_FALSE(LoadObjectCatchingErrors(caught, InGolden("badscript.sco")));
   bool reported = false;
   for (const std::string& line : LogMessages()) {
@@ -388,7 +388,7 @@ TEST_P(SceneryObjectLineErrorTest, GivesTheLineOfThePass) {
   const LineErrorCase& error = GetParam();
   std::vector<std::string> lines = {"[model]", "house.cfg"};
   lines.insert(lines.end(), error.Lines.begin(), error.Lines.end());
-  TComplMapObj object;
+  TComplMapObj object(content_);
   EXPECT_FALSE(LoadLines(object, "bad.sco", lines));
   EXPECT_FALSE(object.Loaded);
   EXPECT_TRUE(Logged("In \"" + InGolden("bad.sco") + "\" there was an error in line " +
@@ -416,6 +416,50 @@ const LineErrorCase LineErrorCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Lines, SceneryObjectLineErrorTest, ::testing::ValuesIn(LineErrorCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Objects of two contexts in one process: each reads and writes its spline templates
+// against its own main folder, and nothing one does reaches the other.
+TEST_F(SceneryObjectTest, TwoContextsEachKeepTheirOwnMainFolder) {
+  const std::vector<std::string> lines = {"[splinehelper]", "Splines\\a.sli", "1", "2", "3", "4", "5", "6"};
+  TContentContext first("C:\\First");
+  TContentContext second("D:\\Second");
+  TComplMapObj a(first);
+  TComplMapObj b(second);
+  ASSERT_TRUE(LoadLines(a, "a.sco", lines));
+  ASSERT_TRUE(LoadLines(b, "b.sco", lines));
+  ASSERT_EQ(a.SplineHelpers.size(), 1u);
+  ASSERT_EQ(b.SplineHelpers.size(), 1u);
+  EXPECT_EQ(a.SplineHelpers[0].Path, "C:\\First\\Splines\\a.sli");
+  EXPECT_EQ(b.SplineHelpers[0].Path, "D:\\Second\\Splines\\a.sli");
+
+  // The template of the other folder lies outside this one's and loses its path.
+  a.SplineHelpers.push_back(b.SplineHelpers[0]);
+  const TObjectText text = a.BuildObjectText();
+  EXPECT_NE(text.Bytes.find("[splinehelper]\r\nSplines\\a.sli\r\n"), std::string::npos);
+  EXPECT_NE(text.Bytes.find("[splinehelper]\r\n\r\n"), std::string::npos);
+  EXPECT_EQ(text.Warnings,
+            std::vector<std::string>{"The spline template \"D:\\Second\\Splines\\a.sli\" is not "
+                                     "inside the main folder \"C:\\First\"; it is saved without its "
+                                     "path."});
+  EXPECT_EQ(first.MainFolder, "C:\\First");
+  EXPECT_EQ(second.MainFolder, "D:\\Second");
+}
+
+// A context reads numbers with its own separator; files are always written with '.', and
+// writing leaves the context's separator as it was.
+TEST_F(SceneryObjectTest, EachContextReadsNumbersWithItsOwnSeparator) {
+  const std::vector<std::string> lines = {"[splinehelper]", "a.sli", "1,5", "2", "3", "4", "5", "6"};
+  TContentContext comma(content_.MainFolder);
+  comma.DecimalSeparator = ',';
+  TComplMapObj withComma(comma);
+  TComplMapObj withPoint(content_);
+  ASSERT_TRUE(LoadLines(withComma, "comma.sco", lines));
+  EXPECT_FALSE(LoadLines(withPoint, "point.sco", lines));
+  ASSERT_EQ(withComma.SplineHelpers.size(), 1u);
+  EXPECT_EQ(withComma.SplineHelpers[0].Values[0], 1.5f);
+  EXPECT_NE(withComma.BuildObjectText().Bytes.find("\r\n1.5\r\n"), std::string::npos);
+  EXPECT_EQ(comma.DecimalSeparator, ',');
+}
 
 }  // namespace
 }  // namespace zarv::engine

@@ -84,7 +84,7 @@ TEST_F(SoundPackLoader, ReadsEveryKeywordIntoTheLastSound) {
   EXPECT_FALSE(door.Important);
   EXPECT_EQ(door.ViewMask, 0);
   EXPECT_EQ(pack_->Folder, Path(""));
-  EXPECT_EQ(LoadedSoundCount, 0) << "nothing is loaded before it is needed";
+  EXPECT_EQ(content_.LoadedSoundCount, 0) << "nothing is loaded before it is needed";
   EXPECT_TRUE(device_.Calls.empty());
 }
 
@@ -104,7 +104,7 @@ TEST_F(SoundPackLoader, KeywordsWithoutASoundOrCurveAreIgnoredWithTheirValueLine
 }
 
 TEST_F(SoundPackLoader, AValueThatIsNoNumberRaisesAConversionError) {
-  pack_ = std::make_unique<TSoundPack>(&device_, slots_, world_);
+  pack_ = std::make_unique<TSoundPack>(content_, &device_, slots_, world_);
   EXPECT_THROW(pack_->LoadSoundPackText("[sound]\ntone.wav\nloud\n", Path("s.cfg"), names_), EConvertError);
   EXPECT_THROW(
       pack_->LoadSoundPackText("[sound]\ntone.wav\n1\n[volcurve]\nNoSuchVar\n", Path("s.cfg"), names_),
@@ -167,7 +167,7 @@ TEST_F(SoundPackLoader, ImportantSoundsOnlyKeepsTheImportantOnesAfterMaxDistance
 
 TEST_F(SoundPackLoader, LoadsFromAFileAndReportsAMissingOneWithoutAMessage) {
   WriteFile("pack.cfg", "[sound]\r\ntone.wav\r\n0.5\r\n");
-  pack_ = std::make_unique<TSoundPack>(&device_, slots_, world_);
+  pack_ = std::make_unique<TSoundPack>(content_, &device_, slots_, world_);
   EXPECT_FALSE(pack_->LoadSoundPack(Path("missing.cfg"), names_));
   EXPECT_FALSE(pack_->LoadSoundPack(Path(""), names_)) << "a folder is no file";
   EXPECT_TRUE(LoggedWarnings().empty());

@@ -11,7 +11,6 @@ namespace zarv::engine {
 void SoundPackTest::SetUp() {
   ResetSoundSettings();
   ResetLogState();
-  LoadedSoundCount = 0;
   const auto* test = testing::UnitTest::GetInstance()->current_test_info();
   std::string folder =
       "zarv_sound_" + std::to_string(::getpid()) + "_" + test->test_suite_name() + "_" + test->name();
@@ -37,7 +36,7 @@ void SoundPackTest::SetUp() {
 
 void SoundPackTest::TearDown() {
   pack_.reset();
-  EXPECT_EQ(LoadedSoundCount, 0) << "every buffer is released with its pack";
+  EXPECT_EQ(content_.LoadedSoundCount, 0) << "every buffer is released with its pack";
   ResetSoundSettings();
   ResetLogState();
   std::filesystem::remove_all(root_);
@@ -49,7 +48,7 @@ void SoundPackTest::WriteFile(const std::string& name, const std::string& bytes)
 }
 
 TSoundPack& SoundPackTest::LoadPack(const std::string& text) {
-  pack_ = std::make_unique<TSoundPack>(&device_, slots_, world_);
+  pack_ = std::make_unique<TSoundPack>(content_, &device_, slots_, world_);
   pack_->LoadSoundPackText(text, Path("sounds.cfg"), names_);
   return *pack_;
 }

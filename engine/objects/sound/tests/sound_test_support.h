@@ -48,6 +48,7 @@ class SoundPackTest : public testing::Test {
   TVarList slots_{&values_[0], &values_[1], &values_[2], &values_[3]};
   std::vector<std::string> names_{"Speed", "Door", "Rpm", "Light"};
   Matrix4f world_ = IdentityMatrix;
+  TContentContext content_;  // before the pack, which counts its buffers there
   platform::RecordingSoundDevice device_;
   std::unique_ptr<TSoundPack> pack_;
   uint32_t now_ = 5000;

@@ -21,19 +21,19 @@ TEST_F(SoundTriggers, ATriggerPlaysItsSoundOnceFromTheStartAndTheFinishedBufferI
   EXPECT_THAT(TakeCalls(), ElementsAre("#1 create 22050 1 16 2000", "#1 SetVolume -602", "#1 SetPan 0",
                                        "#1 SetCurrentPosition 0", "#1 Play once"))
       << "played once although the sound loops by default";
-  EXPECT_EQ(LoadedSoundCount, 1);
+  EXPECT_EQ(content_.LoadedSoundCount, 1);
   Update();
   EXPECT_THAT(TakeCalls(), ElementsAre("#1 SetVolume -602", "#1 SetPan 0")) << "still playing: kept";
   Buffer().FinishPlaying();
   Update();
   EXPECT_THAT(TakeCalls(), ElementsAre("#1 SetVolume -602", "#1 SetPan 0", "#1 Stop", "#1 release"));
   EXPECT_FALSE(Sound().Playing);
-  EXPECT_EQ(LoadedSoundCount, 0);
+  EXPECT_EQ(content_.LoadedSoundCount, 0);
   Update();
   EXPECT_TRUE(TakeCalls().empty());
 
   pack_->TriggerSounds("bell", nullptr, 1);
-  EXPECT_EQ(LoadedSoundCount, 1) << "loaded again for the next trigger";
+  EXPECT_EQ(content_.LoadedSoundCount, 1) << "loaded again for the next trigger";
   EXPECT_TRUE(Buffer().Playing);
 }
 
@@ -45,7 +45,7 @@ TEST_F(SoundTriggers, ATriggerWithAFileNameReloadsEverySoundBoundToIt) {
       "[sound]\ntone.wav\n1\n[trigger]\nhorn\n[trigger]\ndoor\n"
       "[sound]\ntone.wav\n1\n[trigger]\nhorn\n");
   pack_->TriggerSounds("door", nullptr, 1);
-  EXPECT_EQ(LoadedSoundCount, 2);
+  EXPECT_EQ(content_.LoadedSoundCount, 2);
   TakeCalls();
 
   const std::string fileName = "door/open?.wav";
@@ -58,7 +58,7 @@ TEST_F(SoundTriggers, ATriggerWithAFileNameReloadsEverySoundBoundToIt) {
   EXPECT_EQ(Sound(1).FileName, Path("door%open%.wav"));
   EXPECT_EQ(Sound(2).FileName, Path("tone.wav"));
   EXPECT_EQ(Sound(0).DataSize, 300u);
-  EXPECT_EQ(LoadedSoundCount, 2);
+  EXPECT_EQ(content_.LoadedSoundCount, 2);
 }
 
 TEST_F(SoundTriggers, AnUnloadableFileFromATriggerSilencesTheSoundUntilTheNextGoodOne) {
@@ -66,9 +66,9 @@ TEST_F(SoundTriggers, AnUnloadableFileFromATriggerSilencesTheSoundUntilTheNextGo
   const std::string missing = "missing.wav";
   pack_->TriggerSounds("go", &missing, 1);
   EXPECT_TRUE(Sound().Invalid);
-  EXPECT_EQ(LoadedSoundCount, 0);
+  EXPECT_EQ(content_.LoadedSoundCount, 0);
   pack_->TriggerSounds("go", nullptr, 1);
-  EXPECT_EQ(LoadedSoundCount, 0);
+  EXPECT_EQ(content_.LoadedSoundCount, 0);
   const std::string good = "tone.wav";
   pack_->TriggerSounds("go", &good, 1);
   EXPECT_FALSE(Sound().Invalid);
@@ -118,6 +118,24 @@ TEST_F(SoundTriggers, ScriptSoundTriggersReachThePack) {
   TSoundTriggerTarget nowhere;
   context.SoundTriggerData = &nowhere;
   plain.Execute(context);  // no pack: nothing happens
+}
+
+// Packs of two contexts in one process: each context counts only its own packs' buffers.
+TEST_F(SoundTriggers, EachContextCountsTheBuffersOfItsOwnPacks) {
+  LoadPack("[sound]\ntone.wav\n0.5\n[trigger]\nbell\n");
+  TContentContext other;
+  {
+    TSoundPack otherPack(other, &device_, slots_, world_);
+    otherPack.LoadSoundPackText("[sound]\ntone.wav\n0.5\n[trigger]\nbell\n", Path("other.cfg"), names_);
+    otherPack.TriggerSounds("bell", nullptr, 1);
+    EXPECT_EQ(other.LoadedSoundCount, 1);
+    EXPECT_EQ(content_.LoadedSoundCount, 0);
+    pack_->TriggerSounds("bell", nullptr, 1);
+    EXPECT_EQ(other.LoadedSoundCount, 1);
+    EXPECT_EQ(content_.LoadedSoundCount, 1);
+  }
+  EXPECT_EQ(other.LoadedSoundCount, 0) << "released with its pack";
+  EXPECT_EQ(content_.LoadedSoundCount, 1);
 }
 
 }  // namespace

@@ -44,13 +44,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecibelMapping,
 
 TEST_F(SoundUpdate, ALoopingSoundIsLoadedOnFirstUseAndStartsAtARandomSampleFrame) {
   LoadPack("[sound]\ntone.wav\n1\n");
-  EXPECT_EQ(LoadedSoundCount, 0);
+  EXPECT_EQ(content_.LoadedSoundCount, 0);
   Update();
   ASSERT_EQ(draws_.size(), 1u);
   const uint32_t offset = static_cast<uint32_t>(draws_[0]) * 2;
   EXPECT_THAT(TakeCalls(), ElementsAre("#1 create 22050 1 16 2000", "#1 SetVolume 0", "#1 SetPan 0",
                                        "#1 SetCurrentPosition " + std::to_string(offset), "#1 Play loop"));
-  EXPECT_EQ(LoadedSoundCount, 1);
+  EXPECT_EQ(content_.LoadedSoundCount, 1);
   EXPECT_EQ(Sound().DataSize, kToneBytes);
   EXPECT_EQ(Sound().BlockAlign, 2u);
   EXPECT_TRUE(Sound().Playing);
@@ -343,13 +343,13 @@ TEST_F(SoundUpdate, AMutedSoundReleasesItsBufferAndLoadsAgainWhenUnmuted) {
   TakeCalls();
   Update();
   EXPECT_THAT(TakeCalls(), ElementsAre("#1 Stop", "#1 release"));
-  EXPECT_EQ(LoadedSoundCount, 0);
+  EXPECT_EQ(content_.LoadedSoundCount, 0);
   EXPECT_FALSE(Sound().Playing);
   Update();
-  EXPECT_EQ(LoadedSoundCount, 0);
+  EXPECT_EQ(content_.LoadedSoundCount, 0);
   Sound().Muted = 0;
   Update();
-  EXPECT_EQ(LoadedSoundCount, 1);
+  EXPECT_EQ(content_.LoadedSoundCount, 1);
   EXPECT_TRUE(Buffer().Playing);
 }
 
@@ -368,7 +368,7 @@ TEST_F(SoundUpdate, AFileThatCannotBeLoadedMakesTheSoundInvalidWithTheWarning) {
     EXPECT_EQ(Sound(i).Buffer, nullptr);
   }
   EXPECT_FALSE(Sound(3).Invalid);
-  EXPECT_EQ(LoadedSoundCount, 1);
+  EXPECT_EQ(content_.LoadedSoundCount, 1);
   EXPECT_THAT(LoggedWarnings(),
               ElementsAre("Sound " + Path("float.wav") + " could not be loaded!",
                           "Sound " + Path("float.wav") + ": Format tag 3 is not PCM",
@@ -380,7 +380,7 @@ TEST_F(SoundUpdate, AFileThatCannotBeLoadedMakesTheSoundInvalidWithTheWarning) {
 }
 
 TEST_F(SoundUpdate, WithoutASoundDeviceEverySoundIsInvalidAndNothingPlays) {
-  pack_ = std::make_unique<TSoundPack>(nullptr, slots_, world_);
+  pack_ = std::make_unique<TSoundPack>(content_, nullptr, slots_, world_);
   pack_->LoadSoundPackText("[sound]\ntone.wav\n1\n[loopsound]\ntone.wav\n1\nRpm\n1\n1\n[trigger]\nx\n",
                            Path("sounds.cfg"), names_);
   Update();
@@ -388,23 +388,23 @@ TEST_F(SoundUpdate, WithoutASoundDeviceEverySoundIsInvalidAndNothingPlays) {
   Update();
   EXPECT_TRUE(Sound(0).Invalid);
   EXPECT_TRUE(Sound(1).Invalid);
-  EXPECT_EQ(LoadedSoundCount, 0);
+  EXPECT_EQ(content_.LoadedSoundCount, 0);
   EXPECT_EQ(LoggedWarnings().size(), 4u);
 }
 
 TEST_F(SoundUpdate, ReleasingASoundThatNeverLoadedLeavesTheCountAlone) {
   LoadPack("[sound]\ntone.wav\n1\n[sound]\nmissing.wav\n1\n");
   Update();
-  EXPECT_EQ(LoadedSoundCount, 1);
+  EXPECT_EQ(content_.LoadedSoundCount, 1);
   Sound(1).ReleaseBuffer();
   Sound(1).SetFile(Path("tone.wav"));
-  EXPECT_EQ(LoadedSoundCount, 1);
+  EXPECT_EQ(content_.LoadedSoundCount, 1);
   Sound(0).ReleaseBuffer();
   Sound(0).ReleaseBuffer();
-  EXPECT_EQ(LoadedSoundCount, 0);
+  EXPECT_EQ(content_.LoadedSoundCount, 0);
   device_.FailCreation = true;
   Update();
-  EXPECT_EQ(LoadedSoundCount, 0);
+  EXPECT_EQ(content_.LoadedSoundCount, 0);
   EXPECT_TRUE(Sound(0).Invalid);
 }
 

@@ -90,7 +90,7 @@ TEST(NearMissOverlayTest, ForksAndMergesAtTheEdgeAreNoNearMisses) {
 
 TEST(NearMissOverlayTest, SnappingOneEndOntoTheOtherRemovesTheNearMiss) {
   TEditorDocument document;
-  document.Object = std::make_unique<TComplMapObj>();
+  document.Object = std::make_unique<TComplMapObj>(document.Content);
   document.Object->CrossingPaths = PathsWithAGap();
   // Without path 2, which would lie half a metre beyond path 1's end once path 1 moves back.
   document.Object->CrossingPaths.pop_back();

@@ -8,9 +8,15 @@
 namespace zarv::tools::objedit {
 namespace {
 
+// The objects here are built in memory; their files are never read or written.
+TContentContext& ObjectContent() {
+  static TContentContext content;
+  return content;
+}
+
 // An object as a file with keywords leaves it: two lights, one path on light 1.
 std::unique_ptr<TComplMapObj> SoundObject() {
-  auto object = std::make_unique<TComplMapObj>();
+  auto object = std::make_unique<TComplMapObj>(ObjectContent());
   object->KeywordCount = 5;
   object->TrafficLights.CompletePeriod = 60;
   TAmpel first;
@@ -33,7 +39,7 @@ TEST(ObjectWarningsTest, ASoundObjectHasNone) {
 }
 
 TEST(ObjectWarningsTest, AFileWithoutKeywordsIsAnEmptyObjectAndSaysSo) {
-  TComplMapObj object;
+  TComplMapObj object(ObjectContent());
   EXPECT_EQ(ObjectWarnings(object), std::vector<std::string>{NoObjectKeywordText});
   // The model's own keywords in the object file are content too.
   object.Model->KeywordCount = 1;

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/foundation/main_folder.h"
+#include "engine/foundation/content_context.h"
 #include "engine/objects/scenery/compl_map_obj.h"
 #include "engine/objects/scenery/path_near_misses.h"
 #include "engine/render/testing/render_test_support.h"
@@ -40,10 +40,6 @@ class ObjectBatchTest : public rendertest::ContentFolderTest {
     std::filesystem::copy(source, root_ / "Sceneryobjects/Golden", std::filesystem::copy_options::recursive);
     mainFolder_ = GetCurrentDir();
     CreateNullDevice();  // for the loads of the tests themselves; the batch uses it too
-  }
-  void TearDown() override {
-    MainFolder.clear();
-    ContentFolderTest::TearDown();
   }
 
   // Relative paths, as a user in the main folder types them.
@@ -130,8 +126,8 @@ TEST_F(ObjectBatchTest, JsonHasOneLinePerFileWithValuesThatReadBackExactly) {
   EXPECT_EQ(junction["file"], (root_ / "Sceneryobjects/Golden/junction.sco").string());
   EXPECT_EQ(missing["file"], (root_ / "Sceneryobjects/Golden/missing.sco").string());
 
-  TComplMapObj object;
-  MainFolder = mainFolder_;
+  TContentContext content(mainFolder_);
+  TComplMapObj object(content);
   ASSERT_TRUE(object.LoadObject("Sceneryobjects\\Golden\\junction.sco"));
   EXPECT_TRUE(junction["loaded"].get<bool>());
   ASSERT_EQ(junction["paths"].size(), object.CrossingPaths.size());
@@ -191,8 +187,8 @@ TEST_F(ObjectBatchTest, NearMissesAreWarningsThatLeaveTheExitStatusAlone) {
   const BatchRun jsonRun = Run({"--check", "--json", Object("nearmiss.sco")});
   EXPECT_EQ(jsonRun.Status, 0) << jsonRun.Out << jsonRun.Err;
   const json report = json::parse(jsonRun.Out);
-  TComplMapObj object;
-  MainFolder = mainFolder_;
+  TContentContext content(mainFolder_);
+  TComplMapObj object(content);
   ASSERT_TRUE(object.LoadObject("Sceneryobjects\\Golden\\nearmiss.sco"));
   const std::vector<TPathNearMiss> expected = FindPathNearMisses(object.CrossingPaths);
   ASSERT_EQ(expected.size(), 2u);
@@ -414,6 +410,23 @@ TEST_F(ObjectBatchTest, TheCheckLooksUpTexturesInTheMainFolderFromAnyWorkingFold
   Run({"--check", "Golden/junction.sco"});
   EXPECT_EQ(std::filesystem::current_path(), elsewhere);
   std::filesystem::current_path(root_);
+}
+
+// A check of several objects works in a context of its own: an object the caller holds
+// still writes its templates relative to its own main folder afterwards.
+TEST_F(ObjectBatchTest, ACheckLeavesTheCallersContextAsItWas) {
+  TContentContext mine("C:\\Mine");
+  TComplMapObj object(mine);
+  TSplineHelper helper;
+  helper.Path = "C:\\Mine\\Splines\\a.sli";
+  object.SplineHelpers = {helper};
+  Run({"--check", Object("junction.sco"), Object("busstop.sco")});
+  EXPECT_EQ(mine.MainFolder, "C:\\Mine");
+  EXPECT_FALSE(mine.KeepModelText);
+  EXPECT_EQ(mine.DecimalSeparator, '.');
+  const TObjectText text = object.BuildObjectText();
+  EXPECT_TRUE(text.Warnings.empty()) << text.Warnings.front();
+  EXPECT_NE(text.Bytes.find("[splinehelper]\r\nSplines\\a.sli\r\n"), std::string::npos);
 }
 
 TEST_F(ObjectBatchTest, AnObjectWithoutNearMissesListsNone) {

@@ -44,7 +44,7 @@ TPickRay RayDownAt(float x, float z) {
 class PathTabStateTest : public ::testing::Test {
  protected:
   void Open(TPathList paths, int selection) {
-    document.Object = std::make_unique<TComplMapObj>();
+    document.Object = std::make_unique<TComplMapObj>(document.Content);
     document.Object->CrossingPaths = std::move(paths);
     document.SelectedPath = selection;
     document.RebuildPathDisplays();

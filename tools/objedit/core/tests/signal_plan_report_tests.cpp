@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/foundation/main_folder.h"
+#include "engine/foundation/content_context.h"
 #include "engine/render/testing/render_test_support.h"
 #include "platform/fs/content_path.h"
 #include "tools/objedit/core/objedit_batch.h"
@@ -42,10 +42,6 @@ class SignalPlanReportTest : public rendertest::ContentFolderTest {
     mainFolder_ = GetCurrentDir();
     CreateNullDevice();
     WriteFile("Sceneryobjects\\Golden\\crossing.sco", CrossingObject);
-  }
-  void TearDown() override {
-    MainFolder.clear();
-    ContentFolderTest::TearDown();
   }
 
   int Run(const std::vector<std::string>& args, std::string& out) {

@@ -13,6 +13,12 @@
 namespace zarv::tools::objedit {
 namespace {
 
+// The objects here are built in memory; their files are never read or written.
+TContentContext& ObjectContent() {
+  static TContentContext content;
+  return content;
+}
+
 TObjectPathInfo Straight(Vector3f start, float heading, int light) {
   TObjectPathInfo path;
   path.StartPos = start;
@@ -33,7 +39,7 @@ TAmpel Light(std::vector<TAmpelPhase> phases) {
 // 0-20 s, light 1 from 22 s: 2 s where 3.8 s are needed. Paths 2 and 3 cross at x 100 with
 // lights 2 and 3 green together 0-30 s.
 std::unique_ptr<TComplMapObj> Junction() {
-  auto object = std::make_unique<TComplMapObj>();
+  auto object = std::make_unique<TComplMapObj>(ObjectContent());
   object->CrossingPaths = {Straight({0, 0, -20}, 0, 0), Straight({-20, 0, 0}, 90, 1),
                            Straight({100, 0, -20}, 0, 2), Straight({80, 0, 0}, 90, 3)};
   TAmpelGroup& group = object->TrafficLights;

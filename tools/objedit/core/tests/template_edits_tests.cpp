@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "engine/foundation/content_context.h"
 #include "engine/foundation/log.h"
-#include "engine/foundation/main_folder.h"
 #include "engine/foundation/numbers.h"
 #include "tools/objedit/core/editor_document.h"
 #include "tools/objedit/core/path_displays.h"
@@ -23,12 +23,9 @@ TSplineHelper Template(const std::string& path, float x, float height, float y, 
 class TemplateEdits : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedMainFolder_ = MainFolder;
-    MainFolder = "C:\\Omsi";
     templates_ = {Template("C:\\Omsi\\Splines\\a.sli", 1, 2, 3, 90),
                   Template("C:\\Omsi\\Splines\\b.sli", -4, 0, 5.5f, 0)};
   }
-  void TearDown() override { MainFolder = savedMainFolder_; }
 
   void RunAndCheckUndo(TTemplateEdit edit) {
     ASSERT_TRUE(edit.Command);
@@ -51,7 +48,7 @@ class TemplateEdits : public ::testing::Test {
     return paths;
   }
 
-  std::string savedMainFolder_;
+  const std::string mainFolder_ = "C:\\Omsi";
   TTemplateList templates_;
   int selection_ = 0;
   TUndoStack stack_;
@@ -121,24 +118,24 @@ TEST_F(TemplateEdits, DeleteKeepsTheNumberOrTakesTheNewLastOrNone) {
 }
 
 TEST_F(TemplateEdits, TemplatesOutsideTheMainFolderAreNamed) {
-  EXPECT_TRUE(TemplateInsideMainFolder("c:\\OMSI\\Splines\\a.sli"));
-  EXPECT_FALSE(TemplateInsideMainFolder("C:\\Omsi2\\a.sli"));
-  EXPECT_FALSE(TemplateInsideMainFolder("Splines\\a.sli"));
-  EXPECT_TRUE(TemplatesOutsideMainFolder(templates_).empty());
+  EXPECT_TRUE(TemplateInsideMainFolder("c:\\OMSI\\Splines\\a.sli", mainFolder_));
+  EXPECT_FALSE(TemplateInsideMainFolder("C:\\Omsi2\\a.sli", mainFolder_));
+  EXPECT_FALSE(TemplateInsideMainFolder("Splines\\a.sli", mainFolder_));
+  EXPECT_TRUE(TemplatesOutsideMainFolder(templates_, mainFolder_).empty());
   templates_.push_back(Template("D:\\elsewhere\\c.sli", 0, 0, 0, 0));
-  const std::vector<std::string> warnings = TemplatesOutsideMainFolder(templates_);
+  const std::vector<std::string> warnings = TemplatesOutsideMainFolder(templates_, mainFolder_);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(
       warnings[0],
       "The spline template \"D:\\elsewhere\\c.sli\" lies outside the main folder \"C:\\Omsi\": it is drawn, "
       "but saving the object writes it with an empty path.");
-  EXPECT_EQ(WarnAboutTemplatesOutsideMainFolder(templates_), warnings[0]);
+  EXPECT_EQ(WarnAboutTemplatesOutsideMainFolder(templates_, mainFolder_), warnings[0]);
 }
 
 // The document's segments follow the templates: one per template, placed by the heading.
 TEST_F(TemplateEdits, RebuildPlacesOneSegmentPerTemplate) {
-  TEditorDocument document;
-  document.Object = std::make_unique<TComplMapObj>();
+  TEditorDocument document(mainFolder_);
+  document.Object = std::make_unique<TComplMapObj>(document.Content);
   document.Object->SplineHelpers = templates_;
   document.SelectedTemplate = 0;
   TSplineObjMan templateList;
@@ -181,8 +178,8 @@ TEST_F(TemplateEdits, RebuildPlacesOneSegmentPerTemplate) {
 // A change of the paths alone keeps the segments; any change of the templates builds them anew.
 // A mark left on the first segment tells the two apart (a new segment starts unmarked).
 TEST_F(TemplateEdits, SegmentsAreBuiltAgainOnlyWhenTheTemplatesChanged) {
-  TEditorDocument document;
-  document.Object = std::make_unique<TComplMapObj>();
+  TEditorDocument document(mainFolder_);
+  document.Object = std::make_unique<TComplMapObj>(document.Content);
   document.Object->SplineHelpers = templates_;
   TSplineObjMan templateList;
   document.Changed(templateList);

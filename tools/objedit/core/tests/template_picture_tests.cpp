@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "engine/foundation/main_folder.h"
+#include "engine/foundation/content_context.h"
 #include "engine/render/camera.h"
 #include "engine/render/d3d_init.h"
 #include "engine/render/material_manager.h"
@@ -40,8 +40,7 @@ class TemplatePicture : public rendertest::ContentFolderTest {
     TextureManager = std::make_unique<TTextureMan>();
     MaterialManager = std::make_unique<TMaterialMan>();
     TextureLoadAllowance = 10;
-    savedMainFolder_ = MainFolder;
-    MainFolder = ToContentPath(root_.string());
+    document_.Content.MainFolder = ToContentPath(root_.string());
     std::vector<uint32_t> pixels(8 * 8);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i % 8) < 4 ? 0xFFFF0000u : 0xFF0000FFu;
     const std::string bmp = rendertest::PixelsBmp(8, 8, pixels);
@@ -58,7 +57,6 @@ class TemplatePicture : public rendertest::ContentFolderTest {
     templateList_.Items.clear();
     MaterialManager.reset();
     TextureManager.reset();
-    MainFolder = savedMainFolder_;
     ContentFolderTest::TearDown();
     window_.reset();
     if (direct3D_) direct3D_->Release();
@@ -95,12 +93,12 @@ class TemplatePicture : public rendertest::ContentFolderTest {
 
   // One template at (0, 0, 10) with the rotation typed into the tab.
   void PlaceTemplate(const std::string& rotation) {
-    document_.Object = std::make_unique<TComplMapObj>();
+    document_.Object = std::make_unique<TComplMapObj>(document_.Content);
     document_.Object->SplineHelpers.push_back(TSplineHelper{});
     document_.SelectedTemplate = 0;
-    TTemplateEdit edit =
-        MakeApplyTemplateEdit(document_.Object->SplineHelpers, document_.SelectedTemplate,
-                              {MainFolder + "\\Splines\\road.sli", "0", "10", "0", rotation});
+    TTemplateEdit edit = MakeApplyTemplateEdit(
+        document_.Object->SplineHelpers, document_.SelectedTemplate,
+        {document_.Content.MainFolder + "\\Splines\\road.sli", "0", "10", "0", rotation});
     ASSERT_TRUE(edit.Error.empty()) << edit.Error;
     ASSERT_TRUE(document_.UndoStack.Execute(std::move(edit.Command)).Done);
     document_.Changed(templateList_);
@@ -112,7 +110,6 @@ class TemplatePicture : public rendertest::ContentFolderTest {
 
   std::unique_ptr<OffscreenGlWindow> window_;
   IDirect3D9* direct3D_ = nullptr;
-  std::string savedMainFolder_;
   TSplineObjMan templateList_;
   TEditorDocument document_;
 };
