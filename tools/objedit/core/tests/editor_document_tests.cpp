@@ -10,7 +10,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "engine/foundation/main_folder.h"
+#include "engine/foundation/content_context.h"
 #include "platform/fs/content_path.h"
 #include "tools/objedit/core/document_prompts.h"
 #include "tools/objedit/core/path_edits.h"
@@ -47,7 +47,7 @@ class EditorDocumentTest : public ::testing::Test {
 
   // An object with two paths, a template and a traffic light, as if read from `name`.
   void Open(TEditorDocument& document, const std::string& name = "object.sco") {
-    auto object = std::make_unique<TComplMapObj>();
+    auto object = std::make_unique<TComplMapObj>(document.Content);
     object->FileName = ToContentPath((root_ / name).string());
     object->CrossingPaths.resize(2);
     for (TObjectPathInfo& path : object->CrossingPaths) {
@@ -57,7 +57,7 @@ class EditorDocumentTest : public ::testing::Test {
     }
     object->CrossingPaths[1].StartPos = Vector3f{5, 0, 0};
     TSplineHelper helper;
-    helper.Path = IncludeTrailingBackslash(MainFolder) + "Splines\\a.sli";
+    helper.Path = IncludeTrailingBackslash(document.Content.MainFolder) + "Splines\\a.sli";
     helper.Values = {1, 0, 2, 90, 0, 0};
     object->SplineHelpers = {helper};
     object->TrafficLights.CompletePeriod = 60;
