@@ -323,9 +323,10 @@ bool ConvertXToZ3d(const TXFileData* root, std::string_view xPath, const Convert
       WriteLog(result.Problems.back(), LogLevel::Error);
       continue;
     }
-    if (SaveZ3dFile(*output.Mesh, output.Path, options)) {
+    if (const TStatus saved = SaveZ3dFile(*output.Mesh, output.Path, options)) {
       result.WrittenFiles.push_back(output.Path);
     } else {
+      ReportToUser(saved.Report());
       result.FailedFiles.push_back(output.Path);
       result.Problems.push_back("\"" + output.Path + "\" could not be written.");
     }

@@ -8,13 +8,10 @@
 #include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
 #include "platform/fs/content_path.h"
-#include "platform/ui/prompt.h"
 
 namespace zarv::engine {
 
 namespace {
-
-constexpr PromptButtons Z3dErrorButtons = PromptButtons::Cancel;
 
 // ---- reading ----
 
@@ -167,8 +164,9 @@ void ReadSections(ByteReader& in, TX2Z3D_Mesh& mesh) {
   }
 }
 
-void ShowReadError(const std::string& message) {
-  ShowMessageBox(PromptIcon::Error, Z3dReadCaption, std::string(Z3dReadText) + message, Z3dErrorButtons);
+TReport ReadFailure(std::string_view path, const std::string& message) {
+  return {ReportTopic::Z3dRead, ReportSeverity::Error, std::string(path), 0,
+          std::string(Z3dReadText) + message};
 }
 
 // ---- writing ----
@@ -305,10 +303,10 @@ void WriteBones(ByteWriter& out, const TX2Z3D_Mesh& mesh) {
   }
 }
 
-void ShowWriteError(const std::string& reason) {
+TReport WriteFailure(std::string_view path, const std::string& reason) {
   std::string text = Z3dWriteText;
   if (!reason.empty()) text += " " + reason;
-  ShowMessageBox(PromptIcon::Error, Z3dWriteCaption, text, Z3dErrorButtons);
+  return {ReportTopic::Z3dWrite, ReportSeverity::Error, std::string(path), 0, text};
 }
 
 }  // namespace
@@ -349,43 +347,34 @@ bool WriteZ3dBytes(const TX2Z3D_Mesh& mesh, bool xFileZUp, std::string& bytes, s
   return true;
 }
 
-bool LoadZ3dFile(std::string_view path, std::unique_ptr<TX2Z3D_Mesh>& mesh) {
+TStatus LoadZ3dFile(std::string_view path, std::unique_ptr<TX2Z3D_Mesh>& mesh) {
   std::string bytes;
   if (!ReadFileBytes(path, bytes)) {
     int error = errno;
     std::string message = FileExists(path) ? "E/A-Fehler " + IntToStr(error != 0 ? error : EIO)
                                            : std::string(Z3dErrorFileNotFound);
     WriteLog("The file \"" + std::string(path) + "\" could not be loaded!", LogLevel::Error);
-    ShowReadError(message);
-    return false;
+    return ReadFailure(path, message);
   }
-  if (mesh) {
-    ShowReadError(Z3dErrorMeshNotEmpty);
-    return false;
-  }
+  if (mesh) return ReadFailure(path, Z3dErrorMeshNotEmpty);
   mesh = std::make_unique<TX2Z3D_Mesh>();
   std::string errorMessage;
-  if (!ReadZ3dBytes(bytes, *mesh, errorMessage)) {
-    ShowReadError(errorMessage);
-    return false;
-  }
-  return true;
+  if (!ReadZ3dBytes(bytes, *mesh, errorMessage)) return ReadFailure(path, errorMessage);
+  return {};
 }
 
-bool SaveZ3dFile(const TX2Z3D_Mesh& mesh, std::string_view path, const ConvertOptions& options) {
+TStatus SaveZ3dFile(const TX2Z3D_Mesh& mesh, std::string_view path, const ConvertOptions& options) {
   std::string bytes;
   std::string reason;
   if (!WriteZ3dBytes(mesh, options.XFileZUp, bytes, reason)) {
     WriteLog("The z3d file \"" + std::string(path) + "\" was not written: " + reason, LogLevel::Error);
-    ShowWriteError(reason);
-    return false;
+    return WriteFailure(path, reason);
   }
   if (!WriteFileBytes(path, bytes)) {
     WriteLog("The z3d file \"" + std::string(path) + "\" could not be written!", LogLevel::Error);
-    ShowWriteError("");
-    return false;
+    return WriteFailure(path, "");
   }
-  return true;
+  return {};
 }
 
 }  // namespace zarv::engine

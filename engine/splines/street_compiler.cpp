@@ -3,18 +3,18 @@
 #include <cmath>
 
 #include "engine/foundation/keyword_file.h"
+#include "engine/foundation/log.h"
 #include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
 #include "platform/fs/content_path.h"
-#include "platform/ui/prompt.h"
 
 namespace zarv::engine {
 
 namespace {
 
-// The compile dialogs carry only the error icon and one button that ends the compile.
+// The compiler stops at the first error; the program shows it to the user.
 void ShowCompileError(const std::string& text) {
-  ShowMessageBox(PromptIcon::Error, "Error", text, PromptButtons::Cancel);
+  ReportToUser({ReportTopic::StreetCompile, ReportSeverity::Error, "", 0, text});
 }
 
 TLane ReadSidewalk(TKeywordReader& reader, bool middleSeen) {

@@ -26,6 +26,7 @@
 #include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
 #include "tools/common/qt_prompter.h"
+#include "tools/common/report_boxes.h"
 #include "tools/common/window_support.h"
 #include "tools/objedit/core/object_warnings.h"
 
@@ -471,8 +472,13 @@ bool Tform_objedit::SaveDocument() {
     return false;
   }
   const bool saved = SaveDocumentAndReport(
-      object.FileName, [&object](const std::string&) { return object.SaveObject(); }, CurrentLocalTime,
-      Document.UndoStack);
+      object.FileName,
+      [&object](const std::string&) {
+        const TStatus saved = object.SaveObject();
+        if (!saved) ShowReportBox(saved.Report());
+        return saved.Ok();
+      },
+      CurrentLocalTime, Document.UndoStack);
   if (saved && !object.LastSaveWarnings.empty()) {
     ShowMessageBox(PromptIcon::Warning, EditorCaption, SaveWarningsText(object.LastSaveWarnings));
   }

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "engine/foundation/namespaces.h"
+#include "engine/foundation/testing/recorded_reports.h"
 #include "engine/meshformats/tests/test_helpers.h"
 #include "engine/meshformats/z3d_file.h"
-#include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::engine {
 
@@ -157,13 +157,12 @@ TEST(Z3dRoundTrip, ThroughFiles) {
   TX2Z3D_Mesh mesh = SampleMesh();
   ConvertOptions options;
   options.XFileZUp = false;
-  ScriptedPrompter prompter;
-  ScopedPrompter scope(prompter);
+  RecordedReports reports;
   ASSERT_TRUE(SaveZ3dFile(mesh, folder.Path("sample.z3d"), options));
   std::unique_ptr<TX2Z3D_Mesh> back;
   ASSERT_TRUE(LoadZ3dFile(folder.Path("sample.z3d"), back));
   ExpectSameMesh(mesh, *back);
-  EXPECT_TRUE(prompter.Messages.empty());
+  EXPECT_TRUE(reports.All.empty());
 }
 
 TEST(Z3dReader, ReadsTheHandWrittenFixture) {
@@ -222,7 +221,7 @@ TEST(Z3dReader, ASecondSectionReplacesTheFirst) {
   EXPECT_EQ(mesh.VertexCount(), 1);
 }
 
-TEST(Z3dReader, ReportsEveryFailureInTheBox) {
+TEST(Z3dReader, ReturnsEveryFailureWithItsFileAndTellsNobody) {
   struct FileCase {
     std::string Path;
     std::string Text;
@@ -240,27 +239,25 @@ TEST(Z3dReader, ReportsEveryFailureInTheBox) {
       {TestDataPath("no_such_file.z3d"), "Could not read the z3d file! Datei nicht gefunden"},
   };
   for (const FileCase& c : cases) {
-    ScriptedPrompter prompter;
-    ScopedPrompter scope(prompter);
+    RecordedReports reports;
     std::unique_ptr<TX2Z3D_Mesh> mesh;
-    EXPECT_FALSE(LoadZ3dFile(c.Path, mesh)) << c.Path;
-    ASSERT_EQ(prompter.Messages.size(), 1u) << c.Path;
-    EXPECT_EQ(prompter.Messages[0].Caption, "z3d reading failed");
-    EXPECT_EQ(prompter.Messages[0].Text, c.Text);
-    EXPECT_EQ(prompter.Messages[0].Icon, PromptIcon::Error);
-    EXPECT_EQ(prompter.Messages[0].Buttons, PromptButtons::Cancel);
+    const TStatus loaded = LoadZ3dFile(c.Path, mesh);
+    ASSERT_FALSE(loaded) << c.Path;
+    EXPECT_EQ(loaded.Report().Topic, ReportTopic::Z3dRead);
+    EXPECT_EQ(loaded.Report().Severity, ReportSeverity::Error);
+    EXPECT_EQ(loaded.Report().File, c.Path);
+    EXPECT_EQ(loaded.Report().Reason, c.Text);
+    EXPECT_TRUE(reports.All.empty()) << c.Path;
   }
 }
 
 TEST(Z3dReader, RefusesAMeshThatIsNotEmpty) {
-  ScriptedPrompter prompter;
-  ScopedPrompter scope(prompter);
   auto mesh = std::make_unique<TX2Z3D_Mesh>();
   TX2Z3D_Mesh* before = mesh.get();
-  EXPECT_FALSE(LoadZ3dFile(TestDataPath("triangle.z3d"), mesh));
+  const TStatus loaded = LoadZ3dFile(TestDataPath("triangle.z3d"), mesh);
+  ASSERT_FALSE(loaded);
   EXPECT_EQ(mesh.get(), before);
-  ASSERT_EQ(prompter.Messages.size(), 1u);
-  EXPECT_EQ(prompter.Messages[0].Text, "Could not read the z3d file! The mesh is not empty!");
+  EXPECT_EQ(loaded.Report().Reason, "Could not read the z3d file! The mesh is not empty!");
 }
 
 TEST(Z3dWriter, RefusesWhatTheFormatCannotHold) {
@@ -302,14 +299,12 @@ TEST(Z3dWriter, RefusesWhatTheFormatCannotHold) {
     EXPECT_FALSE(WriteZ3dBytes(mesh, false, bytes, error)) << c.Name;
     EXPECT_FALSE(error.empty()) << c.Name;
 
-    ScriptedPrompter prompter;
-    ScopedPrompter scope(prompter);
-    EXPECT_FALSE(SaveZ3dFile(mesh, folder.Path("limit.z3d"), ConvertOptions{})) << c.Name;
+    const TStatus saved = SaveZ3dFile(mesh, folder.Path("limit.z3d"), ConvertOptions{});
+    ASSERT_FALSE(saved) << c.Name;
     EXPECT_FALSE(FileExists(folder.Path("limit.z3d"))) << c.Name;
-    ASSERT_EQ(prompter.Messages.size(), 1u);
-    EXPECT_EQ(prompter.Messages[0].Caption, "z3d creation failed");
-    EXPECT_EQ(prompter.Messages[0].Text.rfind("Couldn't create the z3d files! ", 0), 0u)
-        << prompter.Messages[0].Text;
+    EXPECT_EQ(saved.Report().Topic, ReportTopic::Z3dWrite);
+    EXPECT_EQ(saved.Report().File, folder.Path("limit.z3d"));
+    EXPECT_EQ(saved.Report().Reason.rfind("Couldn't create the z3d files! ", 0), 0u) << saved.Report().Reason;
   }
   // The largest mesh the format holds is written.
   TX2Z3D_Mesh largest;
@@ -321,14 +316,10 @@ TEST(Z3dWriter, RefusesWhatTheFormatCannotHold) {
 
 TEST(Z3dWriter, ReportsAFileThatCannotBeCreated) {
   TempFolder folder;
-  ScriptedPrompter prompter;
-  ScopedPrompter scope(prompter);
-  EXPECT_FALSE(SaveZ3dFile(TX2Z3D_Mesh(), folder.Path("missing_folder/x.z3d"), ConvertOptions{}));
-  ASSERT_EQ(prompter.Messages.size(), 1u);
-  EXPECT_EQ(prompter.Messages[0].Caption, "z3d creation failed");
-  EXPECT_EQ(prompter.Messages[0].Text, "Couldn't create the z3d files!");
-  EXPECT_EQ(prompter.Messages[0].Icon, PromptIcon::Error);
-  EXPECT_EQ(prompter.Messages[0].Buttons, PromptButtons::Cancel);
+  const TStatus saved = SaveZ3dFile(TX2Z3D_Mesh(), folder.Path("missing_folder/x.z3d"), ConvertOptions{});
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.Report().Topic, ReportTopic::Z3dWrite);
+  EXPECT_EQ(saved.Report().Reason, "Couldn't create the z3d files!");
 }
 
 }  // namespace
