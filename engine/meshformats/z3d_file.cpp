@@ -164,6 +164,11 @@ void ReadSections(ByteReader& in, TX2Z3D_Mesh& mesh) {
   }
 }
 
+// The reader's own message; the file's name is added by whoever read the bytes from a file.
+TReport BytesNotRead(const char* message) {
+  return {ReportTopic::Z3dRead, ReportSeverity::Error, "", 0, message};
+}
+
 TReport ReadFailure(std::string_view path, const std::string& message) {
   return {ReportTopic::Z3dRead, ReportSeverity::Error, std::string(path), 0,
           std::string(Z3dReadText) + message};
@@ -311,29 +316,22 @@ TReport WriteFailure(std::string_view path, const std::string& reason) {
 
 }  // namespace
 
-bool ReadZ3dBytes(std::string_view bytes, TX2Z3D_Mesh& mesh, std::string& errorMessage) {
+TStatus ReadZ3dBytes(std::string_view bytes, TX2Z3D_Mesh& mesh) {
   ByteReader in(bytes);
   try {
-    if (in.U16() != Z3dMagic) {
-      errorMessage = Z3dErrorBadMagic;
-      return false;
-    }
-    if (in.U8() > Z3dVersion) {
-      errorMessage = Z3dErrorTooNew;
-      return false;
-    }
+    if (in.U16() != Z3dMagic) return BytesNotRead(Z3dErrorBadMagic);
+    if (in.U8() > Z3dVersion) return BytesNotRead(Z3dErrorTooNew);
     ReadSections(in, mesh);
   } catch (const Z3dEndOfData&) {
-    errorMessage = Z3dErrorEndOfFile;
-    return false;
+    return BytesNotRead(Z3dErrorEndOfFile);
   }
-  return true;
+  return {};
 }
 
-bool WriteZ3dBytes(const TX2Z3D_Mesh& mesh, bool xFileZUp, std::string& bytes, std::string& errorMessage) {
-  bytes.clear();
-  errorMessage = CheckWritable(mesh);
-  if (!errorMessage.empty()) return false;
+TResult<std::string> WriteZ3dBytes(const TX2Z3D_Mesh& mesh, bool xFileZUp) {
+  const std::string refusal = CheckWritable(mesh);
+  if (!refusal.empty()) return TReport{ReportTopic::Z3dWrite, ReportSeverity::Error, "", 0, refusal};
+  std::string bytes;
   bytes.reserve(3 + 3 + mesh.Vertices.size() * 32 + 3 + mesh.Triangles.size() * 8 + 3 +
                 mesh.Materials.size() * 64 + 65 + 3);
   ByteWriter out(bytes);
@@ -344,7 +342,7 @@ bool WriteZ3dBytes(const TX2Z3D_Mesh& mesh, bool xFileZUp, std::string& bytes, s
   WriteMaterials(out, mesh);
   WriteTransform(out, mesh, xFileZUp);
   if (!mesh.Bones.empty()) WriteBones(out, mesh);
-  return true;
+  return bytes;
 }
 
 TStatus LoadZ3dFile(std::string_view path, std::unique_ptr<TX2Z3D_Mesh>& mesh) {
@@ -358,19 +356,18 @@ TStatus LoadZ3dFile(std::string_view path, std::unique_ptr<TX2Z3D_Mesh>& mesh) {
   }
   if (mesh) return ReadFailure(path, Z3dErrorMeshNotEmpty);
   mesh = std::make_unique<TX2Z3D_Mesh>();
-  std::string errorMessage;
-  if (!ReadZ3dBytes(bytes, *mesh, errorMessage)) return ReadFailure(path, errorMessage);
+  if (const TStatus read = ReadZ3dBytes(bytes, *mesh); !read) return ReadFailure(path, read.Report().Reason);
   return {};
 }
 
 TStatus SaveZ3dFile(const TX2Z3D_Mesh& mesh, std::string_view path, const ConvertOptions& options) {
-  std::string bytes;
-  std::string reason;
-  if (!WriteZ3dBytes(mesh, options.XFileZUp, bytes, reason)) {
+  const TResult<std::string> bytes = WriteZ3dBytes(mesh, options.XFileZUp);
+  if (!bytes) {
+    const std::string& reason = bytes.Report().Reason;
     WriteLog("The z3d file \"" + std::string(path) + "\" was not written: " + reason, LogLevel::Error);
     return WriteFailure(path, reason);
   }
-  if (!WriteFileBytes(path, bytes)) {
+  if (!WriteFileBytes(path, bytes.Value())) {
     WriteLog("The z3d file \"" + std::string(path) + "\" could not be written!", LogLevel::Error);
     return WriteFailure(path, "");
   }

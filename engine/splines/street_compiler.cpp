@@ -298,9 +298,9 @@ bool LayoutStreet(TStreet& street) {
   return true;
 }
 
-std::string SplineText(const TStreet& street, std::string& problem) {
-  problem = StripProblem(street);
-  if (!problem.empty()) return {};
+TResult<std::string> SplineText(const TStreet& street) {
+  const std::string problem = StripProblem(street);
+  if (!problem.empty()) return TReport{ReportTopic::StreetCompile, ReportSeverity::Error, "", 0, problem};
 
   SplineTextWriter out;
   out.Line("File created with Strelvo v" + Fixed3(1.0));
@@ -345,13 +345,12 @@ std::string SplineText(const TStreet& street, std::string& problem) {
 
 bool WriteSpline(std::string_view fileName, const TStreet& street) {
   DecimalSeparator = '.';
-  std::string problem;
-  const std::string text = SplineText(street, problem);
-  if (!problem.empty()) {
-    ShowCompileError(problem + " \"" + std::string(fileName) + "\" was not written.");
+  const TResult<std::string> text = SplineText(street);
+  if (!text) {
+    ShowCompileError(text.Report().Reason + " \"" + std::string(fileName) + "\" was not written.");
     return false;
   }
-  if (!WriteFileBytes(fileName, text)) {
+  if (!WriteFileBytes(fileName, text.Value())) {
     const int error = LastWriteError();
     ShowCompileError(error == WriteTargetIsInput ? OutputIsInputErrorText(fileName)
                                                  : StreetWriteErrorText(fileName, error));

@@ -71,11 +71,17 @@ void ExpectSameMesh(const TX2Z3D_Mesh& a, const TX2Z3D_Mesh& b) {
   }
 }
 
+// The bytes the writer makes of the mesh; a refusal fails the test.
+std::string Z3dBytesOf(const TX2Z3D_Mesh& mesh, bool xFileZUp) {
+  const TResult<std::string> written = WriteZ3dBytes(mesh, xFileZUp);
+  EXPECT_TRUE(written.Ok()) << (written.Ok() ? "" : written.Report().Reason);
+  return written.Ok() ? written.Value() : std::string();
+}
+
 TEST(Z3dWriter, WritesTheSectionsInOrderByteForByte) {
   TX2Z3D_Mesh mesh = SampleMesh();
   mesh.Bones.clear();
-  std::string bytes, error;
-  ASSERT_TRUE(WriteZ3dBytes(mesh, false, bytes, error)) << error;
+  std::string bytes = Z3dBytesOf(mesh, false);
   // header, vertices, triangles, materials (45 + 7 and 45 + 0 bytes), transform
   ASSERT_EQ(bytes.size(), 3u + 3 + 3 * 32 + 3 + 2 * 8 + 3 + 52 + 45 + 1 + 64);
   EXPECT_EQ(bytes.substr(0, 3), Header());
@@ -104,13 +110,12 @@ TEST(Z3dWriter, WritesTheSectionsInOrderByteForByte) {
 
 TEST(Z3dWriter, WritesBonesOnlyWhenThereAreAny) {
   TX2Z3D_Mesh mesh;
-  std::string bytes, error;
-  ASSERT_TRUE(WriteZ3dBytes(mesh, false, bytes, error));
+  std::string bytes = Z3dBytesOf(mesh, false);
   EXPECT_EQ(bytes.size(), 3u + 3 + 3 + 3 + 65);
   EXPECT_EQ(bytes.find('\x54', 3 + 9 + 65 - 1), std::string::npos);
 
   mesh.Bones = {TX2Z3D_Weights{"B", {}, {}}};
-  ASSERT_TRUE(WriteZ3dBytes(mesh, false, bytes, error));
+  bytes = Z3dBytesOf(mesh, false);
   EXPECT_EQ(bytes.substr(3 + 9 + 65), std::string("\x54\x01\x00\x01"
                                                   "B\x00\x00",
                                                   7));
@@ -121,8 +126,7 @@ TEST(Z3dWriter, ExchangesYAndZWithZUp) {
   mesh.Vertices = {MakeVertex(1, 2, 3, 4, 5, 6, 7, 8)};
   mesh.Triangles = {MakeTriangle(0, 1, 2, 3)};
   for (int k = 0; k < 16; ++k) mesh.Transform.At(k / 4, k % 4) = static_cast<float>(k);
-  std::string bytes, error;
-  ASSERT_TRUE(WriteZ3dBytes(mesh, true, bytes, error));
+  std::string bytes = Z3dBytesOf(mesh, true);
   const float expected[8] = {1, 3, 2, 4, 6, 5, 7, 8};
   for (int k = 0; k < 8; ++k) EXPECT_EQ(FloatAt(bytes, 6 + 4 * k), expected[k]);
   size_t triangles = 6 + 32;
@@ -135,7 +139,7 @@ TEST(Z3dWriter, ExchangesYAndZWithZUp) {
 
   // Reading back and exchanging again gives the mesh that was written.
   TX2Z3D_Mesh back;
-  ASSERT_TRUE(ReadZ3dBytes(bytes, back, error));
+  ASSERT_TRUE(ReadZ3dBytes(bytes, back));
   EXPECT_EQ(back.Vertices[0].Position.y, 3);
   EXPECT_EQ(back.Vertices[0].Position.z, 2);
   EXPECT_EQ(back.Triangles[0].Indices[1], 2);
@@ -144,10 +148,9 @@ TEST(Z3dWriter, ExchangesYAndZWithZUp) {
 
 TEST(Z3dRoundTrip, KeepsEverythingButTheNameAndTheUnstoredAlphas) {
   TX2Z3D_Mesh mesh = SampleMesh();
-  std::string bytes, error;
-  ASSERT_TRUE(WriteZ3dBytes(mesh, false, bytes, error));
+  std::string bytes = Z3dBytesOf(mesh, false);
   TX2Z3D_Mesh back;
-  ASSERT_TRUE(ReadZ3dBytes(bytes, back, error)) << error;
+  ASSERT_TRUE(ReadZ3dBytes(bytes, back));
   ExpectSameMesh(mesh, back);
   EXPECT_EQ(back.Name, "");
 }
@@ -201,13 +204,12 @@ TEST(Z3dReader, HeadersAndStrayBytes) {
   };
   for (const ReadCase& c : cases) {
     TX2Z3D_Mesh mesh;
-    std::string error;
-    EXPECT_EQ(ReadZ3dBytes(c.Bytes, mesh, error), c.Ok) << c.Name;
-    EXPECT_EQ(error, c.Error) << c.Name;
+    const TStatus read = ReadZ3dBytes(c.Bytes, mesh);
+    EXPECT_EQ(read.Ok(), c.Ok) << c.Name;
+    EXPECT_EQ(read.Ok() ? "" : read.Report().Reason, c.Error) << c.Name;
   }
   TX2Z3D_Mesh empty;
-  std::string error;
-  ASSERT_TRUE(ReadZ3dBytes(Header(), empty, error));
+  ASSERT_TRUE(ReadZ3dBytes(Header(), empty));
   EXPECT_EQ(empty.VertexCount(), 0);
   EXPECT_EQ(0, std::memcmp(&empty.Transform, &IdentityMatrix, 64));
 }
@@ -216,8 +218,7 @@ TEST(Z3dReader, ASecondSectionReplacesTheFirst) {
   std::string one = std::string("\x17\x01\x00", 3) + std::string(32, '\0');
   std::string two = std::string("\x17\x02\x00", 3) + std::string(64, '\0');
   TX2Z3D_Mesh mesh;
-  std::string error;
-  ASSERT_TRUE(ReadZ3dBytes(Header() + two + one, mesh, error));
+  ASSERT_TRUE(ReadZ3dBytes(Header() + two + one, mesh));
   EXPECT_EQ(mesh.VertexCount(), 1);
 }
 
@@ -295,9 +296,9 @@ TEST(Z3dWriter, RefusesWhatTheFormatCannotHold) {
   for (const LimitCase& c : cases) {
     TX2Z3D_Mesh mesh;
     c.Break(mesh);
-    std::string bytes, error;
-    EXPECT_FALSE(WriteZ3dBytes(mesh, false, bytes, error)) << c.Name;
-    EXPECT_FALSE(error.empty()) << c.Name;
+    const TResult<std::string> refused = WriteZ3dBytes(mesh, false);
+    ASSERT_FALSE(refused) << c.Name;
+    EXPECT_FALSE(refused.Report().Reason.empty()) << c.Name;
 
     const TStatus saved = SaveZ3dFile(mesh, folder.Path("limit.z3d"), ConvertOptions{});
     ASSERT_FALSE(saved) << c.Name;
@@ -310,8 +311,7 @@ TEST(Z3dWriter, RefusesWhatTheFormatCannotHold) {
   TX2Z3D_Mesh largest;
   largest.Vertices.resize(65535);
   largest.Triangles = {MakeTriangle(0, 65535, 1, 65535)};
-  std::string bytes, error;
-  EXPECT_TRUE(WriteZ3dBytes(largest, false, bytes, error)) << error;
+  EXPECT_TRUE(WriteZ3dBytes(largest, false));
 }
 
 TEST(Z3dWriter, ReportsAFileThatCannotBeCreated) {

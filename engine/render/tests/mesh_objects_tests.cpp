@@ -54,8 +54,9 @@ TX2Z3D_Mesh FloorSquare(const std::string& texture0 = "floor.bmp", const std::st
 }
 
 std::string Z3dBytes(const TX2Z3D_Mesh& mesh) {
-  std::string bytes, error;
-  EXPECT_TRUE(WriteZ3dBytes(mesh, false, bytes, error)) << error;
+  const TResult<std::string> written = WriteZ3dBytes(mesh, false);
+  EXPECT_TRUE(written.Ok()) << (written.Ok() ? "" : written.Report().Reason);
+  const std::string bytes = written.Ok() ? written.Value() : std::string();
   return bytes;
 }
 

@@ -71,10 +71,9 @@ TStreet CompileText(const std::string& text) {
 }
 
 std::string SplineTextOf(const TStreet& street) {
-  std::string problem;
-  std::string text = SplineText(street, problem);
-  EXPECT_EQ(problem, "");
-  return text;
+  const TResult<std::string> text = SplineText(street);
+  EXPECT_TRUE(text.Ok()) << (text.Ok() ? "" : text.Report().Reason);
+  return text.Ok() ? text.Value() : std::string();
 }
 
 int CountOf(const std::string& text, const std::string& part) {

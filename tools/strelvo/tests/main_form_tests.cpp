@@ -35,8 +35,8 @@ std::string EngineSplineText(const std::string& streetFile) {
   EXPECT_TRUE(LoadStreet(street, streetFile));
   CollectTextures(street);
   LayoutStreet(street);
-  std::string problem;
-  return SplineText(street, problem);
+  const TResult<std::string> text = SplineText(street);
+  return text.Ok() ? text.Value() : std::string();
 }
 
 }  // namespace
