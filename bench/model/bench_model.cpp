@@ -50,9 +50,8 @@ std::string MeshBytes(int number) {
   mesh.Materials[0].TextureFileName = "wall" + std::to_string(number % 10) + ".bmp";
   mesh.Materials[1].TextureFileName = "roof.bmp";
   mesh.Materials[2].TextureFileName = "glass.bmp";
-  std::string bytes, error;
-  WriteZ3dBytes(mesh, false, bytes, error);
-  return bytes;
+  TResult<std::string> bytes = WriteZ3dBytes(mesh, false);
+  return bytes ? std::move(bytes.Value()) : std::string();
 }
 
 std::string ModelText() {

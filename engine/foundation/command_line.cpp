@@ -26,10 +26,10 @@ TCommonOptions ParseCommonOptions(const std::vector<std::string>& args) {
   return options;
 }
 
-void ApplyCommonOptions(const TCommonOptions& options) {
+void ApplyCommonOptions(const TCommonOptions& options, TLogSink& sink) {
   if (options.LogFile.empty()) return;
-  LogFileName = options.LogFile;
-  LogEnabled = true;
+  sink.LogFileName = options.LogFile;
+  sink.LogEnabled = true;
 }
 
 }  // namespace zarv::engine

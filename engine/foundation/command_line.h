@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/log.h"
+
 namespace zarv::engine {
 
 struct TCommonOptions {
@@ -16,7 +18,7 @@ struct TCommonOptions {
 
 // Parses argv[1..]; "--log" needs a value.
 TCommonOptions ParseCommonOptions(const std::vector<std::string>& args);
-// Switches the log on when a file was given (creating or appending to it).
-void ApplyCommonOptions(const TCommonOptions& options);
+// Switches the sink's log on when a file was given (creating or appending to it).
+void ApplyCommonOptions(const TCommonOptions& options, TLogSink& sink);
 
 }  // namespace zarv::engine

@@ -7,20 +7,8 @@
 
 #include "engine/foundation/namespaces.h"
 #include "platform/gfx/math/d3d_result.h"
-#include "platform/ui/prompt.h"
 
 namespace zarv::engine {
-
-bool LogEnabled = false;
-std::string LogFileName;
-int32_t LogLineCounter = 0;
-bool FatalErrorOccurred = false;
-bool BenchmarkEnabled = false;
-int BenchmarkLevel = 0;
-std::unique_ptr<TBenchEntry> BenchList;
-int64_t BenchTimeOrigin = 0;
-int64_t BenchCounterFrequency = 1000000000;
-int64_t (*PerformanceCounterOverride)() = nullptr;
 
 namespace {
 
@@ -41,7 +29,21 @@ std::string TimeOfDayText() {
   return buffer;
 }
 
-void AppendLogLine(std::string_view message, LogLevel level) {
+TLogSink& ProcessSink() {
+  static TLogSink sink;
+  return sink;
+}
+
+TLogSink* installedSink = nullptr;
+
+}  // namespace
+
+std::string_view LogLevelPrefix(LogLevel level) {
+  if (level < LogLevel::Silent || level > LogLevel::Fatal) return {};
+  return kPrefixes[static_cast<int>(level) + 1];
+}
+
+void TLogSink::AppendLogLine(std::string_view message, LogLevel level) {
   std::ofstream out(LogFileName, std::ios::binary | std::ios::app);
   if (!out) return;
   std::string line = std::to_string(LogLineCounter) + " " + TimeOfDayText() + " - ";
@@ -53,30 +55,21 @@ void AppendLogLine(std::string_view message, LogLevel level) {
   if (out) ++LogLineCounter;
 }
 
-void ReportFatal(std::string_view message) {
-  FatalErrorOccurred = true;
-  ShowMessageBox(PromptIcon::Error, "Error",
-                 "Fatal Error occoured! ZARV will be closed.\r\n" + std::string(message),
-                 PromptButtons::Abort);
-  CurrentPrompter().RequestQuit();
-}
-
-}  // namespace
-
-std::string_view LogLevelPrefix(LogLevel level) {
-  if (level < LogLevel::Silent || level > LogLevel::Fatal) return {};
-  return kPrefixes[static_cast<int>(level) + 1];
-}
-
-void WriteLog(std::string_view message, LogLevel level) {
+void TLogSink::WriteLog(std::string_view message, LogLevel level) {
   if (level < LogLevel::Warning) return;
   if (LogEnabled && !LogFileName.empty()) AppendLogLine(message, std::min(level, LogLevel::Fatal));
-  if (level == LogLevel::Fatal) ReportFatal(message);
+  if (level < LogLevel::Fatal) return;
+  FatalErrorOccurred = true;
+  Report({ReportTopic::Fatal, ReportSeverity::Fatal, "", 0, std::string(message)});
 }
 
-void LogD3DError(int32_t result, std::string_view message, LogLevel level) {
+void TLogSink::LogD3DError(int32_t result, std::string_view message, LogLevel level) {
   if (result == 0) return;
   WriteLog(std::string(message) + " - Direct9 Error: " + DXGetErrorString9A(result), level);
+}
+
+void TLogSink::Report(const TReport& report) const {
+  if (Listener) Listener(report);
 }
 
 TBenchEntry::~TBenchEntry() {
@@ -85,14 +78,14 @@ TBenchEntry::~TBenchEntry() {
   while (next) next = std::move(next->Next);
 }
 
-int64_t ReadPerformanceCounter() {
+int64_t TLogSink::ReadPerformanceCounter() const {
   if (PerformanceCounterOverride) return PerformanceCounterOverride();
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
-void AddBenchEntry(std::string_view message, int level) {
+void TLogSink::AddBenchEntry(std::string_view message, int level) {
   if (!BenchmarkEnabled || BenchmarkLevel < level) return;
   auto entry = std::make_unique<TBenchEntry>();
   entry->Text = std::string(message);
@@ -108,17 +101,36 @@ void AddBenchEntry(std::string_view message, int level) {
   BenchList = std::move(entry);
 }
 
-void ResetLogState() {
-  LogEnabled = false;
-  LogFileName.clear();
-  LogLineCounter = 0;
-  FatalErrorOccurred = false;
-  BenchmarkEnabled = false;
-  BenchmarkLevel = 0;
-  BenchList.reset();
-  BenchTimeOrigin = 0;
-  BenchCounterFrequency = 1000000000;
-  PerformanceCounterOverride = nullptr;
+TLogSink& CurrentLogSink() {
+  return installedSink ? *installedSink : ProcessSink();
+}
+
+void InstallLogSink(TLogSink* sink) {
+  installedSink = sink;
+}
+
+ScopedLogSink::ScopedLogSink(TLogSink& sink) : previous_(installedSink) {
+  installedSink = &sink;
+}
+
+ScopedLogSink::~ScopedLogSink() {
+  installedSink = previous_;
+}
+
+void WriteLog(std::string_view message, LogLevel level) {
+  CurrentLogSink().WriteLog(message, level);
+}
+
+void LogD3DError(int32_t result, std::string_view message, LogLevel level) {
+  CurrentLogSink().LogD3DError(result, message, level);
+}
+
+void AddBenchEntry(std::string_view message, int level) {
+  CurrentLogSink().AddBenchEntry(message, level);
+}
+
+void ReportToUser(const TReport& report) {
+  CurrentLogSink().Report(report);
 }
 
 }  // namespace zarv::engine

@@ -97,10 +97,15 @@ void ReportFallbacks(const CornerFallbacks& fallbacks, const TX2Z3D_Mesh& mesh,
   note(fallbacks.MissingMaterials, "faces have no entry in the material list and get material 0.");
 }
 
+// A face the mesh cannot hold: the conversion of the file stops.
+TReport MalformedMesh(std::string reason) {
+  return {ReportTopic::Message, ReportSeverity::Error, "", 0, std::move(reason)};
+}
+
 }  // namespace
 
-bool BuildZ3dMesh(const TXData_Mesh& xMesh, const ConvertOptions& options, TX2Z3D_Mesh& mesh,
-                  std::string& error, std::vector<std::string>* warnings) {
+TStatus BuildZ3dMesh(const TXData_Mesh& xMesh, const ConvertOptions& options, TX2Z3D_Mesh& mesh,
+                     std::vector<std::string>* warnings) {
   mesh = TX2Z3D_Mesh();
   const Matrix4f m = BakeFrames(xMesh, mesh.Name);
   mesh.Transform = options.SubmeshLocalPosAsGlobal ? IdentityMatrix : m;
@@ -136,9 +141,9 @@ bool BuildZ3dMesh(const TXData_Mesh& xMesh, const ConvertOptions& options, TX2Z3
     for (size_t k = 0; k < face.size(); ++k) {
       const int32_t v = face[k];
       if (v < 0 || static_cast<size_t>(v) >= vertexCount) {
-        error = "Face " + Int(static_cast<long long>(f)) + " of " + MeshLabel(mesh) + " names the vertex " +
-                Int(v) + ", but the mesh has " + Int(static_cast<long long>(vertexCount)) + " vertices.";
-        return false;
+        return MalformedMesh("Face " + Int(static_cast<long long>(f)) + " of " + MeshLabel(mesh) +
+                             " names the vertex " + Int(v) + ", but the mesh has " +
+                             Int(static_cast<long long>(vertexCount)) + " vertices.");
       }
       TX2Z3D_Vertex vertex;
       vertex.Position = positions[v];
@@ -149,10 +154,9 @@ bool BuildZ3dMesh(const TXData_Mesh& xMesh, const ConvertOptions& options, TX2Z3
         const bool known = f < faceNormals.size() && k < faceNormals[f].size();
         n = known ? faceNormals[f][k] : 0;
         if (known && (n < 0 || static_cast<size_t>(n) >= normals->Normals.size())) {
-          error = "Face " + Int(static_cast<long long>(f)) + " of " + MeshLabel(mesh) + " names the normal " +
-                  Int(n) + ", but the mesh has " + Int(static_cast<long long>(normals->Normals.size())) +
-                  " normals.";
-          return false;
+          return MalformedMesh("Face " + Int(static_cast<long long>(f)) + " of " + MeshLabel(mesh) +
+                               " names the normal " + Int(n) + ", but the mesh has " +
+                               Int(static_cast<long long>(normals->Normals.size())) + " normals.");
         }
         if (!options.AllNormalsUp) {
           if (known)
@@ -180,16 +184,14 @@ bool BuildZ3dMesh(const TXData_Mesh& xMesh, const ConvertOptions& options, TX2Z3
         ++fallbacks.MissingMaterials;
     }
     if (material < 0 || material > 65535) {
-      error = "Face " + Int(static_cast<long long>(f)) + " of " + MeshLabel(mesh) +
-              " has the material number " + Int(material) + ", outside 0 to 65535.";
-      return false;
+      return MalformedMesh("Face " + Int(static_cast<long long>(f)) + " of " + MeshLabel(mesh) +
+                           " has the material number " + Int(material) + ", outside 0 to 65535.");
     }
     // A triangle must point at a material the file holds, or the z3d file is unusable.
     if (static_cast<size_t>(material) >= materialCount) {
-      error = "Face " + Int(static_cast<long long>(f)) + " of " + MeshLabel(mesh) + " names the material " +
-              Int(material) + ", but the mesh has " + Int(static_cast<long long>(materialCount)) +
-              " materials.";
-      return false;
+      return MalformedMesh("Face " + Int(static_cast<long long>(f)) + " of " + MeshLabel(mesh) +
+                           " names the material " + Int(material) + ", but the mesh has " +
+                           Int(static_cast<long long>(materialCount)) + " materials.");
     }
     for (size_t k = 1; k + 1 < face.size(); ++k) {
       TX2Z3D_Triangle triangle;
@@ -203,7 +205,7 @@ bool BuildZ3dMesh(const TXData_Mesh& xMesh, const ConvertOptions& options, TX2Z3
   CopyMaterials(materialList, options, mesh);
   CopyBones(xMesh, mesh);
   ReportFallbacks(fallbacks, mesh, warnings);
-  return true;
+  return {};
 }
 
 std::string Z3dOutputBase(std::string_view xPath) {
@@ -229,9 +231,12 @@ bool PrepareZ3dOutputs(const TXFileData* root, std::string_view xPath, const Con
   for (const auto& object : root->AllObjects) {
     if (object->Kind != TXDataKind::Mesh) continue;
     auto mesh = std::make_unique<TX2Z3D_Mesh>();
-    if (!BuildZ3dMesh(static_cast<const TXData_Mesh&>(*object), options, *mesh, report.Error,
-                      &report.Warnings))
+    const TStatus built =
+        BuildZ3dMesh(static_cast<const TXData_Mesh&>(*object), options, *mesh, &report.Warnings);
+    if (!built) {
+      report.Error = built.Report().Reason;
       return false;
+    }
     meshes.push_back(std::move(mesh));
   }
   report.HeldNoMesh = meshes.empty();
@@ -323,9 +328,10 @@ bool ConvertXToZ3d(const TXFileData* root, std::string_view xPath, const Convert
       WriteLog(result.Problems.back(), LogLevel::Error);
       continue;
     }
-    if (SaveZ3dFile(*output.Mesh, output.Path, options)) {
+    if (const TStatus saved = SaveZ3dFile(*output.Mesh, output.Path, options)) {
       result.WrittenFiles.push_back(output.Path);
     } else {
+      ReportToUser(saved.Report());
       result.FailedFiles.push_back(output.Path);
       result.Problems.push_back("\"" + output.Path + "\" could not be written.");
     }

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/foundation/report.h"
 #include "engine/meshformats/convert_options.h"
 #include "engine/meshformats/x_file.h"
 #include "engine/meshformats/z3d_mesh.h"
@@ -39,11 +40,10 @@ struct TConvertReport {
 };
 
 // One z3d mesh for one X mesh (its name, transform, per-corner vertices, triangles,
-// materials and bones). Returns false with the reason in `error` for a face that names
-// a vertex, normal or material the mesh does not hold, or a material number outside 0 to
-// 65535.
-bool BuildZ3dMesh(const TXData_Mesh& xMesh, const ConvertOptions& options, TX2Z3D_Mesh& mesh,
-                  std::string& error, std::vector<std::string>* warnings = nullptr);
+// materials and bones). A face that names a vertex, normal or material the mesh does not
+// hold, or a material number outside 0 to 65535, is returned as a report of why.
+TStatus BuildZ3dMesh(const TXData_Mesh& xMesh, const ConvertOptions& options, TX2Z3D_Mesh& mesh,
+                     std::vector<std::string>* warnings = nullptr);
 
 // The files a conversion writes: path and finished mesh, in writing order.
 struct TZ3dOutput {

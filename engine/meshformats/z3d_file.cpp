@@ -8,13 +8,10 @@
 #include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
 #include "platform/fs/content_path.h"
-#include "platform/ui/prompt.h"
 
 namespace zarv::engine {
 
 namespace {
-
-constexpr PromptButtons Z3dErrorButtons = PromptButtons::Cancel;
 
 // ---- reading ----
 
@@ -167,8 +164,14 @@ void ReadSections(ByteReader& in, TX2Z3D_Mesh& mesh) {
   }
 }
 
-void ShowReadError(const std::string& message) {
-  ShowMessageBox(PromptIcon::Error, Z3dReadCaption, std::string(Z3dReadText) + message, Z3dErrorButtons);
+// The reader's own message; the file's name is added by whoever read the bytes from a file.
+TReport BytesNotRead(const char* message) {
+  return {ReportTopic::Z3dRead, ReportSeverity::Error, "", 0, message};
+}
+
+TReport ReadFailure(std::string_view path, const std::string& message) {
+  return {ReportTopic::Z3dRead, ReportSeverity::Error, std::string(path), 0,
+          std::string(Z3dReadText) + message};
 }
 
 // ---- writing ----
@@ -305,37 +308,30 @@ void WriteBones(ByteWriter& out, const TX2Z3D_Mesh& mesh) {
   }
 }
 
-void ShowWriteError(const std::string& reason) {
+TReport WriteFailure(std::string_view path, const std::string& reason) {
   std::string text = Z3dWriteText;
   if (!reason.empty()) text += " " + reason;
-  ShowMessageBox(PromptIcon::Error, Z3dWriteCaption, text, Z3dErrorButtons);
+  return {ReportTopic::Z3dWrite, ReportSeverity::Error, std::string(path), 0, text};
 }
 
 }  // namespace
 
-bool ReadZ3dBytes(std::string_view bytes, TX2Z3D_Mesh& mesh, std::string& errorMessage) {
+TStatus ReadZ3dBytes(std::string_view bytes, TX2Z3D_Mesh& mesh) {
   ByteReader in(bytes);
   try {
-    if (in.U16() != Z3dMagic) {
-      errorMessage = Z3dErrorBadMagic;
-      return false;
-    }
-    if (in.U8() > Z3dVersion) {
-      errorMessage = Z3dErrorTooNew;
-      return false;
-    }
+    if (in.U16() != Z3dMagic) return BytesNotRead(Z3dErrorBadMagic);
+    if (in.U8() > Z3dVersion) return BytesNotRead(Z3dErrorTooNew);
     ReadSections(in, mesh);
   } catch (const Z3dEndOfData&) {
-    errorMessage = Z3dErrorEndOfFile;
-    return false;
+    return BytesNotRead(Z3dErrorEndOfFile);
   }
-  return true;
+  return {};
 }
 
-bool WriteZ3dBytes(const TX2Z3D_Mesh& mesh, bool xFileZUp, std::string& bytes, std::string& errorMessage) {
-  bytes.clear();
-  errorMessage = CheckWritable(mesh);
-  if (!errorMessage.empty()) return false;
+TResult<std::string> WriteZ3dBytes(const TX2Z3D_Mesh& mesh, bool xFileZUp) {
+  const std::string refusal = CheckWritable(mesh);
+  if (!refusal.empty()) return TReport{ReportTopic::Z3dWrite, ReportSeverity::Error, "", 0, refusal};
+  std::string bytes;
   bytes.reserve(3 + 3 + mesh.Vertices.size() * 32 + 3 + mesh.Triangles.size() * 8 + 3 +
                 mesh.Materials.size() * 64 + 65 + 3);
   ByteWriter out(bytes);
@@ -346,46 +342,36 @@ bool WriteZ3dBytes(const TX2Z3D_Mesh& mesh, bool xFileZUp, std::string& bytes, s
   WriteMaterials(out, mesh);
   WriteTransform(out, mesh, xFileZUp);
   if (!mesh.Bones.empty()) WriteBones(out, mesh);
-  return true;
+  return bytes;
 }
 
-bool LoadZ3dFile(std::string_view path, std::unique_ptr<TX2Z3D_Mesh>& mesh) {
+TStatus LoadZ3dFile(std::string_view path, std::unique_ptr<TX2Z3D_Mesh>& mesh) {
   std::string bytes;
   if (!ReadFileBytes(path, bytes)) {
     int error = errno;
     std::string message = FileExists(path) ? "E/A-Fehler " + IntToStr(error != 0 ? error : EIO)
                                            : std::string(Z3dErrorFileNotFound);
     WriteLog("The file \"" + std::string(path) + "\" could not be loaded!", LogLevel::Error);
-    ShowReadError(message);
-    return false;
+    return ReadFailure(path, message);
   }
-  if (mesh) {
-    ShowReadError(Z3dErrorMeshNotEmpty);
-    return false;
-  }
+  if (mesh) return ReadFailure(path, Z3dErrorMeshNotEmpty);
   mesh = std::make_unique<TX2Z3D_Mesh>();
-  std::string errorMessage;
-  if (!ReadZ3dBytes(bytes, *mesh, errorMessage)) {
-    ShowReadError(errorMessage);
-    return false;
-  }
-  return true;
+  if (const TStatus read = ReadZ3dBytes(bytes, *mesh); !read) return ReadFailure(path, read.Report().Reason);
+  return {};
 }
 
-bool SaveZ3dFile(const TX2Z3D_Mesh& mesh, std::string_view path, const ConvertOptions& options) {
-  std::string bytes;
-  std::string reason;
-  if (!WriteZ3dBytes(mesh, options.XFileZUp, bytes, reason)) {
+TStatus SaveZ3dFile(const TX2Z3D_Mesh& mesh, std::string_view path, const ConvertOptions& options) {
+  const TResult<std::string> bytes = WriteZ3dBytes(mesh, options.XFileZUp);
+  if (!bytes) {
+    const std::string& reason = bytes.Report().Reason;
     WriteLog("The z3d file \"" + std::string(path) + "\" was not written: " + reason, LogLevel::Error);
-    ShowWriteError(reason);
-    return false;
+    return WriteFailure(path, reason);
   }
-  if (!WriteFileBytes(path, bytes)) {
+  if (!WriteFileBytes(path, bytes.Value())) {
     WriteLog("The z3d file \"" + std::string(path) + "\" could not be written!", LogLevel::Error);
-    ShowWriteError("");
-    return false;
+    return WriteFailure(path, "");
   }
-  return true;
+  return {};
 }
 
 }  // namespace zarv::engine

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/foundation/report.h"
 #include "engine/meshformats/convert_options.h"
 #include "engine/meshformats/z3d_mesh.h"
 
@@ -43,28 +44,26 @@ inline constexpr const char* Z3dErrorBadMagic = "This is not a valid z3d file!";
 inline constexpr const char* Z3dErrorTooNew = "The file is too new for this ZARV version!";
 inline constexpr const char* Z3dErrorEndOfFile = "Versuch hinter dem Dateiende zu lesen";
 inline constexpr const char* Z3dErrorFileNotFound = "Datei nicht gefunden";
-inline constexpr const char* Z3dReadCaption = "z3d reading failed";
 inline constexpr const char* Z3dReadText = "Could not read the z3d file! ";
-inline constexpr const char* Z3dWriteCaption = "z3d creation failed";
 inline constexpr const char* Z3dWriteText = "Couldn't create the z3d files!";
 
 // Fills `mesh` from the bytes of a z3d file, starting from its current content (a
-// loader passes a new mesh). On failure returns false with the error's message in
-// `errorMessage`; the mesh then holds the sections read before the error (a section
+// loader passes a new mesh). A failure is returned as a Z3dRead report whose reason is
+// the reader's message; the mesh then holds the sections read before the error (a section
 // whose count cannot fit the bytes left fails before anything is made for it).
-bool ReadZ3dBytes(std::string_view bytes, TX2Z3D_Mesh& mesh, std::string& errorMessage);
+TStatus ReadZ3dBytes(std::string_view bytes, TX2Z3D_Mesh& mesh);
 
-// Encodes the mesh, exchanging y and z when `xFileZUp` is set. Returns false with the
-// reason in `errorMessage` when the format cannot hold the mesh.
-bool WriteZ3dBytes(const TX2Z3D_Mesh& mesh, bool xFileZUp, std::string& bytes, std::string& errorMessage);
+// Encodes the mesh, exchanging y and z when `xFileZUp` is set. When the format cannot
+// hold the mesh, a Z3dWrite report says why.
+TResult<std::string> WriteZ3dBytes(const TX2Z3D_Mesh& mesh, bool xFileZUp);
 
-// Reads a z3d file into a new mesh in `mesh`, which must be empty on entry. A failure
-// shows the "z3d reading failed" box and returns false; `mesh` then holds the partly
+// Reads a z3d file into a new mesh in `mesh`, which must be empty on entry. A failure is
+// returned as a Z3dRead report (Z3dReadText and the reason); `mesh` then holds the partly
 // filled mesh (or stays as it was when it was not empty).
-bool LoadZ3dFile(std::string_view path, std::unique_ptr<TX2Z3D_Mesh>& mesh);
+TStatus LoadZ3dFile(std::string_view path, std::unique_ptr<TX2Z3D_Mesh>& mesh);
 
-// Creates or replaces the file. Only options.XFileZUp is used. A failure shows the
-// "z3d creation failed" box and returns false; an existing file is then left as it was.
-bool SaveZ3dFile(const TX2Z3D_Mesh& mesh, std::string_view path, const ConvertOptions& options);
+// Creates or replaces the file. Only options.XFileZUp is used. A failure is returned as a
+// Z3dWrite report (Z3dWriteText and the reason); an existing file is then left as it was.
+TStatus SaveZ3dFile(const TX2Z3D_Mesh& mesh, std::string_view path, const ConvertOptions& options);
 
 }  // namespace zarv::engine

@@ -2,14 +2,14 @@
 
 #include <cmath>
 
+#include "engine/foundation/log.h"
 #include "engine/foundation/namespaces.h"
-#include "platform/ui/prompt.h"
 
 namespace zarv::engine {
 
 void TChangeTex::Update() {
   if (!Master) {
-    ShowMessageBox(PromptIcon::None, "", "Texture-Master ist defekt!", PromptButtons::Ok);
+    ReportToUser({ReportTopic::Message, ReportSeverity::Error, "", 0, "Texture-Master ist defekt!"});
     return;
   }
   if (!Vars || Master->Var < 0 || Master->Var >= static_cast<int32_t>(Vars->size())) return;

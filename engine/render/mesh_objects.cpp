@@ -12,14 +12,13 @@
 #include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
 #include "platform/gfx/d3dx/d3dx_texture.h"
-#include "platform/ui/prompt.h"
 
 namespace zarv::engine {
 
 namespace {
 
 void ShowPlainMessage(const std::string& text) {
-  ShowMessageBox(PromptIcon::None, "", text, PromptButtons::Ok);
+  ReportToUser({ReportTopic::Message, ReportSeverity::Error, "", 0, text});
 }
 
 bool IsXFileName(std::string_view fileName) {
@@ -171,7 +170,11 @@ void TD3DMeshFileObject::FinishLoad() {
 bool TD3DMeshFileObject::LoadZ3dMeshFile(std::string_view fileName, std::string_view textureFolder) {
   Mesh.Reset();
   std::unique_ptr<TX2Z3D_Mesh> source;
-  if (!zarv::engine::LoadZ3dFile(fileName, source) || !source) return false;
+  if (const TStatus loaded = zarv::engine::LoadZ3dFile(fileName, source); !loaded) {
+    ReportToUser(loaded.Report());
+    return false;
+  }
+  if (!source) return false;
   return BuildFromZ3d(*source, textureFolder);
 }
 

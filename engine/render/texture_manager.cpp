@@ -7,7 +7,6 @@
 #include "engine/render/d3d_init.h"
 #include "platform/fs/content_path.h"
 #include "platform/gfx/d3dx/d3dx_texture.h"
-#include "platform/ui/prompt.h"
 
 namespace zarv::engine {
 
@@ -38,7 +37,7 @@ TTextureMan& MainManager(TTextureMan& self) {
 }
 
 void ShowPlainMessage(const std::string& text) {
-  ShowMessageBox(PromptIcon::None, "", text, PromptButtons::Ok);
+  ReportToUser({ReportTopic::Message, ReportSeverity::Error, "", 0, text});
 }
 
 }  // namespace

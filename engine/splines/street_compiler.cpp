@@ -3,18 +3,18 @@
 #include <cmath>
 
 #include "engine/foundation/keyword_file.h"
+#include "engine/foundation/log.h"
 #include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
 #include "platform/fs/content_path.h"
-#include "platform/ui/prompt.h"
 
 namespace zarv::engine {
 
 namespace {
 
-// The compile dialogs carry only the error icon and one button that ends the compile.
+// The compiler stops at the first error; the program shows it to the user.
 void ShowCompileError(const std::string& text) {
-  ShowMessageBox(PromptIcon::Error, "Error", text, PromptButtons::Cancel);
+  ReportToUser({ReportTopic::StreetCompile, ReportSeverity::Error, "", 0, text});
 }
 
 TLane ReadSidewalk(TKeywordReader& reader, bool middleSeen) {
@@ -298,9 +298,9 @@ bool LayoutStreet(TStreet& street) {
   return true;
 }
 
-std::string SplineText(const TStreet& street, std::string& problem) {
-  problem = StripProblem(street);
-  if (!problem.empty()) return {};
+TResult<std::string> SplineText(const TStreet& street) {
+  const std::string problem = StripProblem(street);
+  if (!problem.empty()) return TReport{ReportTopic::StreetCompile, ReportSeverity::Error, "", 0, problem};
 
   SplineTextWriter out;
   out.Line("File created with Strelvo v" + Fixed3(1.0));
@@ -344,13 +344,12 @@ std::string SplineText(const TStreet& street, std::string& problem) {
 }
 
 bool WriteSpline(std::string_view fileName, const TStreet& street) {
-  std::string problem;
-  const std::string text = SplineText(street, problem);
-  if (!problem.empty()) {
-    ShowCompileError(problem + " \"" + std::string(fileName) + "\" was not written.");
+  const TResult<std::string> text = SplineText(street);
+  if (!text) {
+    ShowCompileError(text.Report().Reason + " \"" + std::string(fileName) + "\" was not written.");
     return false;
   }
-  if (!WriteFileBytes(fileName, text)) {
+  if (!WriteFileBytes(fileName, text.Value())) {
     const int error = LastWriteError();
     ShowCompileError(error == WriteTargetIsInput ? OutputIsInputErrorText(fileName)
                                                  : StreetWriteErrorText(fileName, error));

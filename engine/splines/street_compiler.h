@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/foundation/report.h"
+
 namespace zarv::engine {
 
 struct TLane {
@@ -68,9 +70,9 @@ bool CollectTextures(TStreet& street);
 // Lateral positions of the strips and their paths, and the runs of equal height. Always true.
 bool LayoutStreet(TStreet& street);
 
-// The text of the spline definition, lines ending in CR LF. Empty, with problem set to the
-// message, when a strip would write an infinite or undefined number.
-std::string SplineText(const TStreet& street, std::string& problem);
+// The text of the spline definition, lines ending in CR LF; a StreetCompile report with the
+// message when a strip would write an infinite or undefined number.
+TResult<std::string> SplineText(const TStreet& street);
 // Writes SplineText to fileName (replacing an existing file); false after an error dialog.
 bool WriteSpline(std::string_view fileName, const TStreet& street);
 

@@ -34,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TConvertReport report;
   if (!PrepareZ3dOutputs(&root, "fuzz\\model.x", options, outputs, report)) return 0;
   for (const TZ3dOutput& output : outputs) {
-    std::string bytes, error;
-    if (!WriteZ3dBytes(*output.Mesh, options.XFileZUp, bytes, error)) continue;
+    const TResult<std::string> bytes = WriteZ3dBytes(*output.Mesh, options.XFileZUp);
+    if (!bytes) continue;
     TX2Z3D_Mesh back;
-    if (!ReadZ3dBytes(bytes, back, error)) __builtin_trap();
+    if (!ReadZ3dBytes(bytes.Value(), back)) __builtin_trap();
     if (back.VertexCount() != output.Mesh->VertexCount() ||
         back.TriangleCount() != output.Mesh->TriangleCount())
       __builtin_trap();

@@ -13,15 +13,15 @@ using namespace zarv::engine;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   TX2Z3D_Mesh mesh;
-  std::string error;
-  if (!ReadZ3dBytes(bytes, mesh, error)) {
-    if (error.empty()) __builtin_trap();
+  if (const TStatus read = ReadZ3dBytes(bytes, mesh); !read) {
+    if (read.Report().Reason.empty()) __builtin_trap();
     return 0;
   }
-  std::string first, second;
-  if (!WriteZ3dBytes(mesh, false, first, error)) __builtin_trap();
+  const TResult<std::string> first = WriteZ3dBytes(mesh, false);
+  if (!first) __builtin_trap();
   TX2Z3D_Mesh again;
-  if (!ReadZ3dBytes(first, again, error)) __builtin_trap();
-  if (!WriteZ3dBytes(again, false, second, error) || first != second) __builtin_trap();
+  if (!ReadZ3dBytes(first.Value(), again)) __builtin_trap();
+  const TResult<std::string> second = WriteZ3dBytes(again, false);
+  if (!second || first.Value() != second.Value()) __builtin_trap();
   return 0;
 }

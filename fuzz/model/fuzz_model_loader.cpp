@@ -46,9 +46,8 @@ std::string MeshBytes(bool withBones) {
       mesh.Bones.push_back(bone);
     }
   }
-  std::string bytes, error;
-  WriteZ3dBytes(mesh, false, bytes, error);
-  return bytes;
+  TResult<std::string> bytes = WriteZ3dBytes(mesh, false);
+  return bytes ? std::move(bytes.Value()) : std::string();
 }
 
 void EnsureEnvironment() {

@@ -13,23 +13,12 @@
 #include "engine/objects/script/const_block.h"
 #include "engine/objects/script/script_compiler.h"
 #include "engine/objects/script/script_messages.h"
-#include "platform/ui/prompt.h"
 
 using namespace zarv::engine;
 
 namespace {
 
 const char* const kVocabulary[8] = {"a", "b", "Speed", "text", "name", "Time", "Open", ""};
-
-class SilentPrompter : public Prompter {
- public:
-  PromptAnswer ShowMessage(const PromptMessage& message) override {
-    return SafeDefaultAnswer(message.Buttons);
-  }
-  std::optional<std::string> OpenFile(const FileDialogRequest&) override { return std::nullopt; }
-  std::optional<std::string> SaveFile(const FileDialogRequest&) override { return std::nullopt; }
-  void RequestQuit() override {}
-};
 
 TArrayOfString NamesFromBits(uint8_t bits) {
   TArrayOfString names;
@@ -64,8 +53,7 @@ void RunEntry(const TXPC_calcblock_gen* entry, TXPC_RunContext& context, uint64_
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static SilentPrompter silent;
-  SetPrompter(&silent);
+  // The process's log sink has no listener: the compiler's reports reach nobody.
   SuppressScriptMessages = (size % 2) == 0;
   if (size < 4) return 0;
   const TArrayOfString varNames = NamesFromBits(data[0]);

@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EnsureDevice();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   TX2Z3D_Mesh source;
-  std::string error;
-  if (!ReadZ3dBytes(bytes, source, error)) return 0;
+  if (!ReadZ3dBytes(bytes, source)) return 0;
   TD3DMeshFileObject object;
   if (!object.LoadFromZ3d(source, "fuzz.z3d", "")) return 0;
   D3DDevice->BeginScene();

@@ -1,4 +1,4 @@
-// Street descriptions from arbitrary bytes: the load fails with its dialog or the street
+// Street descriptions from arbitrary bytes: the load fails with its report or the street
 // is laid out and written; whatever is written reads back as a spline definition without
 // a conversion error.
 #include <cstdint>
@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "engine/foundation/numbers.h"
+#include "engine/foundation/testing/recorded_reports.h"
 #include "engine/splines/spline_object.h"
 #include "engine/splines/street_compiler.h"
-#include "platform/ui/testing/scripted_prompter.h"
 
 using namespace zarv::engine;
 
@@ -21,13 +21,12 @@ void Require(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static ScriptedPrompter prompter;
-  static ScopedPrompter scope(prompter);
-  prompter.Messages.clear();
+  static RecordedReports reports;
+  reports.All.clear();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   TStreet street;
   if (!LoadStreetFromText(street, "fuzz.txt", text)) {
-    Require(prompter.Messages.size() == 1);
+    Require(reports.All.size() == 1);
     return 0;
   }
   CollectTextures(street);
@@ -36,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(lane.TextureIndex >= 0 && static_cast<size_t>(lane.TextureIndex) < street.TextureNames.size());
   }
   Require(street.MiddleIndex <= static_cast<int32_t>(street.Lanes.size()));
-  std::string problem;
-  const std::string sli = SplineText(street, problem);
-  if (!problem.empty()) {
-    Require(sli.empty());
+  const TResult<std::string> written = SplineText(street);
+  if (!written) {
+    Require(!written.Report().Reason.empty());
     return 0;
   }
+  const std::string& sli = written.Value();
   try {
     TSplineObject spline("fuzz.sli", sli);
     Require(spline.Textures.size() == street.TextureNames.size());

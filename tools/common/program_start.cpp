@@ -12,6 +12,7 @@
 #include "platform/memory/large_buffers.h"
 #include "platform/ui/prompt.h"
 #include "tools/common/namespaces.h"
+#include "tools/common/report_boxes.h"
 
 namespace zarv::tools {
 
@@ -33,11 +34,12 @@ bool HasNoWindowSwitch(int argc, char** argv) {
   return false;
 }
 
-TCommonOptions StartBatchMode(const std::vector<std::string>& args) {
+TCommonOptions StartBatchMode(const std::vector<std::string>& args, TLogSink& sink) {
   TCommonOptions options = ParseCommonOptions(args);
   // A batch run allocates big buffers once and exits: keep freed memory and grow in big steps.
   ConfigureAllocatorForBatch();
-  ApplyCommonOptions(options);
+  ApplyCommonOptions(options, sink);
+  ShowReportsInBoxes(sink);
   SetPrompter(nullptr);
   return options;
 }
@@ -192,7 +194,9 @@ int RunProgram(int argc, char** argv, const TProgramInfo& program, const BatchMa
   const std::vector<std::string> args = ProgramArguments(argc, argv);
   if (const std::optional<int> status = AnswerHelpOrUsageProblem(program, args)) return *status;
   if (HasNoWindowSwitch(argc, argv)) {
-    TCommonOptions options = StartBatchMode(args);
+    TLogSink sink;
+    ScopedLogSink installed(sink);
+    TCommonOptions options = StartBatchMode(args, sink);
     if (!options.Error.empty()) return ReportOptionsError(argc > 0 ? argv[0] : "", options.Error);
     return batch(options);
   }

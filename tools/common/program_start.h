@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/foundation/command_line.h"
+#include "engine/foundation/log.h"
 #include "tools/common/namespaces.h"
 
 class QApplication;
@@ -26,12 +27,13 @@ enum class TProgramMode { Window, NoWindow };
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 bool HasNoWindowSwitch(int argc, char** argv);
 
-// Parses the common options, switches the log on when asked and installs the prompter
-// of the mode: the stderr one for --no-window, Qt message boxes otherwise. An options
-// error is left in options.Error. (Window half.)
-TCommonOptions StartProgramMode(const std::vector<std::string>& args, TProgramMode& mode);
+// Parses the common options, switches the program's log sink on when asked, makes it show
+// the engine's reports in boxes and installs the prompter of the mode: the stderr one for
+// --no-window, Qt message boxes otherwise. An options error is left in options.Error.
+// (Window half.)
+TCommonOptions StartProgramMode(const std::vector<std::string>& args, TProgramMode& mode, TLogSink& sink);
 // The same for a batch run: the allocator set for it, the log, the stderr prompter.
-TCommonOptions StartBatchMode(const std::vector<std::string>& args);
+TCommonOptions StartBatchMode(const std::vector<std::string>& args, TLogSink& sink);
 
 using BatchMain = std::function<int(const TCommonOptions& options)>;
 using WindowMain = std::function<int(QApplication& app, const TCommonOptions& options)>;

@@ -9,6 +9,7 @@
 #include "tools/common/namespaces.h"
 #include "tools/common/program_start.h"
 #include "tools/common/qt_prompter.h"
+#include "tools/common/report_boxes.h"
 
 namespace zarv::tools {
 
@@ -21,11 +22,12 @@ QtPrompter& WindowPrompter() {
 
 }  // namespace
 
-TCommonOptions StartProgramMode(const std::vector<std::string>& args, TProgramMode& mode) {
+TCommonOptions StartProgramMode(const std::vector<std::string>& args, TProgramMode& mode, TLogSink& sink) {
   TCommonOptions options = ParseCommonOptions(args);
   mode = options.NoWindow ? TProgramMode::NoWindow : TProgramMode::Window;
-  if (mode == TProgramMode::NoWindow) return StartBatchMode(args);
-  ApplyCommonOptions(options);
+  if (mode == TProgramMode::NoWindow) return StartBatchMode(args, sink);
+  ApplyCommonOptions(options, sink);
+  ShowReportsInBoxes(sink);
   SetPrompter(&WindowPrompter());
   return options;
 }
@@ -45,8 +47,11 @@ int RunProgram(int argc, char** argv, const TProgramInfo& program, const BatchMa
 int RunProgram(int argc, char** argv, const std::string& applicationTitle, const BatchMain& batch,
                const WindowMain& window) {
   TProgramMode mode = TProgramMode::Window;
+  // The program's log sink lives as long as the run; the engine reports through it.
+  TLogSink sink;
+  ScopedLogSink installed(sink);
   if (HasNoWindowSwitch(argc, argv)) {
-    TCommonOptions options = StartProgramMode(ProgramArguments(argc, argv), mode);
+    TCommonOptions options = StartProgramMode(ProgramArguments(argc, argv), mode, sink);
     if (!options.Error.empty()) return ReportOptionsError(argc > 0 ? argv[0] : "", options.Error);
     return batch(options);
   }
@@ -56,7 +61,7 @@ int RunProgram(int argc, char** argv, const std::string& applicationTitle, const
   }
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName(FromWin1252(applicationTitle));
-  TCommonOptions options = StartProgramMode(ProgramArguments(argc, argv), mode);
+  TCommonOptions options = StartProgramMode(ProgramArguments(argc, argv), mode, sink);
   if (!options.Error.empty()) return ReportOptionsError(argc > 0 ? argv[0] : "", options.Error);
   int status = window(app, options);
   SetPrompter(nullptr);

@@ -25,6 +25,7 @@
 #include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
 #include "tools/common/qt_prompter.h"
+#include "tools/common/report_boxes.h"
 #include "tools/common/window_support.h"
 #include "tools/objedit/core/object_warnings.h"
 

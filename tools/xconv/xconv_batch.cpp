@@ -95,7 +95,7 @@ int RunOneByOne(const TXConvSwitches& switches, std::FILE* out) {
 int BatchJobCount(const TXConvSwitches& switches) {
   const int jobs = switches.Jobs > 0 ? switches.Jobs : AvailableProcessors();
   // The log is one file written line by line: one file at a time keeps it in order.
-  if (LogEnabled) return 1;
+  if (CurrentLogSink().LogEnabled) return 1;
   return std::max(1, std::min(jobs, static_cast<int>(switches.Files.size())));
 }
 

@@ -93,12 +93,10 @@ class TextureLookup : public ::testing::Test {
     Touch("texture/main.bmp");
     Touch("Sceneryobjects/Demo/texture/compressed.dds");
     std::filesystem::current_path(root_);
-    ResetLogState();
-    LogFileName = (root_ / "log.txt").string();
-    LogEnabled = true;
+    logSink_.LogFileName = (root_ / "log.txt").string();
+    logSink_.LogEnabled = true;
   }
   void TearDown() override {
-    ResetLogState();
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(root_);
   }
@@ -108,6 +106,8 @@ class TextureLookup : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   std::filesystem::path previous_, root_;
+  TLogSink logSink_;
+  ScopedLogSink installedLog_{logSink_};
 };
 
 TEST_F(TextureLookup, PrefersTheFolderBesideTheConfiguration) {

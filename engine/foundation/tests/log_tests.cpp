@@ -7,7 +7,6 @@
 
 #include "engine/foundation/command_line.h"
 #include "engine/foundation/namespaces.h"
-#include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::engine {
 
@@ -16,16 +15,10 @@ namespace {
 class LogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetLogState();
-    ClearQuitRequest();
     path_ = std::filesystem::temp_directory_path() / ("zarv_log_" + std::to_string(::getpid()) + ".txt");
     std::filesystem::remove(path_);
   }
-  void TearDown() override {
-    ResetLogState();
-    ClearQuitRequest();
-    std::filesystem::remove(path_);
-  }
+  void TearDown() override { std::filesystem::remove(path_); }
   std::vector<std::string> Lines() {
     std::ifstream in(path_, std::ios::binary);
     std::vector<std::string> lines;
@@ -33,7 +26,9 @@ class LogTest : public ::testing::Test {
     return lines;
   }
   std::filesystem::path path_;
-  ScriptedPrompter prompter_;
+  TLogSink sink_;
+  ScopedLogSink installed_{sink_};
+  std::vector<TReport> reports_;
 };
 
 }  // namespace
@@ -47,8 +42,8 @@ TEST_F(LogTest, PrefixesAreTwentyTwoCharacters) {
 TEST_F(LogTest, NumberedLinesOnlyWhenEnabled) {
   WriteLog("before", LogLevel::Error);
   EXPECT_FALSE(std::filesystem::exists(path_));
-  ApplyCommonOptions(ParseCommonOptions({"--log", path_.string()}));
-  ASSERT_TRUE(LogEnabled);
+  ApplyCommonOptions(ParseCommonOptions({"--log", path_.string()}), sink_);
+  ASSERT_TRUE(sink_.LogEnabled);
   WriteLog("one", LogLevel::Warning);
   WriteLog("two", LogLevel::Error);
   WriteLog("quiet", LogLevel::Information);
@@ -62,26 +57,95 @@ TEST_F(LogTest, NumberedLinesOnlyWhenEnabled) {
   EXPECT_EQ(lines[1].substr(0, 2), "1 ");
   EXPECT_EQ(lines[1].substr(10), " -  -   Error:           two\r");
   EXPECT_EQ(lines[2].substr(0, 2), "2 ");
-  EXPECT_EQ(LogLineCounter, 3);
+  EXPECT_EQ(sink_.LogLineCounter, 3);
 }
 
-TEST_F(LogTest, FatalAlwaysAsksAndRequestsQuit) {
-  ScopedPrompter scope(prompter_);
+TEST_F(LogTest, FatalIsAlwaysReportedToTheUser) {
+  sink_.Listener = [this](const TReport& report) { reports_.push_back(report); };
   WriteLog("not fatal", LogLevel::Error);
-  EXPECT_TRUE(prompter_.Messages.empty());
+  EXPECT_TRUE(reports_.empty());
   WriteLog("disk gone", LogLevel::Fatal);
-  ASSERT_EQ(prompter_.Messages.size(), 1u);
-  EXPECT_EQ(prompter_.Messages[0].Text, "Fatal Error occoured! ZARV will be closed.\r\ndisk gone");
-  EXPECT_EQ(prompter_.Messages[0].Icon, PromptIcon::Error);
-  EXPECT_EQ(prompter_.Messages[0].Buttons, PromptButtons::Abort);
-  EXPECT_TRUE(FatalErrorOccurred);
-  EXPECT_EQ(prompter_.QuitRequests, 1);
-  EXPECT_TRUE(QuitRequested());
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0].Topic, ReportTopic::Fatal);
+  EXPECT_EQ(reports_[0].Severity, ReportSeverity::Fatal);
+  EXPECT_EQ(reports_[0].Reason, "disk gone");
+  EXPECT_TRUE(sink_.FatalErrorOccurred);
+}
+
+TEST_F(LogTest, ReportsReachOnlyTheListenerAndNeverTheLog) {
+  sink_.LogFileName = path_.string();
+  sink_.LogEnabled = true;
+  sink_.Listener = [this](const TReport& report) { reports_.push_back(report); };
+  ReportToUser({ReportTopic::Message, ReportSeverity::Error, "a.z3d", 0, "Nilles Mesh!"});
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0].Reason, "Nilles Mesh!");
+  EXPECT_EQ(reports_[0].File, "a.z3d");
+  EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(LogTest, ASinkWithoutListenerTellsNobody) {
+  WriteLog("disk gone", LogLevel::Fatal);
+  ReportToUser({ReportTopic::Message, ReportSeverity::Error, "", 0, "unheard"});
+  EXPECT_TRUE(sink_.FatalErrorOccurred);
+}
+
+TEST_F(LogTest, TwoSinksKeepTheirOwnLogsCountersAndFlags) {
+  const std::filesystem::path otherPath = path_.string() + ".other";
+  std::filesystem::remove(otherPath);
+  sink_.LogFileName = path_.string();
+  sink_.LogEnabled = true;
+  TLogSink other;
+  other.LogFileName = otherPath.string();
+  other.LogEnabled = true;
+  other.BenchmarkEnabled = true;
+  other.BenchmarkLevel = 9;
+  WriteLog("installed one", LogLevel::Error);
+  {
+    ScopedLogSink scope(other);
+    WriteLog("other one", LogLevel::Fatal);
+    AddBenchEntry("other entry", 1);
+  }
+  WriteLog("installed two", LogLevel::Error);
+  AddBenchEntry("unseen", 1);
+  EXPECT_EQ(sink_.LogLineCounter, 2);
+  EXPECT_EQ(other.LogLineCounter, 1);
+  EXPECT_FALSE(sink_.FatalErrorOccurred);
+  EXPECT_TRUE(other.FatalErrorOccurred);
+  EXPECT_EQ(sink_.BenchList, nullptr);
+  ASSERT_NE(other.BenchList, nullptr);
+  EXPECT_EQ(other.BenchList->Text, "other entry");
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[1].find("installed two"), std::string::npos);
+  std::filesystem::remove(otherPath);
+}
+
+TEST(LogSink, TheProcessSinkIsBackWhenTheScopeEnds) {
+  TLogSink& before = CurrentLogSink();
+  {
+    TLogSink mine;
+    ScopedLogSink scope(mine);
+    EXPECT_EQ(&CurrentLogSink(), &mine);
+  }
+  EXPECT_EQ(&CurrentLogSink(), &before);
+}
+
+TEST(Result, CarriesAValueOrTheReportOfItsFailure) {
+  TResult<int> good = 7;
+  ASSERT_TRUE(good.Ok());
+  EXPECT_EQ(good.Value(), 7);
+  TResult<int> bad = TReport{ReportTopic::Z3dRead, ReportSeverity::Error, "a.z3d", 3, "broken"};
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.Report().File, "a.z3d");
+  EXPECT_EQ(bad.Report().Line, 3);
+  EXPECT_EQ(bad.Report().Reason, "broken");
+  EXPECT_TRUE(TStatus().Ok());
+  EXPECT_FALSE(TStatus(TReport{}).Ok());
 }
 
 TEST_F(LogTest, D3DErrorsNameTheCode) {
-  LogFileName = path_.string();
-  LogEnabled = true;
+  sink_.LogFileName = path_.string();
+  sink_.LogEnabled = true;
   LogD3DError(0, "fine", LogLevel::Error);
   LogD3DError(static_cast<int32_t>(0x8876086Cu), "CreateTexture", LogLevel::Error);
   const auto lines = Lines();
@@ -91,24 +155,24 @@ TEST_F(LogTest, D3DErrorsNameTheCode) {
 
 TEST_F(LogTest, BenchEntriesAreNewestFirstFromTimeZero) {
   static int64_t counter = 0;
-  PerformanceCounterOverride = [] { return counter; };
-  BenchCounterFrequency = 1000;
+  sink_.PerformanceCounterOverride = [] { return counter; };
+  sink_.BenchCounterFrequency = 1000;
   AddBenchEntry("off", 1);
-  EXPECT_EQ(BenchList, nullptr);
-  BenchmarkEnabled = true;
-  BenchmarkLevel = 2;
+  EXPECT_EQ(sink_.BenchList, nullptr);
+  sink_.BenchmarkEnabled = true;
+  sink_.BenchmarkLevel = 2;
   counter = 5000;
   AddBenchEntry("first", 1);
   counter = 5250;
   AddBenchEntry("second", 2);
   AddBenchEntry("too detailed", 3);
-  ASSERT_NE(BenchList, nullptr);
-  EXPECT_EQ(BenchList->Text, "second");
-  EXPECT_EQ(BenchList->Time, 250000u);
-  ASSERT_NE(BenchList->Next, nullptr);
-  EXPECT_EQ(BenchList->Next->Text, "first");
-  EXPECT_EQ(BenchList->Next->Time, 0u);
-  EXPECT_EQ(BenchList->Next->Next, nullptr);
+  ASSERT_NE(sink_.BenchList, nullptr);
+  EXPECT_EQ(sink_.BenchList->Text, "second");
+  EXPECT_EQ(sink_.BenchList->Time, 250000u);
+  ASSERT_NE(sink_.BenchList->Next, nullptr);
+  EXPECT_EQ(sink_.BenchList->Next->Text, "first");
+  EXPECT_EQ(sink_.BenchList->Next->Time, 0u);
+  EXPECT_EQ(sink_.BenchList->Next->Next, nullptr);
 }
 
 TEST(CommandLine, CommonOptions) {

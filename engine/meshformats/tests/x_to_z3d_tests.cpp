@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "engine/foundation/namespaces.h"
+#include "engine/foundation/testing/recorded_reports.h"
 #include "engine/meshformats/tests/test_helpers.h"
 #include "engine/meshformats/x_to_z3d.h"
 #include "engine/meshformats/z3d_file.h"
-#include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::engine {
 
@@ -265,8 +265,7 @@ TEST(ConvertXToZ3d, NamesTheOutputFiles) {
 
 TEST(ConvertXToZ3d, WritesTheFilesBesideTheXFile) {
   TempFolder folder;
-  ScriptedPrompter prompter;
-  ScopedPrompter scope(prompter);
+  RecordedReports reports;
   auto root = Parse("Frame Door {\r\n" + Triangle() + "}\r\nFrame Body {\r\n" + Triangle() + "}\r\n" +
                     "Frame Door {\r\n" + Triangle() + Triangle() + "}\r\n");
   ConvertOptions options;
@@ -288,7 +287,7 @@ TEST(ConvertXToZ3d, WritesTheFilesBesideTheXFile) {
   ASSERT_TRUE(LoadZ3dFile(folder.Path("bus.z3d"), merged));
   EXPECT_EQ(merged->TriangleCount(), 4);
   EXPECT_EQ(merged->VertexCount(), 3);  // default switches weld the equal corners
-  EXPECT_TRUE(prompter.Messages.empty());
+  EXPECT_TRUE(reports.All.empty());
 }
 
 TEST(ConvertXToZ3d, ExchangesTheAxesInTheWrittenFile) {
@@ -333,8 +332,7 @@ TEST(ConvertXToZ3d, SeparateFilesOfTheSameNameKeepTheFirstMeshAndNameTheClash) {
   };
   for (const Case& c : cases) {
     TempFolder folder;
-    ScriptedPrompter prompter;
-    ScopedPrompter scope(prompter);
+    RecordedReports reports;
     // The first mesh has one triangle, the second two.
     const std::string meshes[2] = {
         Triangle(),
@@ -416,20 +414,19 @@ TEST(ConvertXToZ3d, ASingleMeshOverTheLimitIsWeldedBeforeTheWriterDecides) {
   for (int k = 0; k < 23000; ++k) faces += k + 1 < 23000 ? "3;0,1,2;,\r\n" : "3;0,1,2;;\r\n";
   auto root = Parse("Mesh {\r\n 3;\r\n 0;0;0;,\r\n 1;0;0;,\r\n 0;1;0;;\r\n 23000;\r\n" + faces + "}\r\n");
   TempFolder folder;
-  ScriptedPrompter prompter;
-  ScopedPrompter scope(prompter);
+  RecordedReports reports;
   ConvertOptions options;
   ASSERT_TRUE(ConvertXToZ3d(root.get(), folder.Path("welded.x"), options));
   EXPECT_TRUE(FileExists(folder.Path("welded.z3d")));
-  EXPECT_TRUE(prompter.Messages.empty());
+  EXPECT_TRUE(reports.All.empty());
 
   // Unwelded, 69000 corners do not fit: the writer refuses and reports it.
   options.OptimizeVertices = false;
   TConvertReport report;
   ASSERT_TRUE(ConvertXToZ3d(root.get(), folder.Path("raw.x"), options, &report));
   EXPECT_FALSE(FileExists(folder.Path("raw.z3d")));
-  ASSERT_EQ(prompter.Messages.size(), 1u);
-  EXPECT_EQ(prompter.Messages[0].Caption, "z3d creation failed");
+  ASSERT_EQ(reports.All.size(), 1u);
+  EXPECT_EQ(reports.All[0].Topic, ReportTopic::Z3dWrite);
   EXPECT_EQ(report.FailedFiles.size(), 1u);
 }
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "engine/foundation/namespaces.h"
+#include "engine/foundation/testing/recorded_reports.h"
 #include "engine/meshformats/tests/test_helpers.h"
 #include "engine/meshformats/z3d_file.h"
-#include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::engine {
 
@@ -71,11 +71,17 @@ void ExpectSameMesh(const TX2Z3D_Mesh& a, const TX2Z3D_Mesh& b) {
   }
 }
 
+// The bytes the writer makes of the mesh; a refusal fails the test.
+std::string Z3dBytesOf(const TX2Z3D_Mesh& mesh, bool xFileZUp) {
+  const TResult<std::string> written = WriteZ3dBytes(mesh, xFileZUp);
+  EXPECT_TRUE(written.Ok()) << (written.Ok() ? "" : written.Report().Reason);
+  return written.Ok() ? written.Value() : std::string();
+}
+
 TEST(Z3dWriter, WritesTheSectionsInOrderByteForByte) {
   TX2Z3D_Mesh mesh = SampleMesh();
   mesh.Bones.clear();
-  std::string bytes, error;
-  ASSERT_TRUE(WriteZ3dBytes(mesh, false, bytes, error)) << error;
+  std::string bytes = Z3dBytesOf(mesh, false);
   // header, vertices, triangles, materials (45 + 7 and 45 + 0 bytes), transform
   ASSERT_EQ(bytes.size(), 3u + 3 + 3 * 32 + 3 + 2 * 8 + 3 + 52 + 45 + 1 + 64);
   EXPECT_EQ(bytes.substr(0, 3), Header());
@@ -104,13 +110,12 @@ TEST(Z3dWriter, WritesTheSectionsInOrderByteForByte) {
 
 TEST(Z3dWriter, WritesBonesOnlyWhenThereAreAny) {
   TX2Z3D_Mesh mesh;
-  std::string bytes, error;
-  ASSERT_TRUE(WriteZ3dBytes(mesh, false, bytes, error));
+  std::string bytes = Z3dBytesOf(mesh, false);
   EXPECT_EQ(bytes.size(), 3u + 3 + 3 + 3 + 65);
   EXPECT_EQ(bytes.find('\x54', 3 + 9 + 65 - 1), std::string::npos);
 
   mesh.Bones = {TX2Z3D_Weights{"B", {}, {}}};
-  ASSERT_TRUE(WriteZ3dBytes(mesh, false, bytes, error));
+  bytes = Z3dBytesOf(mesh, false);
   EXPECT_EQ(bytes.substr(3 + 9 + 65), std::string("\x54\x01\x00\x01"
                                                   "B\x00\x00",
                                                   7));
@@ -121,8 +126,7 @@ TEST(Z3dWriter, ExchangesYAndZWithZUp) {
   mesh.Vertices = {MakeVertex(1, 2, 3, 4, 5, 6, 7, 8)};
   mesh.Triangles = {MakeTriangle(0, 1, 2, 3)};
   for (int k = 0; k < 16; ++k) mesh.Transform.At(k / 4, k % 4) = static_cast<float>(k);
-  std::string bytes, error;
-  ASSERT_TRUE(WriteZ3dBytes(mesh, true, bytes, error));
+  std::string bytes = Z3dBytesOf(mesh, true);
   const float expected[8] = {1, 3, 2, 4, 6, 5, 7, 8};
   for (int k = 0; k < 8; ++k) EXPECT_EQ(FloatAt(bytes, 6 + 4 * k), expected[k]);
   size_t triangles = 6 + 32;
@@ -135,7 +139,7 @@ TEST(Z3dWriter, ExchangesYAndZWithZUp) {
 
   // Reading back and exchanging again gives the mesh that was written.
   TX2Z3D_Mesh back;
-  ASSERT_TRUE(ReadZ3dBytes(bytes, back, error));
+  ASSERT_TRUE(ReadZ3dBytes(bytes, back));
   EXPECT_EQ(back.Vertices[0].Position.y, 3);
   EXPECT_EQ(back.Vertices[0].Position.z, 2);
   EXPECT_EQ(back.Triangles[0].Indices[1], 2);
@@ -144,10 +148,9 @@ TEST(Z3dWriter, ExchangesYAndZWithZUp) {
 
 TEST(Z3dRoundTrip, KeepsEverythingButTheNameAndTheUnstoredAlphas) {
   TX2Z3D_Mesh mesh = SampleMesh();
-  std::string bytes, error;
-  ASSERT_TRUE(WriteZ3dBytes(mesh, false, bytes, error));
+  std::string bytes = Z3dBytesOf(mesh, false);
   TX2Z3D_Mesh back;
-  ASSERT_TRUE(ReadZ3dBytes(bytes, back, error)) << error;
+  ASSERT_TRUE(ReadZ3dBytes(bytes, back));
   ExpectSameMesh(mesh, back);
   EXPECT_EQ(back.Name, "");
 }
@@ -157,13 +160,12 @@ TEST(Z3dRoundTrip, ThroughFiles) {
   TX2Z3D_Mesh mesh = SampleMesh();
   ConvertOptions options;
   options.XFileZUp = false;
-  ScriptedPrompter prompter;
-  ScopedPrompter scope(prompter);
+  RecordedReports reports;
   ASSERT_TRUE(SaveZ3dFile(mesh, folder.Path("sample.z3d"), options));
   std::unique_ptr<TX2Z3D_Mesh> back;
   ASSERT_TRUE(LoadZ3dFile(folder.Path("sample.z3d"), back));
   ExpectSameMesh(mesh, *back);
-  EXPECT_TRUE(prompter.Messages.empty());
+  EXPECT_TRUE(reports.All.empty());
 }
 
 TEST(Z3dReader, ReadsTheHandWrittenFixture) {
@@ -202,13 +204,12 @@ TEST(Z3dReader, HeadersAndStrayBytes) {
   };
   for (const ReadCase& c : cases) {
     TX2Z3D_Mesh mesh;
-    std::string error;
-    EXPECT_EQ(ReadZ3dBytes(c.Bytes, mesh, error), c.Ok) << c.Name;
-    EXPECT_EQ(error, c.Error) << c.Name;
+    const TStatus read = ReadZ3dBytes(c.Bytes, mesh);
+    EXPECT_EQ(read.Ok(), c.Ok) << c.Name;
+    EXPECT_EQ(read.Ok() ? "" : read.Report().Reason, c.Error) << c.Name;
   }
   TX2Z3D_Mesh empty;
-  std::string error;
-  ASSERT_TRUE(ReadZ3dBytes(Header(), empty, error));
+  ASSERT_TRUE(ReadZ3dBytes(Header(), empty));
   EXPECT_EQ(empty.VertexCount(), 0);
   EXPECT_EQ(0, std::memcmp(&empty.Transform, &IdentityMatrix, 64));
 }
@@ -217,12 +218,11 @@ TEST(Z3dReader, ASecondSectionReplacesTheFirst) {
   std::string one = std::string("\x17\x01\x00", 3) + std::string(32, '\0');
   std::string two = std::string("\x17\x02\x00", 3) + std::string(64, '\0');
   TX2Z3D_Mesh mesh;
-  std::string error;
-  ASSERT_TRUE(ReadZ3dBytes(Header() + two + one, mesh, error));
+  ASSERT_TRUE(ReadZ3dBytes(Header() + two + one, mesh));
   EXPECT_EQ(mesh.VertexCount(), 1);
 }
 
-TEST(Z3dReader, ReportsEveryFailureInTheBox) {
+TEST(Z3dReader, ReturnsEveryFailureWithItsFileAndTellsNobody) {
   struct FileCase {
     std::string Path;
     std::string Text;
@@ -240,27 +240,25 @@ TEST(Z3dReader, ReportsEveryFailureInTheBox) {
       {TestDataPath("no_such_file.z3d"), "Could not read the z3d file! Datei nicht gefunden"},
   };
   for (const FileCase& c : cases) {
-    ScriptedPrompter prompter;
-    ScopedPrompter scope(prompter);
+    RecordedReports reports;
     std::unique_ptr<TX2Z3D_Mesh> mesh;
-    EXPECT_FALSE(LoadZ3dFile(c.Path, mesh)) << c.Path;
-    ASSERT_EQ(prompter.Messages.size(), 1u) << c.Path;
-    EXPECT_EQ(prompter.Messages[0].Caption, "z3d reading failed");
-    EXPECT_EQ(prompter.Messages[0].Text, c.Text);
-    EXPECT_EQ(prompter.Messages[0].Icon, PromptIcon::Error);
-    EXPECT_EQ(prompter.Messages[0].Buttons, PromptButtons::Cancel);
+    const TStatus loaded = LoadZ3dFile(c.Path, mesh);
+    ASSERT_FALSE(loaded) << c.Path;
+    EXPECT_EQ(loaded.Report().Topic, ReportTopic::Z3dRead);
+    EXPECT_EQ(loaded.Report().Severity, ReportSeverity::Error);
+    EXPECT_EQ(loaded.Report().File, c.Path);
+    EXPECT_EQ(loaded.Report().Reason, c.Text);
+    EXPECT_TRUE(reports.All.empty()) << c.Path;
   }
 }
 
 TEST(Z3dReader, RefusesAMeshThatIsNotEmpty) {
-  ScriptedPrompter prompter;
-  ScopedPrompter scope(prompter);
   auto mesh = std::make_unique<TX2Z3D_Mesh>();
   TX2Z3D_Mesh* before = mesh.get();
-  EXPECT_FALSE(LoadZ3dFile(TestDataPath("triangle.z3d"), mesh));
+  const TStatus loaded = LoadZ3dFile(TestDataPath("triangle.z3d"), mesh);
+  ASSERT_FALSE(loaded);
   EXPECT_EQ(mesh.get(), before);
-  ASSERT_EQ(prompter.Messages.size(), 1u);
-  EXPECT_EQ(prompter.Messages[0].Text, "Could not read the z3d file! The mesh is not empty!");
+  EXPECT_EQ(loaded.Report().Reason, "Could not read the z3d file! The mesh is not empty!");
 }
 
 TEST(Z3dWriter, RefusesWhatTheFormatCannotHold) {
@@ -298,37 +296,30 @@ TEST(Z3dWriter, RefusesWhatTheFormatCannotHold) {
   for (const LimitCase& c : cases) {
     TX2Z3D_Mesh mesh;
     c.Break(mesh);
-    std::string bytes, error;
-    EXPECT_FALSE(WriteZ3dBytes(mesh, false, bytes, error)) << c.Name;
-    EXPECT_FALSE(error.empty()) << c.Name;
+    const TResult<std::string> refused = WriteZ3dBytes(mesh, false);
+    ASSERT_FALSE(refused) << c.Name;
+    EXPECT_FALSE(refused.Report().Reason.empty()) << c.Name;
 
-    ScriptedPrompter prompter;
-    ScopedPrompter scope(prompter);
-    EXPECT_FALSE(SaveZ3dFile(mesh, folder.Path("limit.z3d"), ConvertOptions{})) << c.Name;
+    const TStatus saved = SaveZ3dFile(mesh, folder.Path("limit.z3d"), ConvertOptions{});
+    ASSERT_FALSE(saved) << c.Name;
     EXPECT_FALSE(FileExists(folder.Path("limit.z3d"))) << c.Name;
-    ASSERT_EQ(prompter.Messages.size(), 1u);
-    EXPECT_EQ(prompter.Messages[0].Caption, "z3d creation failed");
-    EXPECT_EQ(prompter.Messages[0].Text.rfind("Couldn't create the z3d files! ", 0), 0u)
-        << prompter.Messages[0].Text;
+    EXPECT_EQ(saved.Report().Topic, ReportTopic::Z3dWrite);
+    EXPECT_EQ(saved.Report().File, folder.Path("limit.z3d"));
+    EXPECT_EQ(saved.Report().Reason.rfind("Couldn't create the z3d files! ", 0), 0u) << saved.Report().Reason;
   }
   // The largest mesh the format holds is written.
   TX2Z3D_Mesh largest;
   largest.Vertices.resize(65535);
   largest.Triangles = {MakeTriangle(0, 65535, 1, 65535)};
-  std::string bytes, error;
-  EXPECT_TRUE(WriteZ3dBytes(largest, false, bytes, error)) << error;
+  EXPECT_TRUE(WriteZ3dBytes(largest, false));
 }
 
 TEST(Z3dWriter, ReportsAFileThatCannotBeCreated) {
   TempFolder folder;
-  ScriptedPrompter prompter;
-  ScopedPrompter scope(prompter);
-  EXPECT_FALSE(SaveZ3dFile(TX2Z3D_Mesh(), folder.Path("missing_folder/x.z3d"), ConvertOptions{}));
-  ASSERT_EQ(prompter.Messages.size(), 1u);
-  EXPECT_EQ(prompter.Messages[0].Caption, "z3d creation failed");
-  EXPECT_EQ(prompter.Messages[0].Text, "Couldn't create the z3d files!");
-  EXPECT_EQ(prompter.Messages[0].Icon, PromptIcon::Error);
-  EXPECT_EQ(prompter.Messages[0].Buttons, PromptButtons::Cancel);
+  const TStatus saved = SaveZ3dFile(TX2Z3D_Mesh(), folder.Path("missing_folder/x.z3d"), ConvertOptions{});
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.Report().Topic, ReportTopic::Z3dWrite);
+  EXPECT_EQ(saved.Report().Reason, "Couldn't create the z3d files!");
 }
 
 }  // namespace

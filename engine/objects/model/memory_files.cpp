@@ -43,8 +43,7 @@ bool TMemoryModelFiles::LoadMesh(TAnimSubMesh& mesh, std::string_view path,
   std::string bytes;
   if (!ReadFile(path, bytes)) return false;
   TX2Z3D_Mesh source;
-  std::string error;
-  if (!ReadZ3dBytes(bytes, source, error)) return false;
+  if (!ReadZ3dBytes(bytes, source)) return false;
   return mesh.LoadFromZ3d(source, path, textureFolder);
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/foundation/geometry.h"
+#include "engine/foundation/report.h"
 #include "engine/objects/model/compl_obj.h"
 #include "engine/objects/physics/phys_obj.h"
 #include "engine/objects/scenery/object_paths.h"
@@ -145,9 +146,10 @@ class TComplMapObj : public TPhysObj {
   // The text SaveObject writes. Refuses (Error set) when a value is not a finite number.
   TObjectText BuildObjectText() const;
   // Writes FileName anew through a temporary file and a rename, so a failure leaves the
-  // previous file as it was. Failure: a message box and false; warnings (a template outside
-  // the main folder) are logged and kept in LastSaveWarnings.
-  bool SaveObject();
+  // previous file as it was. Failure: the error is logged and returned as an ObjectSave
+  // report; warnings (a template outside the main folder) are logged and kept in
+  // LastSaveWarnings.
+  TStatus SaveObject();
 
   // The predefined variables of the host come first in VarNames.
   int32_t PredefinedVarCount() const { return static_cast<int32_t>(host_.VarNames.size()); }
@@ -204,7 +206,6 @@ class TComplMapObj : public TPhysObj {
   bool CentreOfGravityGiven = false;
 
   std::vector<std::string> LastSaveWarnings;
-  std::string LastSaveError;
 
   TContentContext& Content() const { return content_; }
 

@@ -8,7 +8,6 @@
 #include "engine/foundation/numbers.h"
 #include "engine/objects/scenery/compl_map_obj.h"
 #include "platform/fs/content_path.h"
-#include "platform/ui/prompt.h"
 
 namespace zarv::engine {
 
@@ -239,16 +238,14 @@ TObjectText TComplMapObj::BuildObjectText() const {
   return result;
 }
 
-bool TComplMapObj::SaveObject() {
+TStatus TComplMapObj::SaveObject() {
   const TObjectText text = BuildObjectText();
   LastSaveWarnings = text.Warnings;
-  LastSaveError.clear();
   for (const std::string& warning : text.Warnings) WriteLog(warning, LogLevel::Warning);
-  if (text.Error.empty() && WriteFileBytes(FileName, text.Bytes)) return true;
-  LastSaveError = text.Error.empty() ? ObjectNotSavedText(FileName) : text.Error;
-  WriteLog(LastSaveError, LogLevel::Error);
-  ShowMessageBox(PromptIcon::Error, "Error", LastSaveError);
-  return false;
+  if (text.Error.empty() && WriteFileBytes(FileName, text.Bytes)) return {};
+  const std::string reason = text.Error.empty() ? ObjectNotSavedText(FileName) : text.Error;
+  WriteLog(reason, LogLevel::Error);
+  return TReport{ReportTopic::ObjectSave, ReportSeverity::Error, FileName, 0, reason};
 }
 
 }  // namespace zarv::engine

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "engine/foundation/geometry.h"
+#include "engine/foundation/log.h"
 #include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
-#include "platform/ui/prompt.h"
 
 namespace zarv::engine {
 
@@ -154,8 +154,7 @@ void ShowStackDump(const TXPC_ValueStack& values) {
     if (i > 0) text += "\r\n";
     text += "Stack Nr. " + std::to_string(i) + ": " + FloatToStrFixed(values[i], 3);
   }
-  // Either answer just closes the box.
-  ShowMessageBox(PromptIcon::Information, "Information", text, PromptButtons::OkIgnore);
+  ReportToUser({ReportTopic::ScriptStackDump, ReportSeverity::Information, "", 0, text});
 }
 
 void PopAndSetTop(TXPC_ValueStack& values, float result) {

@@ -1,5 +1,7 @@
 #include "engine/objects/script/script_messages.h"
 
+#include "engine/foundation/log.h"
+
 namespace zarv::engine {
 
 bool SuppressScriptMessages = false;
@@ -13,7 +15,7 @@ std::string ScriptLanguageText(std::string_view key) {
 
 void ShowScriptError(const std::string& text) {
   if (SuppressScriptMessages) return;
-  ShowMessageBox(PromptIcon::Error, ScriptErrorCaption, text, ScriptErrorButtons);
+  ReportToUser({ReportTopic::Script, ReportSeverity::Error, "", 0, text});
 }
 
 }  // namespace zarv::engine

@@ -1,15 +1,14 @@
-// Message texts and boxes of the script compiler and the constant loader.
+// Message texts and reports of the script compiler and the constant loader.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "engine/foundation/namespaces.h"
-#include "platform/ui/prompt.h"
 
 namespace zarv::engine {
 
-// Hides the compiler's and the constant loader's message boxes (off in these programs).
+// Keeps the compiler's and the constant loader's errors from the user (off in these programs).
 extern bool SuppressScriptMessages;
 
 // The host's language table: true and the text when it has a row for the key.
@@ -20,11 +19,7 @@ extern TLanguageLookup ScriptLanguageLookup;
 // The text of a language key; "<" + key + ">" when the table has no row for it.
 std::string ScriptLanguageText(std::string_view key);
 
-// The boxes are error boxes with a single Cancel button.
-inline constexpr PromptButtons ScriptErrorButtons = PromptButtons::Cancel;
-inline const char* const ScriptErrorCaption = "Error";
-
-// An error box with a Cancel button, unless SuppressScriptMessages is set.
+// Reports the error to the user (a Script report), unless SuppressScriptMessages is set.
 void ShowScriptError(const std::string& text);
 
 }  // namespace zarv::engine

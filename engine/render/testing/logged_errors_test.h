@@ -20,19 +20,15 @@ namespace rendertest {
 class LoggedErrorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetLogState();
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests
     logPath_ = std::filesystem::temp_directory_path() /
                ("zarv_logged_" + std::to_string(::getpid()) + "_" + name + ".txt");
     std::filesystem::remove(logPath_);
-    LogFileName = logPath_.string();
-    LogEnabled = true;
+    logSink_.LogFileName = logPath_.string();
+    logSink_.LogEnabled = true;
   }
-  void TearDown() override {
-    ResetLogState();
-    std::filesystem::remove(logPath_);
-  }
+  void TearDown() override { std::filesystem::remove(logPath_); }
   // The messages of the logged lines, without counter, time and level prefix; a line of
   // another level is kept whole behind a '?', so that it cannot pass for an error.
   std::vector<std::string> LoggedErrors() const {
@@ -51,6 +47,8 @@ class LoggedErrorsTest : public ::testing::Test {
 
  private:
   std::filesystem::path logPath_;
+  TLogSink logSink_;
+  ScopedLogSink installedLog_{logSink_};
 };
 
 }  // namespace rendertest

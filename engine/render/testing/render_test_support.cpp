@@ -78,10 +78,10 @@ void ContentFolderTest::SetUp() {
   stdfs::create_directories(root_);
   stdfs::current_path(root_);
   logPath_ = root_ / "log.txt";
-  ResetLogState();
-  LogFileName = logPath_.string();
-  LogEnabled = true;
-  scopedPrompter_ = std::make_unique<ScopedPrompter>(prompter_);
+  logSink_.LogFileName = logPath_.string();
+  logSink_.LogEnabled = true;
+  logSink_.Listener = [this](const TReport& report) { reports_.push_back(report); };
+  installedLog_ = std::make_unique<ScopedLogSink>(logSink_);
   TextureLoadedThisRound = false;
   TextureLoadAllowance = 0;
 }
@@ -93,8 +93,7 @@ void ContentFolderTest::TearDown() {
     D3DDevice->Release();
     D3DDevice = nullptr;
   }
-  scopedPrompter_.reset();
-  ResetLogState();
+  installedLog_.reset();
   stdfs::current_path(previous_);
   stdfs::remove_all(root_);
 }

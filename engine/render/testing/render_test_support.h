@@ -1,6 +1,7 @@
 // Shared pieces of the render tests: a temporary content folder that becomes the working
 // folder, a device on the null backend installed as the process-wide device, the log
-// captured into a file, and small image files written by the tests themselves.
+// captured into a file and the reports meant for the user kept in a list, and small image files written by
+// the tests themselves.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/log.h"
 #include "engine/foundation/namespaces.h"
 #include "platform/gfx/device/d3d9_device.h"
-#include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::engine {
 
@@ -57,8 +58,9 @@ class ContentFolderTest : public ::testing::Test {
   std::filesystem::path root_;
   std::filesystem::path previous_;
   std::filesystem::path logPath_;
-  ScriptedPrompter prompter_;
-  std::unique_ptr<ScopedPrompter> scopedPrompter_;
+  std::vector<TReport> reports_;  // what the engine reported for the user, in order
+  TLogSink logSink_;
+  std::unique_ptr<ScopedLogSink> installedLog_;
 };
 
 }  // namespace rendertest

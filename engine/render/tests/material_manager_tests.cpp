@@ -5,11 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/foundation/testing/recorded_reports.h"
 #include "engine/render/change_objects.h"
 #include "engine/render/d3d_init.h"
 #include "engine/render/testing/render_test_support.h"
 #include "engine/render/texture_manager.h"
-#include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::engine {
 
@@ -457,12 +457,11 @@ TEST(TextureChange, UnchangedValueDoesNothingAndBadVariablesAreIgnored) {
 }
 
 TEST(TextureChange, WithoutMasterTellsTheUser) {
-  ScriptedPrompter prompter;
-  ScopedPrompter scope(prompter);
+  RecordedReports reports;
   TChangeTex change(nullptr, nullptr);
   change.Update();
-  ASSERT_EQ(prompter.Messages.size(), 1u);
-  EXPECT_EQ(prompter.Messages[0].Text, "Texture-Master ist defekt!");
+  ASSERT_EQ(reports.All.size(), 1u);
+  EXPECT_EQ(reports.All[0].Reason, "Texture-Master ist defekt!");
 }
 
 }  // namespace zarv::engine

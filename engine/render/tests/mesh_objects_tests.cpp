@@ -54,8 +54,9 @@ TX2Z3D_Mesh FloorSquare(const std::string& texture0 = "floor.bmp", const std::st
 }
 
 std::string Z3dBytes(const TX2Z3D_Mesh& mesh) {
-  std::string bytes, error;
-  EXPECT_TRUE(WriteZ3dBytes(mesh, false, bytes, error)) << error;
+  const TResult<std::string> written = WriteZ3dBytes(mesh, false);
+  EXPECT_TRUE(written.Ok()) << (written.Ok() ? "" : written.Report().Reason);
+  const std::string bytes = written.Ok() ? written.Value() : std::string();
   return bytes;
 }
 
@@ -138,7 +139,7 @@ TEST_F(MeshTest, ExtensionDecidesTheReader) {
   TD3DMeshFileObject x;
   EXPECT_FALSE(x.Load("model.X", ""));
   EXPECT_FALSE(x.Loaded);
-  EXPECT_TRUE(prompter_.Messages.empty());  // the z3d reader was not asked
+  EXPECT_TRUE(reports_.empty());  // the z3d reader was not asked
 }
 
 namespace {
@@ -295,9 +296,9 @@ TEST_F(MeshTest, UnreadableFilesFailWithTheReadersMessage) {
   WriteFile("cut.z3d", cut);
   TD3DMeshFileObject truncated;
   EXPECT_FALSE(truncated.Load("cut.z3d", ""));
-  ASSERT_EQ(prompter_.Messages.size(), 2u);
-  EXPECT_EQ(prompter_.Messages[1].Caption, "z3d reading failed");
-  EXPECT_EQ(prompter_.Messages[1].Text, "Could not read the z3d file! Versuch hinter dem Dateiende zu lesen");
+  ASSERT_EQ(reports_.size(), 2u);
+  EXPECT_EQ(reports_[1].Topic, ReportTopic::Z3dRead);
+  EXPECT_EQ(reports_[1].Reason, "Could not read the z3d file! Versuch hinter dem Dateiende zu lesen");
   EXPECT_FALSE(truncated.Mesh);
 }
 
@@ -343,17 +344,17 @@ TEST_F(MeshTest, RenderWithoutMeshTellsTheUserOncePerObjectThenLogs) {
   TD3DMeshObject object;
   object.Materials.assign(2, DefaultMaterial);
   object.Render(false);
-  ASSERT_EQ(prompter_.Messages.size(), 1u);
-  EXPECT_EQ(prompter_.Messages[0].Text, "Nilles Mesh!");
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0].Reason, "Nilles Mesh!");
   // Every later frame only logs.
   for (int frame = 0; frame < 3; ++frame) object.Render(false);
-  EXPECT_EQ(prompter_.Messages.size(), 1u);
+  EXPECT_EQ(reports_.size(), 1u);
   // Another object without a mesh is told about once too.
   TD3DMeshObject other;
   other.Materials.assign(1, DefaultMaterial);
   other.Render(false);
   other.Render(false);
-  EXPECT_EQ(prompter_.Messages.size(), 2u);
+  EXPECT_EQ(reports_.size(), 2u);
 }
 
 TEST_F(MeshTest, DrawSubsetUsesTheOverrideTheChangesAndTheAlternativeMesh) {

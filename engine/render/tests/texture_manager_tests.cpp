@@ -403,7 +403,7 @@ TEST_F(TextureLoadingTest, FailedLoadWarnsOnceAndTriesAgainAfterRelease) {
   EXPECT_FALSE(Manager().Item(index).Failed);
   TextureLoadedThisRound = false;
   EXPECT_NE(Request(index), nullptr);
-  EXPECT_TRUE(prompter_.Messages.empty());
+  EXPECT_TRUE(reports_.empty());
 }
 
 TEST_F(TextureLoadingTest, ReleaseDropsTheTextureAndLoadsAgain) {
@@ -417,7 +417,7 @@ TEST_F(TextureLoadingTest, ReleaseDropsTheTextureAndLoadsAgain) {
   EXPECT_NE(Request(index), nullptr);
   Manager().ReleaseTexture(-1);
   Manager().ReleaseTexture(99);
-  EXPECT_TRUE(prompter_.Messages.empty());
+  EXPECT_TRUE(reports_.empty());
 }
 
 TEST_F(TextureLoadingTest, ReleasingATextureSomeoneStillHoldsTellsTheCount) {
@@ -425,8 +425,8 @@ TEST_F(TextureLoadingTest, ReleasingATextureSomeoneStillHoldsTellsTheCount) {
   const int32_t index = Register("texture\\a.bmp");
   D3DDevice->SetTexture(0, Request(index));  // the device holds a reference too
   Manager().ReleaseAll();
-  ASSERT_EQ(prompter_.Messages.size(), 1u);
-  EXPECT_EQ(prompter_.Messages[0].Text, "Textur-Release-Counter = 2");
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0].Reason, "Textur-Release-Counter = 2");
   EXPECT_EQ(Manager().Item(index).State, 0);
 }
 

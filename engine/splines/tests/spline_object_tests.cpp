@@ -201,8 +201,7 @@ TEST_F(SplineObjectTest, CompiledStreetReadsBack) {
   ASSERT_TRUE(LoadStreet(street, TestDataPath("street/two_lanes.txt")));
   CollectTextures(street);
   LayoutStreet(street);
-  std::string problem;
-  TSplineObject spline("street.sli", SplineText(street, problem));
+  TSplineObject spline("street.sli", SplineText(street).Value());
   EXPECT_EQ(spline.Textures.size(), 2u);
   ASSERT_EQ(spline.Profiles.size(), 4u);
   EXPECT_EQ(spline.HeightProfiles.size(), 2u);

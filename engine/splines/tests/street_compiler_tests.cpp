@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "engine/foundation/namespaces.h"
-#include "platform/ui/testing/scripted_prompter.h"
+#include "engine/foundation/testing/recorded_reports.h"
 
 namespace zarv::engine {
 
@@ -61,21 +61,19 @@ std::string GrassStrip(float width, float height) {
 
 // Loads, collects and lays out a street given as text; fails the test on a dialog.
 TStreet CompileText(const std::string& text) {
-  ScriptedPrompter prompter;
-  ScopedPrompter scope(prompter);
+  RecordedReports reports;
   TStreet street;
   EXPECT_TRUE(LoadStreetFromText(street, "street.txt", text));
   CollectTextures(street);
   LayoutStreet(street);
-  EXPECT_TRUE(prompter.Messages.empty());
+  EXPECT_TRUE(reports.All.empty());
   return street;
 }
 
 std::string SplineTextOf(const TStreet& street) {
-  std::string problem;
-  std::string text = SplineText(street, problem);
-  EXPECT_EQ(problem, "");
-  return text;
+  const TResult<std::string> text = SplineText(street);
+  EXPECT_TRUE(text.Ok()) << (text.Ok() ? "" : text.Report().Reason);
+  return text.Ok() ? text.Value() : std::string();
 }
 
 int CountOf(const std::string& text, const std::string& part) {
@@ -99,14 +97,12 @@ class StreetFiles : public ::testing::Test {
   }
 
   fs::path root_;
-  ScriptedPrompter prompter_;
 };
 
 }  // namespace
 
 TEST(StreetCompiler, WritesTheDefinitionOfASmallStreet) {
-  ScriptedPrompter prompter;
-  ScopedPrompter scope(prompter);
+  RecordedReports reports;
   TStreet street;
   ASSERT_TRUE(LoadStreet(street, StreetFixture("two_lanes.txt")));
   CollectTextures(street);
@@ -225,12 +221,12 @@ TEST(StreetCompiler, MirrorLineMustBeExactlyOne) {
 }
 
 TEST_F(StreetFiles, CompileWritesTheDefinitionBesideTheStreetReplacingAnOldOne) {
-  ScopedPrompter scope(prompter_);
+  RecordedReports reports;
   const fs::path input = CopyFixture("two_lanes.txt");
   std::ofstream(root_ / "two_lanes.sli") << "old";
   TStreet street;
   ASSERT_TRUE(CompileStreetFile(street, input.string()));
-  EXPECT_TRUE(prompter_.Messages.empty());
+  EXPECT_TRUE(reports.All.empty());
   EXPECT_EQ(ReadWholeFile(root_ / "two_lanes.sli"), WithCrLf(ReadWholeFile(StreetFixture("two_lanes.sli"))));
 }
 
@@ -247,48 +243,46 @@ TEST_F(StreetFiles, ErrorsShowTheirDialogAndWriteNothing) {
       {"empty_u_range.txt", "Strip 1 (\"road.bmp\") has a path but the same u on both edges!"},
       {"tiny_texture_length.txt", "Strip 1 (\"road.bmp\") has a number out of range!"},
   };
-  ScopedPrompter scope(prompter_);
+  RecordedReports reports;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
-    prompter_.Messages.clear();
+    reports.All.clear();
     const fs::path input = c.fixture == "missing.txt" ? root_ / c.fixture : CopyFixture(c.fixture);
     TStreet street;
     EXPECT_FALSE(CompileStreetFile(street, input.string()));
-    ASSERT_EQ(prompter_.Messages.size(), 1u);
-    EXPECT_EQ(prompter_.Messages[0].Icon, PromptIcon::Error);
-    EXPECT_EQ(prompter_.Messages[0].Buttons, PromptButtons::Cancel);
-    EXPECT_NE(prompter_.Messages[0].Text.find(c.expectedText), std::string::npos)
-        << prompter_.Messages[0].Text;
+    ASSERT_EQ(reports.All.size(), 1u);
+    EXPECT_EQ(reports.All[0].Topic, ReportTopic::StreetCompile);
+    EXPECT_NE(reports.All[0].Reason.find(c.expectedText), std::string::npos) << reports.All[0].Reason;
     EXPECT_FALSE(fs::exists(fs::path(input).replace_extension(".sli")));
   }
-  EXPECT_EQ(prompter_.Messages[0].Text.find("Strip 1"), 0u);
+  EXPECT_EQ(reports.All[0].Reason.find("Strip 1"), 0u);
 }
 
 TEST_F(StreetFiles, OpenAndReadErrorsNameTheFile) {
-  ScopedPrompter scope(prompter_);
+  RecordedReports reports;
   TStreet street;
   const std::string missing = (root_ / "none.txt").string();
   EXPECT_FALSE(LoadStreet(street, missing));
   const std::string bad = CopyFixture("bad_number.txt").string();
   EXPECT_FALSE(LoadStreet(street, bad));
-  ASSERT_EQ(prompter_.Messages.size(), 2u);
-  EXPECT_EQ(prompter_.Messages[0].Text, "The file \"" + missing + "\" could not be loaded!");
-  EXPECT_EQ(prompter_.Messages[1].Text, "In \"" + bad + "\" there was an error!");
+  ASSERT_EQ(reports.All.size(), 2u);
+  EXPECT_EQ(reports.All[0].Reason, "The file \"" + missing + "\" could not be loaded!");
+  EXPECT_EQ(reports.All[1].Reason, "In \"" + bad + "\" there was an error!");
 }
 
 // A definition that cannot be written says so, with the reason, not that it could not be loaded.
 TEST_F(StreetFiles, OutputThatCannotBeCreatedSaysItCouldNotBeWrittenAndWhy) {
-  ScopedPrompter scope(prompter_);
+  RecordedReports reports;
   TStreet street = CompileText(Lane("road.bmp", 3.5f, 0));
   const std::string output = (root_ / "no_such_folder" / "street.sli").string();
   EXPECT_FALSE(WriteSpline(output, street));
-  ASSERT_EQ(prompter_.Messages.size(), 1u);
-  EXPECT_EQ(prompter_.Messages[0].Text,
+  ASSERT_EQ(reports.All.size(), 1u);
+  EXPECT_EQ(reports.All[0].Reason,
             "The file \"" + output + "\" could not be written: No such file or directory!");
 }
 
 TEST_F(StreetFiles, FilesWithoutAStreetAreErrorsAndNeverOverwriteAnything) {
-  ScopedPrompter scope(prompter_);
+  RecordedReports reports;
   const std::string handEdited = "hand-edited definition";
   std::ofstream(root_ / "empty.txt") << "";
   std::ofstream(root_ / "empty.sli") << handEdited;
@@ -305,12 +299,12 @@ TEST_F(StreetFiles, FilesWithoutAStreetAreErrorsAndNeverOverwriteAnything) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    prompter_.Messages.clear();
+    reports.All.clear();
     TStreet street;
     EXPECT_FALSE(CompileStreetFile(street, (root_ / c.input).string()));
-    ASSERT_EQ(prompter_.Messages.size(), 1u);
-    EXPECT_EQ(prompter_.Messages[0].Icon, PromptIcon::Error);
-    EXPECT_EQ(prompter_.Messages[0].Text, c.expectedText);
+    ASSERT_EQ(reports.All.size(), 1u);
+    EXPECT_EQ(reports.All[0].Topic, ReportTopic::StreetCompile);
+    EXPECT_EQ(reports.All[0].Reason, c.expectedText);
   }
   EXPECT_EQ(ReadWholeFile(root_ / "empty.sli"), handEdited);
   EXPECT_EQ(ReadWholeFile(root_ / "picked.sli"), handEdited);
@@ -320,21 +314,21 @@ TEST_F(StreetFiles, FilesWithoutAStreetAreErrorsAndNeverOverwriteAnything) {
   const fs::path street = root_ / "street.sli";
   fs::copy_file(StreetFixture("two_lanes.txt"), street);
   const std::string before = ReadWholeFile(street);
-  prompter_.Messages.clear();
+  reports.All.clear();
   TStreet compiled;
   EXPECT_FALSE(CompileStreetFile(compiled, street.string()));
-  ASSERT_EQ(prompter_.Messages.size(), 1u);
-  EXPECT_EQ(prompter_.Messages[0].Text, OutputIsInputErrorText(street.string()));
+  ASSERT_EQ(reports.All.size(), 1u);
+  EXPECT_EQ(reports.All[0].Reason, OutputIsInputErrorText(street.string()));
   EXPECT_EQ(ReadWholeFile(street), before);
 
   // Nor through a definition's name that is a link to the street file.
   const fs::path linked = root_ / "linked.txt";
   fs::copy_file(StreetFixture("two_lanes.txt"), linked);
   fs::create_symlink("linked.txt", root_ / "linked.sli");
-  prompter_.Messages.clear();
+  reports.All.clear();
   EXPECT_FALSE(CompileStreetFile(compiled, linked.string()));
-  ASSERT_EQ(prompter_.Messages.size(), 1u);
-  EXPECT_EQ(prompter_.Messages[0].Text, OutputIsInputErrorText((root_ / "linked.sli").string()));
+  ASSERT_EQ(reports.All.size(), 1u);
+  EXPECT_EQ(reports.All[0].Reason, OutputIsInputErrorText((root_ / "linked.sli").string()));
   EXPECT_EQ(ReadWholeFile(linked), before);
   EXPECT_TRUE(fs::is_symlink(root_ / "linked.sli"));
 }

@@ -97,17 +97,18 @@ TEST(QtPrompter, RequestQuitNotesItAndEndsTheEventLoop) {
 
 TEST(ProgramStart, InstallsThePrompterOfTheMode) {
   TProgramMode mode = TProgramMode::Window;
-  TCommonOptions options = StartProgramMode({"--no-window", "a.x", "--z-up"}, mode);
+  TLogSink sink;
+  TCommonOptions options = StartProgramMode({"--no-window", "a.x", "--z-up"}, mode, sink);
   EXPECT_EQ(mode, TProgramMode::NoWindow);
   EXPECT_EQ(options.Rest, (std::vector<std::string>{"a.x", "--z-up"}));
   EXPECT_NE(dynamic_cast<StderrPrompter*>(&CurrentPrompter()), nullptr);
 
-  options = StartProgramMode({"b.x"}, mode);
+  options = StartProgramMode({"b.x"}, mode, sink);
   EXPECT_EQ(mode, TProgramMode::Window);
   EXPECT_NE(dynamic_cast<QtPrompter*>(&CurrentPrompter()), nullptr);
   SetPrompter(nullptr);
 
-  options = StartProgramMode({"--log"}, mode);
+  options = StartProgramMode({"--log"}, mode, sink);
   EXPECT_FALSE(options.Error.empty());
   SetPrompter(nullptr);
 }

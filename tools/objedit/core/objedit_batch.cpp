@@ -38,20 +38,20 @@ using nlohmann::json;
 class TLogCapture {
  public:
   TLogCapture() {
-    if (LogEnabled && !LogFileName.empty()) return;
-    previousEnabled_ = LogEnabled;
-    previousName_ = LogFileName;
+    if (CurrentLogSink().LogEnabled && !CurrentLogSink().LogFileName.empty()) return;
+    previousEnabled_ = CurrentLogSink().LogEnabled;
+    previousName_ = CurrentLogSink().LogFileName;
     ownFile_ = (std::filesystem::temp_directory_path() /
                 ("zarv_objedit_batch_" + std::to_string(::getpid()) + ".log"))
                    .string();
     std::filesystem::remove(ownFile_);
-    LogFileName = ownFile_;
-    LogEnabled = true;
+    CurrentLogSink().LogFileName = ownFile_;
+    CurrentLogSink().LogEnabled = true;
   }
   ~TLogCapture() {
     if (ownFile_.empty()) return;
-    LogFileName = previousName_;
-    LogEnabled = previousEnabled_;
+    CurrentLogSink().LogFileName = previousName_;
+    CurrentLogSink().LogEnabled = previousEnabled_;
     std::error_code ec;
     std::filesystem::remove(ownFile_, ec);
   }
@@ -60,12 +60,12 @@ class TLogCapture {
 
   void Start() {
     std::error_code ec;
-    const auto size = std::filesystem::file_size(LogFileName, ec);
+    const auto size = std::filesystem::file_size(CurrentLogSink().LogFileName, ec);
     start_ = ec ? 0 : static_cast<std::streamoff>(size);
   }
   std::vector<TBatchLogLine> Lines() const {
     std::vector<TBatchLogLine> lines;
-    std::ifstream in(LogFileName, std::ios::binary);
+    std::ifstream in(CurrentLogSink().LogFileName, std::ios::binary);
     in.seekg(start_);
     for (std::string line; std::getline(in, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();

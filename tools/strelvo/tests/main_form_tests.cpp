@@ -5,6 +5,7 @@
 #include "engine/render/d3d_init.h"
 #include "platform/ui/testing/scripted_prompter.h"
 #include "tools/common/namespaces.h"
+#include "tools/common/report_boxes.h"
 #include "tools/common/test_application.h"
 #include "tools/common/test_drop.h"
 
@@ -21,8 +22,11 @@ class StrelvoWindow : public StrelvoFolder {
   void SetUp() override {
     StrelvoFolder::SetUp();
     TestApplication("zarv_strelvo_tests");
+    ShowReportsInBoxes(logSink_);  // as the program's start does
   }
   ScriptedPrompter prompter_;
+  TLogSink logSink_;
+  ScopedLogSink installedLog_{logSink_};
 };
 
 // What the engine writes for the street, compiled in this process.
@@ -31,8 +35,8 @@ std::string EngineSplineText(const std::string& streetFile) {
   EXPECT_TRUE(LoadStreet(street, streetFile));
   CollectTextures(street);
   LayoutStreet(street);
-  std::string problem;
-  return SplineText(street, problem);
+  const TResult<std::string> text = SplineText(street);
+  return text.Ok() ? text.Value() : std::string();
 }
 
 }  // namespace

@@ -161,9 +161,10 @@ TEST(XConvBatchJobs, AsManyAtATimeAsAskedButNeverMoreThanFilesOrWithALog) {
   EXPECT_EQ(BatchJobCount(switches), 3);
   switches.Jobs = 0;
   EXPECT_EQ(BatchJobCount(switches), std::min(3, AvailableProcessors()));
-  LogEnabled = true;  // the log is written line by line, in the files' order
+  TLogSink sink;
+  ScopedLogSink installed(sink);
+  sink.LogEnabled = true;  // the log is written line by line, in the files' order
   EXPECT_EQ(BatchJobCount(switches), 1);
-  LogEnabled = false;
 }
 
 // A worker that dies with its file leaves a report for that file, and the others go on.

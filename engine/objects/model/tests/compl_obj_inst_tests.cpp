@@ -208,8 +208,10 @@ TEST_F(InstanceTest, StepsRunInOrderAnimationBeforeTheComplexTextureChangeWrites
   ASSERT_TRUE(LoadInstance(CtcModel, {"Colour", "Door"}));
   ASSERT_EQ(model_->CtcSets.size(), 1u);
   ASSERT_GE(model_->CtcSets[0].SetVars.size(), 1u);  // set "red" writes Door = 1
-  BenchmarkEnabled = true;
-  BenchmarkLevel = 3;
+  TLogSink sink;
+  ScopedLogSink installed(sink);
+  sink.BenchmarkEnabled = true;
+  sink.BenchmarkLevel = 3;
   Var("Colour") = 0.5f;  // rounds to set 0
   instance_->Update(IdentityMatrix, 1);
   EXPECT_EQ(Var("Door"), 1.0f);
@@ -222,7 +224,7 @@ TEST_F(InstanceTest, StepsRunInOrderAnimationBeforeTheComplexTextureChangeWrites
   EXPECT_FLOAT_EQ(instance_->MeshInsts[1].Local.At(3, 0), 1);
 
   std::vector<std::string> entries;
-  for (const TBenchEntry* entry = BenchList.get(); entry; entry = entry->Next.get())
+  for (const TBenchEntry* entry = sink.BenchList.get(); entry; entry = entry->Next.get())
     entries.insert(entries.begin(), entry->Text);
   const std::vector<std::string> oneUpdate{"ComplObjInst: Translate Meshs",
                                            "ComplObjInst: Refresh ChangeTexs",

@@ -59,8 +59,9 @@ std::string FloorZ3d() {
   material.Diffuse = {1, 1, 1, 1};
   material.TextureFileName = "quadrants.bmp";
   mesh.Materials = {material};
-  std::string bytes, error;
-  EXPECT_TRUE(WriteZ3dBytes(mesh, false, bytes, error)) << error;
+  const TResult<std::string> written = WriteZ3dBytes(mesh, false);
+  EXPECT_TRUE(written.Ok()) << (written.Ok() ? "" : written.Report().Reason);
+  const std::string bytes = written.Ok() ? written.Value() : std::string();
   return bytes;
 }
 

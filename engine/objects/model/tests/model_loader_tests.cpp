@@ -312,8 +312,9 @@ class MemoryModelTest : public ModelTest {
     return mesh;
   }
   void AddMesh(const std::string& name, const TX2Z3D_Mesh& mesh) {
-    std::string bytes, error;
-    ASSERT_TRUE(WriteZ3dBytes(mesh, false, bytes, error)) << error;
+    const TResult<std::string> written = WriteZ3dBytes(mesh, false);
+    ASSERT_TRUE(written.Ok()) << (written.Ok() ? "" : written.Report().Reason);
+    const std::string bytes = written.Ok() ? written.Value() : std::string();
     files_.Add(std::string(TestBase) + "model\\" + name, bytes);
   }
   bool LoadText(const std::vector<std::string>& lines) {

@@ -53,7 +53,8 @@ class SceneryObjectTest : public rendertest::ContentFolderTest {
   // Saves the object under another name of the golden folder and returns the bytes.
   std::string SaveAs(TComplMapObj& object, const std::string& name) {
     object.FileName = InGolden(name);
-    EXPECT_TRUE(object.SaveObject()) << object.LastSaveError;
+    const TStatus saved = object.SaveObject();
+    EXPECT_TRUE(saved.Ok()) << (saved.Ok() ? "" : saved.Report().Reason);
     return Read(InGolden(name));
   }
   bool Logged(const std::string& message) const {

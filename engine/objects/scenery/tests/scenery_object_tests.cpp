@@ -301,11 +301,13 @@ TEST_F(SceneryObjectTest, ANumberThatIsNotFiniteIsNeverWritten) {
   ASSERT_TRUE(object.LoadObject(InGolden("junction.sco")));
   const std::string before = Read(InGolden("junction.sco"));
   object.CrossingPaths[1].Length = std::numeric_limits<float>::infinity();
-  EXPECT_FALSE(object.SaveObject());
-  EXPECT_NE(object.LastSaveError.find("is not a finite number"), std::string::npos);
+  const TStatus refused = object.SaveObject();
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.Report().Reason.find("is not a finite number"), std::string::npos);
+  EXPECT_EQ(refused.Report().Topic, ReportTopic::ObjectSave);
+  EXPECT_EQ(refused.Report().File, object.FileName);
+  EXPECT_TRUE(Logged(refused.Report().Reason));
   EXPECT_EQ(Read(InGolden("junction.sco")), before);
-  ASSERT_EQ(prompter_.Messages.size(), 1u);
-  EXPECT_EQ(prompter_.Messages[0].Text, object.LastSaveError);
 
   object.CrossingPaths[1].Length = 1;
   object.TrafficLights.Marks[1].JumpTime = std::nanf("");
@@ -317,9 +319,9 @@ TEST_F(SceneryObjectTest, AFileThatCannotBeCreatedGivesTheMessage) {
   TComplMapObj object(content_);
   ASSERT_TRUE(object.LoadObject(InGolden("junction.sco")));
   object.FileName = InGolden("no_such_folder\\x.sco");
-  EXPECT_FALSE(object.SaveObject());
-  ASSERT_EQ(prompter_.Messages.size(), 1u);
-  EXPECT_EQ(prompter_.Messages[0].Text, "Object " + object.FileName + " could not be saved!");
+  const TStatus refused = object.SaveObject();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Report().Reason, "Object " + object.FileName + " could not be saved!");
 }
 
 TEST_F(SceneryObjectTest, AMissingFileIsNotLoaded) {

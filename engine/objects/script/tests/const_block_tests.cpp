@@ -7,9 +7,9 @@
 
 #include "engine/foundation/log.h"
 #include "engine/foundation/namespaces.h"
+#include "engine/foundation/testing/recorded_reports.h"
 #include "engine/objects/script/script_messages.h"
 #include "engine/render/testing/logged_errors_test.h"
-#include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::engine {
 
@@ -30,8 +30,7 @@ std::vector<float> PointsOf(const TFuncClass& curve) {
 
 class ConstBlockTest : public rendertest::LoggedErrorsTest {
  protected:
-  ScriptedPrompter prompter;
-  ScopedPrompter scoped{prompter};
+  RecordedReports reports;
 };
 
 TEST_F(ConstBlockTest, ReadsConstantsAndCurvesOfAllFilesInOrder) {
@@ -47,7 +46,7 @@ TEST_F(ConstBlockTest, ReadsConstantsAndCurvesOfAllFilesInOrder) {
   EXPECT_EQ(block->Curves[0].Value(-3), 0);
   EXPECT_EQ(block->Curves[0].Value(12), 100);
   EXPECT_TRUE(LoggedErrors().empty());
-  EXPECT_TRUE(prompter.Messages.empty());
+  EXPECT_TRUE(reports.All.empty());
 }
 
 TEST_F(ConstBlockTest, BadValueStopsThisAndEveryLaterFileAndKeepsWhatWasRead) {
@@ -72,9 +71,9 @@ TEST_F(ConstBlockTest, MissingFileStopsTheReading) {
 
 TEST_F(ConstBlockTest, PointBeforeAnyCurveIsReportedAndItsLinesAreLeftUnread) {
   const auto block = LoadConstBlock({ConstFile("pnt_before_newcurve.txt")});
-  ASSERT_EQ(prompter.Messages.size(), 1u);
-  EXPECT_EQ(prompter.Messages[0].Text, "<SC_pnt_before_newcurve>");
-  EXPECT_EQ(prompter.Messages[0].Icon, PromptIcon::Error);
+  ASSERT_EQ(reports.All.size(), 1u);
+  EXPECT_EQ(reports.All[0].Reason, "<SC_pnt_before_newcurve>");
+  EXPECT_EQ(reports.All[0].Topic, ReportTopic::Script);
   ASSERT_EQ(block->Curves.size(), 1u);
   EXPECT_EQ(PointsOf(block->Curves[0]), (std::vector<float>{0, 5}));
   EXPECT_TRUE(block->Values.empty());
@@ -86,7 +85,7 @@ TEST_F(ConstBlockTest, LinesLeftUnreadAfterAnEarlyPointCanBeKeywords) {
   const auto block =
       LoadConstBlockFromTexts({{"mem.txt", "[pnt]\r\n[newcurve]\r\nc\r\n[pnt]\r\n1\r\n2\r\n"}});
   SuppressScriptMessages = false;
-  EXPECT_TRUE(prompter.Messages.empty());
+  EXPECT_TRUE(reports.All.empty());
   ASSERT_EQ(block->CurveNames, TArrayOfString{"c"});
   EXPECT_EQ(PointsOf(block->Curves[0]), (std::vector<float>{1, 2}));
 }

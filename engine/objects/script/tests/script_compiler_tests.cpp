@@ -6,9 +6,9 @@
 #include "engine/foundation/keyword_file.h"
 #include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
+#include "engine/foundation/testing/recorded_reports.h"
 #include "engine/objects/script/script_compiler.h"
 #include "engine/objects/script/script_messages.h"
-#include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::engine {
 
@@ -86,12 +86,11 @@ class ScriptCompilerTest : public ::testing::Test {
   }
   std::vector<std::string> MessageTexts() const {
     std::vector<std::string> texts;
-    for (const PromptMessage& message : prompter.Messages) texts.push_back(message.Text);
+    for (const TReport& report : reports.All) texts.push_back(report.Reason);
     return texts;
   }
 
-  ScriptedPrompter prompter;
-  ScopedPrompter scoped{prompter};
+  RecordedReports reports;
   TArrayOfString varNames = {"a", "b", "Speed"};
   TArrayOfString systemNames = {"Time", "Pause"};
   TArrayOfString callbackNames = {"Open"};
@@ -110,7 +109,7 @@ TEST_F(ScriptCompilerTest, FrameScriptBecomesAChainInTextOrder) {
   varValues[0] = 3;
   EXPECT_EQ(RunScript(program.Frame, context), 6);
   EXPECT_EQ(varValues[1], 6);
-  EXPECT_TRUE(prompter.Messages.empty());
+  EXPECT_TRUE(reports.All.empty());
 }
 
 TEST_F(ScriptCompilerTest, EveryOperationTokenCompilesToItsNumber) {
@@ -235,7 +234,7 @@ TEST_F(ScriptCompilerTest, MacrosDefinedLaterInTheTextAreCalled) {
   EXPECT_EQ(Describe(program.Frame), "3 macro 1 + store0:0");
   RunScript(program.Frame, context);
   EXPECT_EQ(varValues[0], 7);
-  EXPECT_TRUE(prompter.Messages.empty());
+  EXPECT_TRUE(reports.All.empty());
 }
 
 TEST_F(ScriptCompilerTest, MacroCalledAfterItsDefinitionIsReportedAndDoesNothing) {
@@ -243,8 +242,7 @@ TEST_F(ScriptCompilerTest, MacroCalledAfterItsDefinitionIsReportedAndDoesNothing
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{
                 "<SC_ErrorInCommand> \"(M.L.m)\" (main.osc) <SC_ErrorInCommand_macroinvalid>"});
-  EXPECT_EQ(prompter.Messages[0].Icon, PromptIcon::Error);
-  EXPECT_EQ(prompter.Messages[0].Buttons, ScriptErrorButtons);
+  EXPECT_EQ(reports.All[0].Topic, ReportTopic::Script);
   EXPECT_EQ(Describe(program.Frame), "1 macro:none");
   EXPECT_EQ(RunScript(program.Frame, context), 1);
 }
@@ -254,7 +252,7 @@ TEST_F(ScriptCompilerTest, AMacroCannotCallItself) {
   // name later in the text is a different macro.
   const TXPC_createReturn program =
       Compile("{frame} (M.L.m) {end} {macro:m} 1 (M.L.m) {end} {macro:m} 2 (M.L.m) {end}");
-  EXPECT_EQ(prompter.Messages.size(), 1u);  // the call inside the last one
+  EXPECT_EQ(reports.All.size(), 1u);  // the call inside the last one
   RunScript(program.Frame, context);
   EXPECT_EQ(context.Values[0], 2);  // the first macro of the name found is the last in the text
   EXPECT_EQ(context.Values[1], 0);
@@ -288,7 +286,7 @@ TEST_F(ScriptCompilerTest, ReferencesResolveByNameIgnoringCase) {
   for (const auto& row : rows) {
     EXPECT_EQ(Describe(Compile(std::string("{frame} ") + row.Token).Frame), row.Block) << row.Token;
   }
-  EXPECT_TRUE(prompter.Messages.empty());
+  EXPECT_TRUE(reports.All.empty());
 }
 
 TEST_F(ScriptCompilerTest, UnknownNamesAreReportedAndLeaveInertBlocks) {
@@ -307,7 +305,7 @@ TEST_F(ScriptCompilerTest, UnknownNamesAreReportedAndLeaveInertBlocks) {
       {"(M.V.nope)", "SC_ErrorInCommand_macroinvalid", "callback:-1"},
   };
   for (const auto& row : rows) {
-    prompter.Messages.clear();
+    reports.All.clear();
     const TXPC_createReturn program = Compile(std::string("{frame} 4 ") + row.Token);
     EXPECT_EQ(Describe(program.Frame), std::string("4 ") + row.Block);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{std::string("<SC_ErrorInCommand> \"") + row.Token +
@@ -321,7 +319,7 @@ TEST_F(ScriptCompilerTest, SuppressedMessagesAreNotShown) {
   SuppressScriptMessages = true;
   Compile("{frame} (L.L.nope) (C.L.nope)");
   SuppressScriptMessages = false;
-  EXPECT_TRUE(prompter.Messages.empty());
+  EXPECT_TRUE(reports.All.empty());
 }
 
 TEST_F(ScriptCompilerTest, LanguageTableTextsReplaceTheKeys) {
@@ -373,7 +371,7 @@ TEST_F(ScriptCompilerTest, WithoutConstantsEveryConstantAndCurveIsUnknown) {
   const TXPC_createReturn program =
       CompileScriptTexts({{"main.osc", "{frame} (C.L.max) (F.L.ramp)"}}, {}, {}, {}, {}, nullptr);
   EXPECT_EQ(Describe(program.Frame), "0 curve:-1:off");
-  EXPECT_EQ(prompter.Messages.size(), 2u);
+  EXPECT_EQ(reports.All.size(), 2u);
 }
 
 std::string TestFile(const char* name) {
@@ -387,7 +385,7 @@ TEST_F(ScriptCompilerTest, CompilesScriptFilesWithVariablesFromListFiles) {
 
   const TXPC_createReturn program =
       CompileScripts({TestFile("door.osc"), TestFile("door_macros.osc")}, names, {}, {}, {}, nullptr);
-  EXPECT_TRUE(prompter.Messages.empty());
+  EXPECT_TRUE(reports.All.empty());
   ASSERT_EQ(program.TriggerNames, TArrayOfString{"door_click"});
   RunScript(program.Triggers[0], context);
   EXPECT_EQ(varValues[0], 1);
@@ -404,7 +402,7 @@ TEST_F(ScriptCompilerTest, MissingScriptFileEndsCompilation) {
   } catch (const EScriptCompileError& error) {
     EXPECT_EQ(error.what(), FileNotLoadedText(missing));
   }
-  EXPECT_TRUE(prompter.Messages.empty());  // nothing was compiled
+  EXPECT_TRUE(reports.All.empty());  // nothing was compiled
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 #include "engine/foundation/geometry.h"
 #include "engine/foundation/namespaces.h"
+#include "engine/foundation/testing/recorded_reports.h"
 #include "engine/objects/script/script_blocks.h"
-#include "platform/ui/testing/scripted_prompter.h"
 
 namespace zarv::engine {
 
@@ -137,8 +137,7 @@ const std::vector<OpCase> kOpCases = {
 
 class ScriptRuntimeTest : public ::testing::Test {
  protected:
-  ScriptedPrompter prompter;
-  ScopedPrompter scoped{prompter};
+  RecordedReports reports;
   TXPC_RunContext context;
 };
 
@@ -196,9 +195,9 @@ TEST_F(ScriptRuntimeTest, StackDumpShowsEveryEntryOnceAndThenNeverAgain) {
   dump.Op = OpStackDump;
   dump.Execute(context);
   dump.Execute(context);
-  ASSERT_EQ(prompter.Messages.size(), 1u);
-  EXPECT_EQ(prompter.Messages[0].Icon, PromptIcon::Information);
-  EXPECT_EQ(prompter.Messages[0].Text,
+  ASSERT_EQ(reports.All.size(), 1u);
+  EXPECT_EQ(reports.All[0].Topic, ReportTopic::ScriptStackDump);
+  EXPECT_EQ(reports.All[0].Reason,
             "Stack Dump\r\n\r\nStack Nr. 0: 1.500\r\nStack Nr. 1: -2.000\r\nStack Nr. 2: 3.000\r\n"
             "Stack Nr. 3: 4.000\r\nStack Nr. 4: 5.000\r\nStack Nr. 5: 6.000\r\nStack Nr. 6: 7.000\r\n"
             "Stack Nr. 7: 8.000");

@@ -10,7 +10,6 @@ namespace zarv::engine {
 
 void SoundPackTest::SetUp() {
   ResetSoundSettings();
-  ResetLogState();
   const auto* test = testing::UnitTest::GetInstance()->current_test_info();
   std::string folder =
       "zarv_sound_" + std::to_string(::getpid()) + "_" + test->test_suite_name() + "_" + test->name();
@@ -21,8 +20,8 @@ void SoundPackTest::SetUp() {
   std::filesystem::remove_all(root_);
   std::filesystem::create_directories(root_);
   logPath_ = root_ / "log.txt";
-  LogFileName = logPath_.string();
-  LogEnabled = true;
+  logSink_.LogFileName = logPath_.string();
+  logSink_.LogEnabled = true;
   WriteFile("tone.wav", platform::PcmWaveFile(kToneFormat, platform::SineSamples(kToneFormat, 1000, 440)));
 
   TSoundSettings& settings = SoundSettings();
@@ -38,7 +37,6 @@ void SoundPackTest::TearDown() {
   pack_.reset();
   EXPECT_EQ(content_.LoadedSoundCount, 0) << "every buffer is released with its pack";
   ResetSoundSettings();
-  ResetLogState();
   std::filesystem::remove_all(root_);
 }
 

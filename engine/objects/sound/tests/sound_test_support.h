@@ -56,6 +56,8 @@ class SoundPackTest : public testing::Test {
   std::vector<int32_t> draws_;  // the results of the random draws, in order
   std::filesystem::path root_;
   std::filesystem::path logPath_;
+  TLogSink logSink_;
+  ScopedLogSink installedLog_{logSink_};
 };
 
 }  // namespace zarv::engine
