@@ -104,6 +104,8 @@ struct TScriptHost {
   TArrayOfString CallbackNames;
   float* SharedValue = nullptr;         // the cell of every instance's predefined variables
   std::vector<float*> SystemVarValues;  // parallel to SystemVarNames
+  // The host's script environment (not owned); none: the object keeps one of its own.
+  TScriptEnvironment* Environment = nullptr;
 };
 
 enum TObjectKind : uint8_t {
@@ -150,6 +152,8 @@ class TComplMapObj : public TPhysObj {
   // The predefined variables of the host come first in VarNames.
   int32_t PredefinedVarCount() const { return static_cast<int32_t>(host_.VarNames.size()); }
   const TScriptHost& Host() const { return host_; }
+  // Where the object's scripts and constants report: the host's environment, else its own.
+  TScriptEnvironment& ScriptEnvironment() { return host_.Environment ? *host_.Environment : ownEnvironment_; }
 
   TObjectFileList ScriptFiles;
   TObjectFileList VarListFiles;
@@ -206,6 +210,7 @@ class TComplMapObj : public TPhysObj {
 
  private:
   TScriptHost host_;
+  TScriptEnvironment ownEnvironment_;
 };
 
 // "The object \"<file>\" could not be loaded!"

@@ -410,9 +410,10 @@ void TObjectLoader::PutPredefinedStringNames() {
 void TObjectLoader::CompileScripts() {
   ReadVarNameLists(object_.VarNames, object_.VarListFiles.Paths);
   ReadVarNameLists(object_.StringVarNames, object_.StringVarListFiles.Paths);
-  object_.Constants = LoadConstBlock(object_.ConstFiles.Paths);
+  TScriptEnvironment& environment = object_.ScriptEnvironment();
+  object_.Constants = LoadConstBlock(environment, object_.ConstFiles.Paths);
   object_.ScriptResult =
-      engine::CompileScripts(object_.ScriptFiles.Paths, object_.VarNames, object_.SystemVarNames,
+      engine::CompileScripts(environment, object_.ScriptFiles.Paths, object_.VarNames, object_.SystemVarNames,
                              object_.CallbackNames, object_.StringVarNames, object_.Constants.get());
 }
 

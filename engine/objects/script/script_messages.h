@@ -5,26 +5,20 @@
 #include <string_view>
 
 #include "engine/foundation/namespaces.h"
+#include "engine/objects/script/script_environment.h"
 #include "platform/ui/prompt.h"
 
 namespace zarv::engine {
 
-// Hides the compiler's and the constant loader's message boxes (off in these programs).
-extern bool SuppressScriptMessages;
-
-// The host's language table: true and the text when it has a row for the key.
-using TLanguageLookup = bool (*)(std::string_view key, std::string& text);
-// None in these programs, which load no table.
-extern TLanguageLookup ScriptLanguageLookup;
-
-// The text of a language key; "<" + key + ">" when the table has no row for it.
-std::string ScriptLanguageText(std::string_view key);
+// The text of a language key in the environment's table; "<" + key + ">" when it has no
+// row for it.
+std::string ScriptLanguageText(const TScriptEnvironment& environment, std::string_view key);
 
 // The boxes are error boxes with a single Cancel button.
 inline constexpr PromptButtons ScriptErrorButtons = PromptButtons::Cancel;
 inline const char* const ScriptErrorCaption = "Error";
 
-// An error box with a Cancel button, unless SuppressScriptMessages is set.
-void ShowScriptError(const std::string& text);
+// An error box with a Cancel button, unless the environment suppresses script messages.
+void ShowScriptError(const TScriptEnvironment& environment, const std::string& text);
 
 }  // namespace zarv::engine

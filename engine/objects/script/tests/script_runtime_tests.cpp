@@ -139,13 +139,14 @@ class ScriptRuntimeTest : public ::testing::Test {
  protected:
   ScriptedPrompter prompter;
   ScopedPrompter scoped{prompter};
-  TXPC_RunContext context;
+  TScriptEnvironment environment;
+  TXPC_RunContext context{environment};
 };
 
 TEST_F(ScriptRuntimeTest, EveryOperationMovesTheStacksAsItsRowSays) {
   for (const OpCase& row : kOpCases) {
     SCOPED_TRACE(row.Name);
-    TXPC_RunContext runContext;
+    TXPC_RunContext runContext{environment};
     FillStacks(runContext, row.X, row.Y, row.S, row.T);
     TXPC_calcblock_func block;
     block.Op = row.Op;
@@ -181,16 +182,14 @@ TEST_F(ScriptRuntimeTest, AddOnAStackOfFivesLeavesTenOnTopAndFivesBelow) {
 }
 
 TEST_F(ScriptRuntimeTest, MsgRecordsTextAndTime) {
-  ScriptMessageText.clear();
   context.Strings.Push("hello");
   TXPC_calcblock_func block;
   block.Op = OpStrMsg;
   block.Execute(context);
-  EXPECT_EQ(ScriptMessageText, "hello");
+  EXPECT_EQ(environment.ScriptMessageText, "hello");
 }
 
 TEST_F(ScriptRuntimeTest, StackDumpShowsEveryEntryOnceAndThenNeverAgain) {
-  ScriptStackDumpShown = false;
   FillStacks(context, 1.5f, -2, "s", "t");
   TXPC_calcblock_func dump;
   dump.Op = OpStackDump;
@@ -202,6 +201,29 @@ TEST_F(ScriptRuntimeTest, StackDumpShowsEveryEntryOnceAndThenNeverAgain) {
             "Stack Dump\r\n\r\nStack Nr. 0: 1.500\r\nStack Nr. 1: -2.000\r\nStack Nr. 2: 3.000\r\n"
             "Stack Nr. 3: 4.000\r\nStack Nr. 4: 5.000\r\nStack Nr. 5: 6.000\r\nStack Nr. 6: 7.000\r\n"
             "Stack Nr. 7: 8.000");
+}
+
+TEST_F(ScriptRuntimeTest, EachEnvironmentKeepsItsOwnMessageAndStackDump) {
+  TScriptEnvironment other;
+  TXPC_RunContext otherContext{other};
+  TXPC_calcblock_func msg;
+  msg.Op = OpStrMsg;
+  context.Strings.Push("first");
+  msg.Execute(context);
+  otherContext.Strings.Push("second");
+  msg.Execute(otherContext);
+  EXPECT_EQ(environment.ScriptMessageText, "first");
+  EXPECT_EQ(other.ScriptMessageText, "second");
+
+  // A dump shown by one host does not silence the other's.
+  TXPC_calcblock_func dump;
+  dump.Op = OpStackDump;
+  dump.Execute(context);
+  dump.Execute(otherContext);
+  dump.Execute(context);
+  EXPECT_EQ(prompter.Messages.size(), 2u);
+  EXPECT_TRUE(environment.ScriptStackDumpShown);
+  EXPECT_TRUE(other.ScriptStackDumpShown);
 }
 
 TEST_F(ScriptRuntimeTest, RandomDrawsWholeNumbersBelowTheRoundedAbsoluteValue) {
@@ -245,7 +267,7 @@ TEST_F(ScriptRuntimeTest, ConversionsOfHugeOrInvalidValuesStayDefined) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.S + " op " + std::to_string(row.Op));
-    TXPC_RunContext runContext;
+    TXPC_RunContext runContext{environment};
     runContext.Strings.Push(row.S);
     runContext.Values.Push(row.X);
     TXPC_calcblock_func block;
@@ -393,7 +415,7 @@ TEST_F(ScriptRuntimeTest, CurvesAreEvaluatedAtTheTopAndBadCurvesDoNothing) {
     block.Execute(context);
     EXPECT_EQ(context.Values[0], row.Expected) << "curve " << row.Index << " at " << row.X;
   }
-  TXPC_RunContext noCurves;
+  TXPC_RunContext noCurves{environment};
   noCurves.Values.Push(5);
   TXPC_calcblock_userfunc block;
   block.Execute(noCurves);
@@ -427,7 +449,7 @@ TEST_F(ScriptRuntimeTest, SoundTriggersPassTheStringTopOnlyWhenAskedTo) {
   EXPECT_EQ(calls[1].File, "door.wav");
   EXPECT_EQ(context.Strings[0], "door.wav");
 
-  TXPC_RunContext silent;
+  TXPC_RunContext silent{environment};
   plain.Execute(silent);  // no callback installed
 }
 
@@ -448,7 +470,7 @@ TEST_F(ScriptRuntimeTest, HostCallbackSeesAndChangesBothStacks) {
   EXPECT_EQ(indices, std::vector<int32_t>{3});
   EXPECT_EQ(context.Values[0], 40);
   EXPECT_EQ(context.Strings[0], "from host");
-  TXPC_RunContext noHost;
+  TXPC_RunContext noHost{environment};
   call.Execute(noHost);
 }
 
