@@ -29,7 +29,7 @@ Vector3f Swapped(float x, float y, float z) {
 
 class TObjectLoader {
  public:
-  explicit TObjectLoader(TComplMapObj& object) : object_(object) {}
+  TObjectLoader(TRenderContext& context, TComplMapObj& object) : context_(context), object_(object) {}
 
   bool Load(const std::string& text, const TReopen& reopen);
 
@@ -68,6 +68,7 @@ class TObjectLoader {
   TAmpel& LastLight();
   Matrix4f& LastAttachment();
 
+  TRenderContext& context_;
   TComplMapObj& object_;
   TKeywordReader in_;
 };
@@ -420,11 +421,11 @@ void TObjectLoader::CompileScripts() {
 bool TObjectLoader::LoadModel(const std::string& text) {
   TComplObj& model = *object_.Model;
   if (!object_.ModelFile.empty()) {
-    return model.LoadModel(object_.Folder + object_.ModelFile, object_.Folder, object_.VarNames,
+    return model.LoadModel(context_, object_.Folder + object_.ModelFile, object_.Folder, object_.VarNames,
                            object_.StringVarNames, false);
   }
   const TModelFileSource files;
-  return model.LoadModelFromText(text, object_.FileName, object_.Folder, object_.VarNames,
+  return model.LoadModelFromText(context_, text, object_.FileName, object_.Folder, object_.VarNames,
                                  object_.StringVarNames, false, files);
 }
 
@@ -525,7 +526,8 @@ void ResetForLoad(TComplMapObj& object, const TScriptHost& host, std::string_vie
   object.ColorSchemeIndex = -1;
 }
 
-bool LoadObjectWith(TComplMapObj& object, std::string_view fileName, const std::string* text) {
+bool LoadObjectWith(TRenderContext& context, TComplMapObj& object, std::string_view fileName,
+                    const std::string* text) {
   ResetForLoad(object, object.Host(), fileName);
   std::string firstText;
   if (text) {
@@ -542,18 +544,19 @@ bool LoadObjectWith(TComplMapObj& object, std::string_view fileName, const std::
     }
     return ReadFileBytes(name, again);
   };
-  return TObjectLoader(object).Load(firstText, reopen);
+  return TObjectLoader(context, object).Load(firstText, reopen);
 }
 
 }  // namespace
 
-bool TComplMapObj::LoadObject(std::string_view fileName) {
-  return LoadObjectWith(*this, fileName, nullptr);
+bool TComplMapObj::LoadObject(TRenderContext& context, std::string_view fileName) {
+  return LoadObjectWith(context, *this, fileName, nullptr);
 }
 
-bool TComplMapObj::LoadObjectFromText(std::string_view text, std::string_view fileName) {
+bool TComplMapObj::LoadObjectFromText(TRenderContext& context, std::string_view text,
+                                      std::string_view fileName) {
   const std::string bytes(text);
-  return LoadObjectWith(*this, fileName, &bytes);
+  return LoadObjectWith(context, *this, fileName, &bytes);
 }
 
 }  // namespace zarv::engine

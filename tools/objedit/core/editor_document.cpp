@@ -20,7 +20,7 @@ TEditorDocument::~TEditorDocument() {
 bool TEditorDocument::Load(const std::string& fileName, TSplineObjMan& templateList) {
   KeepModelText = true;
   auto object = std::make_unique<TComplMapObj>();
-  const bool loaded = LoadObjectCatchingErrors(*object, fileName);
+  const bool loaded = LoadObjectCatchingErrors(*object, *templateList.Context, fileName);
   return TakeLoadedObject(std::move(object), loaded, fileName, templateList);
 }
 
@@ -28,13 +28,13 @@ bool TEditorDocument::LoadFromText(const std::string& text, const std::string& f
                                    TSplineObjMan& templateList) {
   KeepModelText = true;
   auto object = std::make_unique<TComplMapObj>();
-  const bool loaded = LoadObjectFromTextCatchingErrors(*object, text, fileName);
+  const bool loaded = LoadObjectFromTextCatchingErrors(*object, *templateList.Context, text, fileName);
   return TakeLoadedObject(std::move(object), loaded, fileName, templateList);
 }
 
 bool TEditorDocument::TakeLoadedObject(std::unique_ptr<TComplMapObj> object, bool loaded,
                                        const std::string& fileName, TSplineObjMan& templateList) {
-  auto instance = std::make_unique<TComplMapObjInst>(*object);
+  auto instance = std::make_unique<TComplMapObjInst>(*templateList.Context, *object);
   instance->Position = Vector3f{0, 0, 0};
   instance->Rotation = Quaternion4f{};
   instance->ParentMatrix = &IdentityMatrix;
@@ -50,7 +50,6 @@ bool TEditorDocument::TakeLoadedObject(std::unique_ptr<TComplMapObj> object, boo
   SelectedPath = Object->CrossingPaths.empty() ? -1 : 0;
   SelectedTemplate = Object->SplineHelpers.empty() ? -1 : 0;
   CompleteMode = false;
-  ViewRange = EditorViewRange;
   RebuildTemplates(templateList);
   return loaded;
 }
@@ -75,7 +74,8 @@ void TEditorDocument::RebuildTemplates(TSplineObjMan& templateList) {
         PlacementMatrix(Vector3f{helper.Values[0], helper.Values[1], helper.Values[2]}, helper.Values[3]);
     segment->SetWorld(segment->Placement);
     // A straight, flat piece: the default coordinate system.
-    if (segment->Spline) segment->Generate(std::make_unique<TCoordSystem>(), false, 0, 0, 1, 1, 1, 1);
+    if (segment->Spline && templateList.Context)
+      segment->Generate(*templateList.Context, std::make_unique<TCoordSystem>(), false, 0, 0, 1, 1, 1, 1);
     TemplateSegments.push_back(std::move(segment));
   }
   builtTemplates_ = Object->SplineHelpers;

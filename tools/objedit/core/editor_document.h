@@ -34,7 +34,8 @@ class TEditorDocument {
   // Replaces the object by the one in fileName (a content path), its instance placed at the
   // origin; clears the history and the selection. The loader logs why a file failed; the
   // object is kept as far as it was read (result false). templateList resolves the
-  // object's spline templates.
+  // object's spline templates; the object loads and draws in the list's render context,
+  // which it must have.
   bool Load(const std::string& fileName, TSplineObjMan& templateList);
   // The same for an object whose .sco text is at hand (tests, previews).
   bool LoadFromText(const std::string& text, const std::string& fileName, TSplineObjMan& templateList);

@@ -16,7 +16,7 @@
 #include "engine/objects/scenery/compl_map_obj.h"
 #include "engine/objects/scenery/path_near_misses.h"
 #include "engine/render/d3d_init.h"
-#include "engine/render/texture_manager.h"
+#include "engine/render/render_context.h"
 #include "platform/fs/content_path.h"
 #include "platform/fs/system_path.h"
 #include "platform/gfx/device/d3d9_device.h"
@@ -104,27 +104,20 @@ class TLogCapture {
 class TBatchDevice {
  public:
   TBatchDevice() {
-    if (D3DDevice) return;
     D3DPRESENT_PARAMETERS parameters{};
     parameters.BackBufferWidth = 64;
     parameters.BackBufferHeight = 64;
     parameters.Windowed = TRUE;
     parameters.EnableAutoDepthStencil = TRUE;
     parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-    D3DDevice = new IDirect3DDevice9(nullptr, parameters, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                     std::make_unique<NullRenderBackend>());
-    owned_ = true;
+    Device = new IDirect3DDevice9(nullptr, parameters, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                  std::make_unique<NullRenderBackend>());
   }
-  ~TBatchDevice() {
-    if (!owned_) return;
-    D3DDevice->Release();
-    D3DDevice = nullptr;
-  }
+  ~TBatchDevice() { Device->Release(); }
   TBatchDevice(const TBatchDevice&) = delete;
   TBatchDevice& operator=(const TBatchDevice&) = delete;
 
- private:
-  bool owned_ = false;
+  IDirect3DDevice9* Device = nullptr;
 };
 
 // Content texts are Windows-1252; JSON and the terminal want UTF-8.
@@ -149,27 +142,16 @@ struct TTextureReport {
   std::vector<std::string> Missing;
 };
 
-// Each object is checked with texture managers of its own, so that what they hold
-// afterwards is exactly what loading this object looked up, under the names the loaders
-// asked for (folder included) and found or not by the managers' own test.
-class TObjectTextureManagers {
- public:
-  TObjectTextureManagers()
-      : previous_(std::move(TextureManager)), previousBump_(std::move(BumpTextureManager)) {
-    TextureManager = std::make_unique<TTextureMan>();
-    BumpTextureManager = std::make_unique<TTextureMan>();
-  }
-  ~TObjectTextureManagers() {
-    TextureManager = std::move(previous_);
-    BumpTextureManager = std::move(previousBump_);
-  }
-  TObjectTextureManagers(const TObjectTextureManagers&) = delete;
-  TObjectTextureManagers& operator=(const TObjectTextureManagers&) = delete;
-
- private:
-  std::unique_ptr<TTextureMan> previous_;
-  std::unique_ptr<TTextureMan> previousBump_;
-};
+// Each object is checked in a render context of its own on the batch device, with texture
+// managers of its own, so that what they hold afterwards is exactly what loading this
+// object looked up, under the names the loaders asked for (folder included) and found or
+// not by the managers' own test.
+std::unique_ptr<TRenderContext> ObjectRenderContext(IDirect3DDevice9* device) {
+  auto context = std::make_unique<TRenderContext>(device);
+  context->TextureManager = std::make_unique<TTextureMan>(*context);
+  context->BumpTextureManager = std::make_unique<TTextureMan>(*context);
+  return context;
+}
 
 // Seasonal and night variants and surface maps are side files the manager registers when
 // they exist; nothing asked for them, so they are not listed.
@@ -204,13 +186,14 @@ void AddLookedUpTextures(const TTextureMan& manager, const std::set<int32_t>& si
 
 // Every texture loading the object looked up: the meshes' own, the material keywords'
 // maps, those of texture changes, the light cone and the smoke sprite.
-TTextureReport LookedUpTextures(const std::string& mainFolder) {
+TTextureReport LookedUpTextures(const TRenderContext& context, const std::string& mainFolder) {
+  const TTextureMan& textures = *context.TextureManager;
   TTextureReport report;
   std::set<std::string> seen;
-  AddLookedUpTextures(*TextureManager, SideFileItems(*TextureManager), mainFolder, seen, report);
+  AddLookedUpTextures(textures, SideFileItems(textures), mainFolder, seen, report);
   // The bump maps' own variants live in the main manager, so nothing of the bump manager
   // is a side file.
-  AddLookedUpTextures(*BumpTextureManager, {}, mainFolder, seen, report);
+  AddLookedUpTextures(*context.BumpTextureManager, {}, mainFolder, seen, report);
   return report;
 }
 
@@ -224,6 +207,8 @@ int LoadedMeshCount(const TComplObj& model) {
 struct TObjectCheck {
   std::string File;
   bool Loaded = false;
+  // Where the object was loaded; it outlives the object.
+  std::unique_ptr<TRenderContext> Render;
   std::unique_ptr<TComplMapObj> Object;
   std::vector<TBatchLogLine> Log;
   TTextureReport Textures;
@@ -245,15 +230,16 @@ struct TObjectCheck {
 };
 
 // file: a content path.
-TObjectCheck CheckObject(const std::string& file, const std::string& mainFolder, TLogCapture& capture) {
+TObjectCheck CheckObject(IDirect3DDevice9* device, const std::string& file, const std::string& mainFolder,
+                         TLogCapture& capture) {
   TObjectCheck check;
   check.File = file;
-  TObjectTextureManagers textureManagers;
+  check.Render = ObjectRenderContext(device);
   check.Object = std::make_unique<TComplMapObj>();
   capture.Start();
-  check.Loaded = LoadObjectCatchingErrors(*check.Object, check.File);
+  check.Loaded = LoadObjectCatchingErrors(*check.Object, *check.Render, check.File);
   check.Log = capture.Lines();
-  check.Textures = LookedUpTextures(mainFolder);
+  check.Textures = LookedUpTextures(*check.Render, mainFolder);
   if (check.Loaded) {
     check.Warnings = ObjectWarnings(*check.Object);
     check.SignalPlan = AnalyseSignalPlan(check.Object->CrossingPaths, check.Object->TrafficLights);
@@ -473,8 +459,8 @@ void SayInstalledHelpers(const std::string& mainFolder, const std::string& insta
   if (!note.empty()) out << "note: " << Utf8(note) << "\n";
 }
 
-int RunCheck(const TEditorOptions& options, const std::string& mainFolder, std::ostream& out,
-             std::ostream& err) {
+int RunCheck(const TEditorOptions& options, const std::string& mainFolder, IDirect3DDevice9* device,
+             std::ostream& out, std::ostream& err) {
   // Names on the command line mean the folder the command was started in.
   std::vector<std::string> files;
   for (const std::string& argument : options.ObjectFiles)
@@ -484,7 +470,7 @@ int RunCheck(const TEditorOptions& options, const std::string& mainFolder, std::
   bool allLoaded = true;
   bool anyWarned = false;
   for (const std::string& file : files) {
-    const TObjectCheck check = CheckObject(file, mainFolder, capture);
+    const TObjectCheck check = CheckObject(device, file, mainFolder, capture);
     allLoaded = allLoaded && check.Loaded;
     anyWarned = anyWarned || check.Warned();
     if (options.Json) {
@@ -501,11 +487,11 @@ void PrintLog(const std::vector<TBatchLogLine>& lines, std::ostream& err) {
   for (const TBatchLogLine& line : lines) err << line.Level << ": " << ShownLogText(line.Text) << "\n";
 }
 
-int RunResave(const TEditorOptions& options, const std::string& mainFolder, std::ostream& out,
-              std::ostream& err, const TClock& clock) {
+int RunResave(const TEditorOptions& options, const std::string& mainFolder, IDirect3DDevice9* device,
+              std::ostream& out, std::ostream& err, const TClock& clock) {
   TLogCapture capture;
-  const TObjectCheck check =
-      CheckObject(AbsoluteContentPathOf(SystemPath(options.ObjectFiles.front())), mainFolder, capture);
+  const TObjectCheck check = CheckObject(
+      device, AbsoluteContentPathOf(SystemPath(options.ObjectFiles.front())), mainFolder, capture);
   PrintLog(check.Log, err);
   const std::string refusal = PartialObjectSaveRefusal(check.Loaded, check.File);
   if (!refusal.empty()) {
@@ -549,8 +535,8 @@ int RunObjectBatch(const TEditorOptions& options, const std::string& mainFolder,
     } else {
       TBatchDevice device;
       if (options.Check) SayInstalledHelpers(mainFolder, installedFolder, options.Json ? err : out);
-      status = options.Check ? RunCheck(options, mainFolder, out, err)
-                             : RunResave(options, mainFolder, out, err, clock);
+      status = options.Check ? RunCheck(options, mainFolder, device.Device, out, err)
+                             : RunResave(options, mainFolder, device.Device, out, err, clock);
     }
   } catch (const std::exception& error) {
     err << "ZarvObjEdit: " << Utf8(error.what()) << "\n";
