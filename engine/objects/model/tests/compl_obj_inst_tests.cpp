@@ -377,6 +377,35 @@ TEST_F(InstanceTest, VisibilityUsesRangeApparentSizeAndFrustum) {
   }
 }
 
+TEST_F(InstanceTest, EachInstanceMeasuresFromTheViewOfItsOwnContext) {
+  ASSERT_TRUE(LoadInstance(LodModel, {}));
+  // A second context with its own view: the eye far away, a short range, long frames.
+  TRenderContext other;
+  other.CameraPosition = Vector3f{0, 0, -1000};
+  other.ViewRange = 50;
+  other.ModelFrameNumber = 7;
+  std::vector<float> values;
+  TVarList slots;
+  std::unique_ptr<TComplObjInst> elsewhere = MakeBoundInstance(other, model_.get(), 0, 0, values, slots);
+  context_.ViewRange = 2000;
+  for (TComplObjInst* instance : {instance_.get(), elsewhere.get()}) {
+    instance->Update(IdentityMatrix, 1);
+    instance->CheckVisibility();
+  }
+  EXPECT_TRUE(instance_->Visible);
+  EXPECT_FLOAT_EQ(instance_->Distance, 0);
+  EXPECT_FALSE(elsewhere->Visible);
+  EXPECT_FLOAT_EQ(elsewhere->Distance, 1000);
+  // The low-detail switch a render leaves is the drawing context's own (no range: in view).
+  other.ViewRange = 0;
+  elsewhere->CheckVisibility();
+  ASSERT_TRUE(elsewhere->Visible);
+  other.GlobalLowTextureDetail = true;
+  elsewhere->Render(false);
+  EXPECT_TRUE(other.LowTextureDetailActive);
+  EXPECT_FALSE(context_.LowTextureDetailActive);
+}
+
 TEST_F(InstanceTest, RenderDrawsTheStageOfTheApparentSizeAndTheViewMask) {
   ASSERT_TRUE(LoadInstance(LodModel, {}));
   TCamera camera;
