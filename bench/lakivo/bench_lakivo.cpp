@@ -69,9 +69,10 @@ void BM_PlainCopyOfTheSameBytes(benchmark::State& state) {
 
 IDirect3DDevice9* Device() {
   static IDirect3D9* direct3D = nullptr;
+  static IDirect3DDevice9* device = nullptr;
   static D3DPRESENT_PARAMETERS parameters{};
-  if (!D3DDevice) InitDirect3D(nullptr, 0, 0, direct3D, D3DDevice, parameters);
-  return D3DDevice;
+  if (!device) InitDirect3D(nullptr, 0, 0, direct3D, device, parameters);
+  return device;
 }
 
 // Six 4096 x 4096 BMP files and a configuration, written once per run.

@@ -52,12 +52,12 @@ class DemoScene {
     ok_ = ConvertDemoFile(std::string(DemoBase) + "model\\shelter.x", options) && ok_;
     ok_ = ReadTextLines(std::string(DemoBase) + "script\\shelter_varlist.txt", varNames_) && ok_;
     CreateDevice();
-    TextureManager = std::make_unique<TTextureMan>();
-    BumpTextureManager = std::make_unique<TTextureMan>();
-    MaterialManager = std::make_unique<TMaterialMan>();
-    TextureLoadAllowance = 255;
-    ok_ = model_.LoadModel(std::string(DemoBase) + "model\\shelter.cfg", DemoBase, varNames_, stringVarNames_,
-                           false) &&
+    context_.TextureManager = std::make_unique<TTextureMan>(context_);
+    context_.BumpTextureManager = std::make_unique<TTextureMan>(context_);
+    context_.MaterialManager = std::make_unique<TMaterialMan>(context_);
+    context_.TextureLoadAllowance = 255;
+    ok_ = model_.LoadModel(context_, std::string(DemoBase) + "model\\shelter.cfg", DemoBase, varNames_,
+                           stringVarNames_, false) &&
           ok_;
     values_.assign(static_cast<size_t>(InstanceCount) * varNames_.size(), 0.0f);
     for (int i = 0; i < InstanceCount; ++i) {
@@ -66,7 +66,7 @@ class DemoScene {
     }
     for (int i = 0; i < InstanceCount; ++i) {
       auto& instance = instances_.emplace_back(std::make_unique<TComplObjInst>());
-      instance->Create(&model_);
+      instance->Create(context_, &model_);
       instance->VarSlots = &slots_[static_cast<size_t>(i)];
       instance->Prepare();
       instance->StringValues.resize(stringVarNames_.size());
@@ -74,31 +74,31 @@ class DemoScene {
                             static_cast<float>(i / 10) * 6 - 27);
     }
     camera_.Setup(nullptr, nullptr, {0, 0, 0}, 0, -40, 90, 45);
-    ViewRange = 2000;
+    context_.ViewRange = 2000;
   }
   ~DemoScene() {
     instances_.clear();
     // The device lets go of the textures before their manager releases them.
-    if (D3DDevice) {
-      for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
+    if (context_.D3DDevice) {
+      for (DWORD stage = 0; stage < 8; ++stage) context_.D3DDevice->SetTexture(stage, nullptr);
     }
-    MaterialManager.reset();
-    TextureManager.reset();
-    BumpTextureManager.reset();
-    if (D3DDevice) D3DDevice->Release();
-    D3DDevice = nullptr;
+    context_.MaterialManager.reset();
+    context_.TextureManager.reset();
+    context_.BumpTextureManager.reset();
+    if (context_.D3DDevice) context_.D3DDevice->Release();
+    context_.D3DDevice = nullptr;
     window_.reset();
     if (direct3D_) direct3D_->Release();
     stdfs::current_path(previous_);
     stdfs::remove_all(root_);
   }
 
-  bool Ok() const { return ok_ && D3DDevice; }
+  bool Ok() const { return ok_ && context_.D3DDevice; }
   bool Offscreen() const { return window_ != nullptr; }
 
   void Frame(int frame, bool draw = true) {
-    ModelFrameTimeMs = 1000.0f / 60;
-    ModelFrameNumber = frame;
+    context_.ModelFrameTimeMs = 1000.0f / 60;
+    context_.ModelFrameNumber = frame;
     for (int i = 0; i < InstanceCount; ++i) {
       const size_t first = static_cast<size_t>(i) * varNames_.size();
       for (size_t v = 0; v < varNames_.size(); ++v) {
@@ -111,11 +111,11 @@ class DemoScene {
       for (size_t i = 0; i < instances_.size(); ++i) instances_[i]->Update(worlds_[i], 1);
       return;
     }
-    D3DDevice->BeginScene();
-    D3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF808080, 1.0f, 0);
-    MaterialManager->ResetRenderStates();
-    MaterialManager->SetAmbientLight(D3DCOLORVALUE{0.5f, 0.5f, 0.5f, 1});
-    camera_.Update(1.0f, 0.1f, 1000.0f);
+    context_.D3DDevice->BeginScene();
+    context_.D3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF808080, 1.0f, 0);
+    context_.MaterialManager->ResetRenderStates();
+    context_.MaterialManager->SetAmbientLight(D3DCOLORVALUE{0.5f, 0.5f, 0.5f, 1});
+    camera_.Update(context_, 1.0f, 0.1f, 1000.0f);
     BuildViewFrustum(camera_.View, camera_.Projection);
     for (size_t i = 0; i < instances_.size(); ++i) {
       TComplObjInst& instance = *instances_[i];
@@ -124,8 +124,8 @@ class DemoScene {
       instance.CheckVisibility();
       instance.Render(false);
     }
-    D3DDevice->EndScene();
-    D3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    context_.D3DDevice->EndScene();
+    context_.D3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
   }
 
  private:
@@ -134,11 +134,12 @@ class DemoScene {
       std::string error;
       window_ = OffscreenGlWindow::Create(PictureSize, PictureSize, &error);
       D3DPRESENT_PARAMETERS parameters;
-      if (window_ && InitDirect3D(window_.get(), PictureSize, PictureSize, direct3D_, D3DDevice, parameters))
+      if (window_ &&
+          InitDirect3D(window_.get(), PictureSize, PictureSize, direct3D_, context_.D3DDevice, parameters))
         return;
       window_.reset();
     }
-    D3DDevice = CreateDeviceWithoutWindow(PictureSize, PictureSize);
+    context_.D3DDevice = CreateDeviceWithoutWindow(PictureSize, PictureSize);
   }
 
   stdfs::path root_, previous_;
@@ -146,6 +147,8 @@ class DemoScene {
   std::unique_ptr<OffscreenGlWindow> window_;
   IDirect3D9* direct3D_ = nullptr;
   TArrayOfString varNames_, stringVarNames_;
+  // Declared before the model and the instances, which draw in it.
+  TRenderContext context_;
   TContentContext content_;  // before the model, which refers to it
   TComplObj model_{content_};
   std::vector<float> values_;

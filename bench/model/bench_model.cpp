@@ -96,16 +96,18 @@ class BenchFolder {
       WriteFileBytes(base + "model\\m" + std::to_string(i) + ".z3d", MeshBytes(i));
     WriteFileBytes(base + "model.cfg", ModelText());
     WriteFileBytes(base + "changes.txt", ChangesText());
-    D3DDevice = CreateDeviceWithoutWindow(16, 16);
+    Context.D3DDevice = CreateDeviceWithoutWindow(16, 16);
   }
   ~BenchFolder() {
-    TextureManager.reset();
-    BumpTextureManager.reset();
-    if (D3DDevice) D3DDevice->Release();
-    D3DDevice = nullptr;
+    Context.TextureManager.reset();
+    Context.BumpTextureManager.reset();
+    if (Context.D3DDevice) Context.D3DDevice->Release();
+    Context.D3DDevice = nullptr;
     stdfs::current_path(previous_);
     stdfs::remove_all(root_);
   }
+
+  TRenderContext Context;
 
  private:
   stdfs::path root_;
@@ -113,20 +115,22 @@ class BenchFolder {
 };
 
 // One folder (and device) for every benchmark of the run.
-void EnsureBenchFolder() {
+TRenderContext& EnsureBenchFolder() {
   static BenchFolder folder;
+  return folder.Context;
 }
 
 void BM_LoadModel200Meshes(benchmark::State& state) {
-  EnsureBenchFolder();
+  TRenderContext& context = EnsureBenchFolder();
   const TArrayOfString vars{"Colour", "Light", "Door"};
   const TArrayOfString stringVars;
   for (auto _ : state) {
-    TextureManager = std::make_unique<TTextureMan>();
-    BumpTextureManager = std::make_unique<TTextureMan>();
+    context.TextureManager = std::make_unique<TTextureMan>(context);
+    context.BumpTextureManager = std::make_unique<TTextureMan>(context);
     TContentContext content;
     TComplObj model(content);
-    const bool loaded = model.LoadModel(std::string(Base) + "model.cfg", Base, vars, stringVars, false);
+    const bool loaded =
+        model.LoadModel(context, std::string(Base) + "model.cfg", Base, vars, stringVars, false);
     if (!loaded || model.Meshes.size() != MeshCount) state.SkipWithError("the model did not load");
     benchmark::DoNotOptimize(model.Radius);
   }
@@ -138,21 +142,23 @@ BENCHMARK(BM_LoadModel200Meshes)->Unit(benchmark::kMillisecond);
 
 // The same model text from memory with no mesh files: the keyword loop alone.
 void BM_ModelKeywordLoop(benchmark::State& state) {
-  EnsureBenchFolder();
+  TRenderContext& context = EnsureBenchFolder();
   const TArrayOfString vars{"Colour", "Light", "Door"};
   const TArrayOfString stringVars;
   std::string text;
   ReadFileBytes(std::string(Base) + "model.cfg", text);
-  TextureManager = std::make_unique<TTextureMan>();
-  BumpTextureManager = std::make_unique<TTextureMan>();
+  context.TextureManager = std::make_unique<TTextureMan>(context);
+  context.BumpTextureManager = std::make_unique<TTextureMan>(context);
   class NoMeshes : public TModelFileSource {
    public:
-    bool LoadMesh(TAnimSubMesh&, std::string_view, std::string_view) const override { return false; }
+    bool LoadMesh(TRenderContext&, TAnimSubMesh&, std::string_view, std::string_view) const override {
+      return false;
+    }
   } noMeshes;
   for (auto _ : state) {
     TContentContext content;
     TComplObj model(content);
-    model.LoadModelFromText(text, "model.cfg", Base, vars, stringVars, false, noMeshes);
+    model.LoadModelFromText(context, text, "model.cfg", Base, vars, stringVars, false, noMeshes);
     benchmark::DoNotOptimize(model.Radius);
   }
   state.counters["models/s"] =

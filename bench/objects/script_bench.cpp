@@ -31,11 +31,13 @@ struct ScriptFixture {
   float values[7] = {3, 0, 50, 0, 0, 0.75f, 0};
   TVarList slots;
   TXPC_createReturn program;
-  TXPC_RunContext context;
+  TScriptEnvironment environment;
+  TXPC_RunContext context{environment};
 
   explicit ScriptFixture(int groups) {
     for (float& value : values) slots.push_back(&value);
-    program = CompileScriptTexts({{"bench.osc", FrameScript(groups)}}, kVarNames, {}, {}, {}, nullptr);
+    program =
+        CompileScriptTexts(environment, {{"bench.osc", FrameScript(groups)}}, kVarNames, {}, {}, {}, nullptr);
     context.ObjectVars = &slots;
   }
 };
@@ -56,8 +58,10 @@ BENCHMARK(BM_RunFrameScript);
 
 void BM_CompileFrameScript(benchmark::State& state) {
   const std::string text = FrameScript(7);
+  TScriptEnvironment environment;
   for (auto _ : state) {
-    TXPC_createReturn program = CompileScriptTexts({{"bench.osc", text}}, kVarNames, {}, {}, {}, nullptr);
+    TXPC_createReturn program =
+        CompileScriptTexts(environment, {{"bench.osc", text}}, kVarNames, {}, {}, {}, nullptr);
     benchmark::DoNotOptimize(program.Frame);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));

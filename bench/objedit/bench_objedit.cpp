@@ -178,15 +178,17 @@ class BenchDevice {
       return false;
     }
     D3DPRESENT_PARAMETERS parameters;
-    if (!InitDirect3D(window_.get(), Width, Height, direct3D_, D3DDevice, parameters)) {
+    if (!InitDirect3D(window_.get(), Width, Height, direct3D_, Context.D3DDevice, parameters)) {
       state.SkipWithError("no device on the offscreen window");
       return false;
     }
-    PrepareEditorDevice();
+    PrepareEditorDevice(Context);
     return true;
   }
-  ~BenchDevice() { ReleaseEditorDevice(direct3D_); }
+  ~BenchDevice() { ReleaseEditorDevice(Context, direct3D_); }
   OffscreenGlWindow& Window() { return *window_; }
+
+  TRenderContext Context;
 
  private:
   std::unique_ptr<OffscreenGlWindow> window_;
@@ -207,7 +209,7 @@ struct TEditorScene {
   bool Open(benchmark::State& state, const BenchFolder& folder, const std::string& object) {
     if (!Device.Create(state)) return false;
     SetCurrentDir(folder.MainFolder());
-    Assets = LoadEditorAssets(folder.MainFolder());
+    Assets = LoadEditorAssets(Device.Context, folder.MainFolder());
     Document = std::make_unique<TEditorDocument>(folder.MainFolder());
     Document->Load(folder.Object(object), Assets->TemplateList);
     View.Camera.Camera().Pitch = -45.0f;

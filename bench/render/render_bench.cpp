@@ -12,6 +12,7 @@
 #include "engine/render/change_objects.h"
 #include "engine/render/d3d_init.h"
 #include "engine/render/material_manager.h"
+#include "engine/render/render_context.h"
 #include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
 
@@ -83,19 +84,22 @@ class ContentFolder {
   stdfs::path previous_, root_;
 };
 
-void EnsureDevice() {
-  if (D3DDevice) return;
-  D3DDevice = CreateDeviceWithoutWindow(64, 64);
+// One device for every benchmark of the run, in a context of each benchmark's own.
+IDirect3DDevice9* BenchDevice() {
+  static IDirect3DDevice9* device = CreateDeviceWithoutWindow(64, 64);
+  return device;
 }
 
 void BM_RegisterTextures(benchmark::State& state) {
   ContentFolder folder;
+  TRenderContext context;  // registration creates no texture: no device needed
   for (auto _ : state) {
-    TextureManager = std::make_unique<TTextureMan>();
+    context.TextureManager = std::make_unique<TTextureMan>(context);
     for (int i = 0; i < TextureCount; ++i) {
-      benchmark::DoNotOptimize(TextureManager->GetTexture(ContentFolder::Name(i), true, false, false, false));
+      benchmark::DoNotOptimize(
+          context.TextureManager->GetTexture(ContentFolder::Name(i), true, false, false, false));
     }
-    TextureManager.reset();
+    context.TextureManager.reset();
   }
   state.SetItemsProcessed(state.iterations() * TextureCount);
 }
@@ -103,17 +107,18 @@ BENCHMARK(BM_RegisterTextures)->Unit(benchmark::kMillisecond);
 
 void BM_RegisterAndFirstDrawTextures(benchmark::State& state) {
   ContentFolder folder;
-  EnsureDevice();
-  TextureLoadAllowance = 10;
+  TRenderContext context(BenchDevice());
+  context.TextureLoadAllowance = 10;
   for (auto _ : state) {
-    TextureManager = std::make_unique<TTextureMan>();
+    context.TextureManager = std::make_unique<TTextureMan>(context);
     for (int i = 0; i < TextureCount; ++i) {
-      const int32_t index = TextureManager->GetTexture(ContentFolder::Name(i), true, false, false, false);
+      const int32_t index =
+          context.TextureManager->GetTexture(ContentFolder::Name(i), true, false, false, false);
       IDirect3DTexture9* texture = nullptr;
-      TextureManager->GetD3DTexture(index, texture);
+      context.TextureManager->GetD3DTexture(index, texture);
       benchmark::DoNotOptimize(texture);
     }
-    TextureManager.reset();
+    context.TextureManager.reset();
   }
   state.SetItemsProcessed(state.iterations() * TextureCount);
 }
@@ -123,15 +128,15 @@ BENCHMARK(BM_RegisterAndFirstDrawTextures)->Unit(benchmark::kMillisecond);
 // stages, scrolling, and one with free textures and a texture change.
 void BM_ApplyMaterial(benchmark::State& state) {
   ContentFolder folder;
-  EnsureDevice();
-  TextureLoadAllowance = 10;
-  TextureManager = std::make_unique<TTextureMan>();
-  MaterialManager = std::make_unique<TMaterialMan>();
+  TRenderContext context(BenchDevice());
+  context.TextureLoadAllowance = 10;
+  context.TextureManager = std::make_unique<TTextureMan>(context);
+  context.MaterialManager = std::make_unique<TMaterialMan>(context);
   std::vector<int32_t> textures;
   for (int i = 0; i < 8; ++i)
-    textures.push_back(TextureManager->GetTexture(ContentFolder::Name(i), true, false, true, false));
+    textures.push_back(context.TextureManager->GetTexture(ContentFolder::Name(i), true, false, true, false));
 
-  std::vector<TMaterialProp> materials(5, DefaultMaterial);
+  std::vector<TMaterialProp> materials(5, context.DefaultMaterial);
   materials[0].TextureIndex = textures[0];
   materials[1].TextureIndex = textures[1];
   materials[1].AlphaMode = 1;
@@ -159,21 +164,22 @@ void BM_ApplyMaterial(benchmark::State& state) {
   master.TextureName = ExtractFileName(ContentFolder::Name(0));
   std::vector<TChangeTex> changes{TChangeTex(&master, &variables)};
   changes[0].CurrentTexture = textures[7];
-  DrawVariables = &variables;
-  DrawFreeTextures = &freeTextures;
-  DrawFreeTextureValues = &freeValues;
+  context.DrawVariables = &variables;
+  context.DrawFreeTextures = &freeTextures;
+  context.DrawFreeTextureValues = &freeValues;
 
   for (auto _ : state) {
-    for (const TMaterialProp& material : materials) MaterialManager->ApplyMaterial(material, &changes);
+    for (const TMaterialProp& material : materials)
+      context.MaterialManager->ApplyMaterial(material, &changes);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(materials.size()));
 
-  DrawVariables = nullptr;
-  DrawFreeTextures = nullptr;
-  DrawFreeTextureValues = nullptr;
-  for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
-  MaterialManager.reset();
-  TextureManager.reset();
+  context.DrawVariables = nullptr;
+  context.DrawFreeTextures = nullptr;
+  context.DrawFreeTextureValues = nullptr;
+  for (DWORD stage = 0; stage < 8; ++stage) context.D3DDevice->SetTexture(stage, nullptr);
+  context.MaterialManager.reset();
+  context.TextureManager.reset();
 }
 BENCHMARK(BM_ApplyMaterial);
 

@@ -45,20 +45,23 @@ TCoordSystem CurveWithCrest() {
   return shape;
 }
 
-void StartDevice() {
+// One device for every benchmark of the run.
+IDirect3DDevice9* BenchDevice() {
   static IDirect3D9* direct3D = nullptr;
+  static IDirect3DDevice9* device = nullptr;
   static D3DPRESENT_PARAMETERS parameters;
-  if (!D3DDevice) InitDirect3D(nullptr, 64, 64, direct3D, D3DDevice, parameters);
+  if (!device) InitDirect3D(nullptr, 64, 64, direct3D, device, parameters);
+  return device;
 }
 
 void BM_GenerateSegment(benchmark::State& state) {
-  StartDevice();
-  TSplineObject spline("street.sli", TenProfileStreet());
+  TRenderContext context(BenchDevice());
+  TSplineObject spline(&context, "street.sli", TenProfileStreet());
   TSplineSegment segment;
   segment.Spline = &spline;
   segment.Length = 100;
   for (auto _ : state) {
-    segment.Generate(std::make_unique<TCoordSystem>(CurveWithCrest()), false, 0, 0, 1, 1, 1, 1);
+    segment.Generate(context, std::make_unique<TCoordSystem>(CurveWithCrest()), false, 0, 0, 1, 1, 1, 1);
     benchmark::DoNotOptimize(segment.Ready);
   }
   if (!segment.Ready) state.SkipWithError("no mesh was generated");
@@ -70,7 +73,7 @@ BENCHMARK(BM_GenerateSegment);
 
 // The sweep alone, without the mesh and its normals.
 void BM_BuildTemplate(benchmark::State& state) {
-  TSplineObject spline("street.sli", TenProfileStreet());
+  TSplineObject spline(nullptr, "street.sli", TenProfileStreet());
   const int32_t steps = SegmentStepCount(CurveWithCrest(), 100);
   for (auto _ : state) {
     spline.BuildTemplate(steps, false, false, 100, 0, 0, 0, 1, 1, 1, 1);

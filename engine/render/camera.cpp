@@ -1,13 +1,8 @@
 #include "engine/render/camera.h"
 
-#include "engine/render/d3d_init.h"
+#include "engine/render/render_context.h"
 
 namespace zarv::engine {
-
-Vector3f CameraPosition;
-TCamera* ActiveCamera = nullptr;
-float ViewRange = 0;
-float MinApparentSize = 0;
 
 namespace {
 
@@ -89,16 +84,17 @@ TCamera::ViewPoints TCamera::ComputeViewPoints() const {
   return p;
 }
 
-void TCamera::Update(float aspect, float nearPlane, float farPlane) {
+void TCamera::Update(TRenderContext& context, float aspect, float nearPlane, float farPlane) {
+  IDirect3DDevice9* device = context.D3DDevice;
   const ViewPoints p = ComputeViewPoints();
   D3DXMatrixLookAtLH(&View, &p.Eye, &p.LookAt, &p.Up);
-  if (D3DDevice) D3DDevice->SetTransform(D3DTS_VIEW, &View);
+  if (device) device->SetTransform(D3DTS_VIEW, &View);
 
   Aspect = aspect;
   NearPlane = nearPlane;
   FarPlane = farPlane;
   D3DXMatrixPerspectiveFovLH(&Projection, DegToRad(FieldOfView), aspect, nearPlane, farPlane);
-  if (D3DDevice) D3DDevice->SetTransform(D3DTS_PROJECTION, &Projection);
+  if (device) device->SetTransform(D3DTS_PROJECTION, &Projection);
 }
 
 }  // namespace zarv::engine

@@ -1,6 +1,6 @@
 // The orbit camera: looks at a target from a distance, turned by a yaw and a pitch in
 // degrees, optionally inside a parent frame; each frame it sets the device's view and
-// projection. Beside it, the process-wide view state that visibility tests and sounds read.
+// projection.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include "engine/foundation/geometry.h"
 
 namespace zarv::engine {
+
+class TRenderContext;
 
 // A camera a scenery object places at a reflecting surface (one per record of the object).
 struct TCameraReflexion {
@@ -61,9 +63,9 @@ class TCamera {
                        const TCameraReflexion& record);
   // Back to the values given at setup; the distance stays.
   void ResetView();
-  // Computes View and Projection and sets them on the device. Throws ECameraError on a
-  // camera that was never set up.
-  virtual void Update(float aspect, float nearPlane, float farPlane);
+  // Computes View and Projection and sets them on the context's device. Throws
+  // ECameraError on a camera that was never set up.
+  virtual void Update(TRenderContext& context, float aspect, float nearPlane, float farPlane);
 
   // The eye, look point and up vector that Update hands to the look-at construction.
   struct ViewPoints {
@@ -74,14 +76,5 @@ class TCamera {
   };
   ViewPoints ComputeViewPoints() const;
 };
-
-// The eye position that distance-based visibility tests and sound volumes measure from.
-extern Vector3f CameraPosition;
-// The camera whose field of view the model visibility test uses; none in these programs.
-extern TCamera* ActiveCamera;
-// Visibility range in metres.
-extern float ViewRange;
-// Smallest apparent size of a drawn model.
-extern float MinApparentSize;
 
 }  // namespace zarv::engine

@@ -2,8 +2,6 @@
 
 namespace zarv::engine {
 
-IDirect3DDevice9* D3DDevice = nullptr;
-
 namespace {
 
 void FillPresentParameters(IDirect3D9& direct3D, int width, int height, D3DPRESENT_PARAMETERS& parameters) {

@@ -1,14 +1,10 @@
-// The process-wide Direct3D device and the one operation that creates it.
+// The one operation that creates a Direct3D device.
 #pragma once
 
 #include "engine/foundation/namespaces.h"
 #include "platform/gfx/device/d3d9_device.h"
 
 namespace zarv::engine {
-
-// Empty until InitDirect3D succeeds; then the device lives until the process ends. The
-// engine's render code works through it.
-extern IDirect3DDevice9* D3DDevice;
 
 // Creates a windowed device on window with a width x height back buffer in the
 // desktop's format, 24-bit depth with 8-bit stencil, discarding swap and immediate

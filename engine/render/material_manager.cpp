@@ -5,20 +5,10 @@
 
 #include "engine/foundation/namespaces.h"
 #include "engine/render/change_objects.h"
-#include "engine/render/d3d_init.h"
-#include "engine/render/texture_manager.h"
+#include "engine/render/render_context.h"
 #include "platform/fs/content_path.h"
 
 namespace zarv::engine {
-
-std::unique_ptr<TMaterialMan> MaterialManager;
-TMaterialProp DefaultMaterial;
-
-const TVarList* DrawVariables = nullptr;
-const std::vector<ComPtr<IDirect3DTexture9>>* DrawTextTextures = nullptr;
-const std::vector<TFreeTex>* DrawFreeTextures = nullptr;
-const std::vector<int32_t>* DrawFreeTextureValues = nullptr;
-const TMaterialProp* MaterialOverride = nullptr;
 
 namespace {
 
@@ -50,21 +40,23 @@ D3DTEXTUREADDRESS AddressModeOf(uint8_t mode, bool& known) {
 }
 
 // The texture that free textures and texture changes put in place of textureIndex.
-int32_t SubstitutedTexture(const TMaterialProp& material, int32_t textureIndex,
+int32_t SubstitutedTexture(const TRenderContext& context, const TMaterialProp& material, int32_t textureIndex,
                            const std::vector<TChangeTex>* changeTexList) {
   int32_t chosen = textureIndex;
-  if (DrawFreeTextures && DrawFreeTextureValues) {
-    const size_t limit = std::min(DrawFreeTextures->size(), DrawFreeTextureValues->size());
+  const std::vector<TFreeTex>* freeTextures = context.DrawFreeTextures;
+  const std::vector<int32_t>* freeTextureValues = context.DrawFreeTextureValues;
+  if (freeTextures && freeTextureValues) {
+    const size_t limit = std::min(freeTextures->size(), freeTextureValues->size());
     for (const int32_t k : material.FreeTexIndices) {
       if (k < 0 || static_cast<size_t>(k) >= limit) continue;
-      if ((*DrawFreeTextures)[static_cast<size_t>(k)].Texture != textureIndex) continue;
-      const int32_t replacement = (*DrawFreeTextureValues)[static_cast<size_t>(k)];
+      if ((*freeTextures)[static_cast<size_t>(k)].Texture != textureIndex) continue;
+      const int32_t replacement = (*freeTextureValues)[static_cast<size_t>(k)];
       if (replacement >= 0) chosen = replacement;
       break;
     }
   }
   if (changeTexList && !changeTexList->empty()) {
-    const std::string fileName = ExtractFileName(TextureManager->Item(textureIndex).Name);
+    const std::string fileName = ExtractFileName(context.TextureManager->Item(textureIndex).Name);
     for (const TChangeTex& change : *changeTexList) {
       if (!change.Master || change.Master->TextureName != fileName) continue;
       if (change.CurrentTexture >= 0) chosen = change.CurrentTexture;
@@ -76,9 +68,10 @@ int32_t SubstitutedTexture(const TMaterialProp& material, int32_t textureIndex,
 
 }  // namespace
 
-bool ReadDrawVariable(int32_t index, float& value) {
-  if (!DrawVariables || index < 0 || static_cast<size_t>(index) >= DrawVariables->size()) return false;
-  const float* slot = (*DrawVariables)[static_cast<size_t>(index)];
+bool ReadDrawVariable(const TRenderContext& context, int32_t index, float& value) {
+  const TVarList* variables = context.DrawVariables;
+  if (!variables || index < 0 || static_cast<size_t>(index) >= variables->size()) return false;
+  const float* slot = (*variables)[static_cast<size_t>(index)];
   if (!slot) return false;
   value = *slot;
   return true;
@@ -95,28 +88,29 @@ D3DCOLOR ColorValueToArgb(const D3DCOLORVALUE& colour) {
                        ChannelByte(colour.b));
 }
 
-TMaterialMan::TMaterialMan() {
+TMaterialMan::TMaterialMan(TRenderContext& context) : context_(context) {
   Material.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
   Material.Ambient = D3DCOLORVALUE{1, 1, 1, 1};
   Material.Specular = D3DCOLORVALUE{0, 0, 0, 0};
   Material.Emissive = D3DCOLORVALUE{0, 0, 0, 0};
   Material.Power = 0;
-  DefaultMaterial = TMaterialProp{};
+  context_.DefaultMaterial = TMaterialProp{};
 }
 
 void TMaterialMan::SetStageTexture(const TMaterialProp& material, int32_t textureIndex,
                                    const std::vector<TChangeTex>* changeTexList, DWORD stage) {
-  if (!D3DDevice || !TextureManager || !TextureManager->IsValidIndex(textureIndex)) return;
-  const int32_t chosen = SubstitutedTexture(material, textureIndex, changeTexList);
+  TTextureMan* textures = context_.TextureManager.get();
+  if (!context_.D3DDevice || !textures || !textures->IsValidIndex(textureIndex)) return;
+  const int32_t chosen = SubstitutedTexture(context_, material, textureIndex, changeTexList);
   IDirect3DTexture9* texture = nullptr;
-  TextureManager->GetD3DTexture(chosen, texture);
-  D3DDevice->SetTexture(stage, texture);
+  textures->GetD3DTexture(chosen, texture);
+  context_.D3DDevice->SetTexture(stage, texture);
 }
 
 void TMaterialMan::ApplyMaterial(const TMaterialProp& material,
                                  const std::vector<TChangeTex>* changeTexList) {
-  if (!D3DDevice) return;
-  IDirect3DDevice9& device = *D3DDevice;
+  if (!context_.D3DDevice) return;
+  IDirect3DDevice9& device = *context_.D3DDevice;
   DWORD stage = 0;
 
   device.SetMaterial(&material.Material);
@@ -126,10 +120,11 @@ void TMaterialMan::ApplyMaterial(const TMaterialProp& material,
   device.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
 
   // Base texture: a text texture of the drawing model, else the material's own texture.
-  const bool useTextTexture = DrawTextTextures && material.TextTexture >= 0 &&
-                              static_cast<size_t>(material.TextTexture) < DrawTextTextures->size();
+  const std::vector<ComPtr<IDirect3DTexture9>>* textTextures = context_.DrawTextTextures;
+  const bool useTextTexture = textTextures && material.TextTexture >= 0 &&
+                              static_cast<size_t>(material.TextTexture) < textTextures->size();
   if (useTextTexture) {
-    device.SetTexture(0, (*DrawTextTextures)[static_cast<size_t>(material.TextTexture)].Get());
+    device.SetTexture(0, (*textTextures)[static_cast<size_t>(material.TextTexture)].Get());
   } else {
     SetStageTexture(material, material.TextureIndex, changeTexList, 0);
   }
@@ -140,9 +135,9 @@ void TMaterialMan::ApplyMaterial(const TMaterialProp& material,
   // Alpha of the base stage: scaled by a variable through the texture factor, or as is.
   float alphaFactor = 0;
   const bool alphaScaled = (material.AlphaScaleOn && material.AlphaScaleVar > -1 &&
-                            ReadDrawVariable(material.AlphaScaleVar, alphaFactor)) ||
+                            ReadDrawVariable(context_, material.AlphaScaleVar, alphaFactor)) ||
                            (material.RaindropMapOn && material.RaindropVar > -1 &&
-                            ReadDrawVariable(material.RaindropVar, alphaFactor));
+                            ReadDrawVariable(context_, material.RaindropVar, alphaFactor));
   if (alphaScaled) {
     device.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     device.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
@@ -157,7 +152,7 @@ void TMaterialMan::ApplyMaterial(const TMaterialProp& material,
   // shift sits in the third row.
   float shift = 0;
   if (material.TexCoordTransYOn && material.TexCoordTransYVar > -1 &&
-      ReadDrawVariable(material.TexCoordTransYVar, shift)) {
+      ReadDrawVariable(context_, material.TexCoordTransYVar, shift)) {
     device.SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
     D3DXMATRIX transform = IdentityMatrix;
     transform.m32 = shift;
@@ -227,8 +222,8 @@ void TMaterialMan::ApplyMaterial(const TMaterialProp& material,
 }
 
 void TMaterialMan::ResetRenderStates() {
-  if (!D3DDevice) return;
-  IDirect3DDevice9& device = *D3DDevice;
+  if (!context_.D3DDevice) return;
+  IDirect3DDevice9& device = *context_.D3DDevice;
   device.SetMaterial(&Material);
 
   device.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
@@ -261,8 +256,8 @@ void TMaterialMan::ResetRenderStates() {
 }
 
 void TMaterialMan::SetAmbientLight(const D3DCOLORVALUE& colour) {
-  if (!D3DDevice) return;
-  D3DDevice->SetRenderState(D3DRS_AMBIENT, ColorValueToArgb(colour));
+  if (!context_.D3DDevice) return;
+  context_.D3DDevice->SetRenderState(D3DRS_AMBIENT, ColorValueToArgb(colour));
 }
 
 }  // namespace zarv::engine

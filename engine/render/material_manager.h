@@ -15,6 +15,7 @@
 namespace zarv::engine {
 
 class TChangeTex;
+class TRenderContext;
 
 struct TMaterialProp {
   int32_t TextureIndex = -1;  // base texture in the main texture manager
@@ -65,8 +66,9 @@ struct TFreeTex {
 
 class TMaterialMan {
  public:
-  // Sets up the manager's material and the process-wide default material.
-  TMaterialMan();
+  // Sets up the manager's material and the context's default material. Draws on the
+  // context's device with its texture managers and the inputs its drawing model publishes.
+  explicit TMaterialMan(TRenderContext& context);
 
   // The device state for one subset. changeTexList: the drawing model's texture changes,
   // or none.
@@ -80,27 +82,17 @@ class TMaterialMan {
   void SetAmbientLight(const D3DCOLORVALUE& colour);
 
   D3DMATERIAL9 Material;
+
+ private:
+  TRenderContext& context_;
 };
 
 // The reflection strength of the environment behind the environment-map mask: no
 // simulation environment exists here, so reflections show at full strength.
 constexpr float EnvMapReflectionStrength = 1.0f;
 
-// The program's manager; empty until the program creates it.
-extern std::unique_ptr<TMaterialMan> MaterialManager;
-// What mesh loaders copy for every subset: TextureIndex and TextTexture -1, the rest zero.
-extern TMaterialProp DefaultMaterial;
-
-// Published by a model instance while it draws its meshes, none otherwise (not owned).
-extern const TVarList* DrawVariables;
-extern const std::vector<ComPtr<IDirect3DTexture9>>* DrawTextTextures;
-extern const std::vector<TFreeTex>* DrawFreeTextures;
-extern const std::vector<int32_t>* DrawFreeTextureValues;  // per free texture, -1 none
-// Drawn instead of a subset's own material while set.
-extern const TMaterialProp* MaterialOverride;
-
-// The value of drawing variable `index`; false when there is none to read.
-bool ReadDrawVariable(int32_t index, float& value);
+// The value of the context's drawing variable `index`; false when there is none to read.
+bool ReadDrawVariable(const TRenderContext& context, int32_t index, float& value);
 // round(value x 255) to nearest (halves to even), low 8 bits; 0 for non-finite values.
 uint8_t ScaledAlphaByte(float value);
 // A colour value as the device's 32-bit ARGB (each channel clamped to 0..1, rounded).

@@ -8,8 +8,6 @@
 #include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
 #include "engine/meshformats/z3d_file.h"
-#include "engine/render/d3d_init.h"
-#include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
 #include "platform/gfx/d3dx/d3dx_texture.h"
 
@@ -32,7 +30,7 @@ bool IsXFileName(std::string_view fileName) {
 
 void TD3DTransformObject::SetMatrix() {
   AddBenchEntry("Meshrendern - Matrix setzen/ausrechnen", 7);
-  if (D3DDevice) D3DDevice->SetTransform(D3DTS_WORLD, &World);
+  if (Context && Context->D3DDevice) Context->D3DDevice->SetTransform(D3DTS_WORLD, &World);
 }
 
 bool TD3DTransformObject::OutsideFrustum() const {
@@ -59,7 +57,8 @@ void TD3DMeshObject::Render(bool applyMaterials) {
   SetMatrix();
   for (size_t i = 0; i < Materials.size(); ++i) {
     AddBenchEntry("Meshrendern - Load Material", 7);
-    if (applyMaterials && MaterialManager) MaterialManager->ApplyMaterial(Materials[i], nullptr);
+    if (applyMaterials && Context && Context->MaterialManager)
+      Context->MaterialManager->ApplyMaterial(Materials[i], nullptr);
     AddBenchEntry("Meshrendern - Commit Changes", 7);
     AddBenchEntry("Meshrendern - DrawSubset", 7);
     if (Mesh) {
@@ -115,9 +114,9 @@ void TD3DMeshObject::AssignTexture(std::string_view textureFolder, std::string_v
   } else {
     WriteLog("Did not find texture file \"" + std::string(textureName) + "\"!", LogLevel::Warning);
   }
-  if (!TextureManager) return;
+  if (!Context || !Context->TextureManager) return;
   Materials[static_cast<size_t>(material)].TextureIndex =
-      TextureManager->GetTexture(folder + std::string(textureName), true, false, false, false);
+      Context->TextureManager->GetTexture(folder + std::string(textureName), true, false, false, false);
 }
 
 void ApplyReflectionTargetRule(const std::string& textureName, TMaterialProp& material) {
@@ -137,7 +136,9 @@ void ApplyReflectionTargetRule(const std::string& textureName, TMaterialProp& ma
 // ---------------------------------------------------------------------------------------
 // Mesh file objects
 
-bool TD3DMeshFileObject::Load(std::string_view fileName, std::string_view textureFolder) {
+bool TD3DMeshFileObject::Load(TRenderContext& context, std::string_view fileName,
+                              std::string_view textureFolder) {
+  Context = &context;
   FileName = std::string(fileName);
   const bool built =
       IsXFileName(fileName) ? LoadXFile(fileName, textureFolder) : LoadZ3dMeshFile(fileName, textureFolder);
@@ -146,8 +147,9 @@ bool TD3DMeshFileObject::Load(std::string_view fileName, std::string_view textur
   return true;
 }
 
-bool TD3DMeshFileObject::LoadFromZ3d(const TX2Z3D_Mesh& source, std::string_view fileName,
-                                     std::string_view textureFolder) {
+bool TD3DMeshFileObject::LoadFromZ3d(TRenderContext& context, const TX2Z3D_Mesh& source,
+                                     std::string_view fileName, std::string_view textureFolder) {
+  Context = &context;
   FileName = std::string(fileName);
   Mesh.Reset();
   if (!BuildFromZ3d(source, textureFolder)) return false;
@@ -212,7 +214,7 @@ bool TD3DMeshFileObject::BuildFromZ3d(const TX2Z3D_Mesh& source, std::string_vie
   ID3DXMesh* created = nullptr;
   const HRESULT createResult =
       D3DXCreateMeshFVF(static_cast<DWORD>(source.TriangleCount()), static_cast<DWORD>(source.VertexCount()),
-                        D3DXMESH_MANAGED, MeshVertexFvf, D3DDevice, &created);
+                        D3DXMESH_MANAGED, MeshVertexFvf, Context->D3DDevice, &created);
   LogD3DError(createResult, "Z3D Mesh: Create", LogLevel::Error);
   Mesh = ComPtr<ID3DXMesh>(created);
   if (FAILED(createResult) || !Mesh) {
@@ -255,7 +257,7 @@ bool TD3DMeshFileObject::BuildFromZ3d(const TX2Z3D_Mesh& source, std::string_vie
     Mesh->UnlockAttributeBuffer();
   }
 
-  Materials.assign(source.Materials.size(), DefaultMaterial);
+  Materials.assign(source.Materials.size(), Context->DefaultMaterial);
   TextureNames.assign(source.Materials.size(), std::string());
   for (size_t i = 0; i < source.Materials.size(); ++i) {
     const TX2Z3D_Material& from = source.Materials[i];
@@ -319,9 +321,9 @@ bool TD3DMeshFileObject::LoadXFile(std::string_view fileName, std::string_view t
   ID3DXMesh* loaded = nullptr;
   const std::string path(fileName);
   const HRESULT result =
-      D3DXLoadMeshFromXA(path.c_str(), D3DXMESH_MANAGED, D3DDevice, Adjacency.ReleaseAndGetAddressOf(),
-                         MaterialBuffer.ReleaseAndGetAddressOf(), EffectInstances.ReleaseAndGetAddressOf(),
-                         &materialCount, &loaded);
+      D3DXLoadMeshFromXA(path.c_str(), D3DXMESH_MANAGED, Context->D3DDevice,
+                         Adjacency.ReleaseAndGetAddressOf(), MaterialBuffer.ReleaseAndGetAddressOf(),
+                         EffectInstances.ReleaseAndGetAddressOf(), &materialCount, &loaded);
   Mesh = ComPtr<ID3DXMesh>(loaded);
   if (FAILED(result) || !Mesh) {
     ReleaseMesh();
@@ -333,7 +335,8 @@ bool TD3DMeshFileObject::LoadXFile(std::string_view fileName, std::string_view t
   // coordinate set the file lacks stays zero.
   if (Mesh->GetFVF() != MeshVertexFvf) {
     ID3DXMesh* converted = nullptr;
-    const HRESULT cloned = Mesh->CloneMeshFVF(D3DXMESH_MANAGED, MeshVertexFvf, D3DDevice, &converted);
+    const HRESULT cloned =
+        Mesh->CloneMeshFVF(D3DXMESH_MANAGED, MeshVertexFvf, Context->D3DDevice, &converted);
     LogD3DError(cloned, "X Mesh: Clone", LogLevel::Error);
     if (FAILED(cloned) || !converted) {
       ReleaseMesh();
@@ -345,7 +348,7 @@ bool TD3DMeshFileObject::LoadXFile(std::string_view fileName, std::string_view t
   const auto* xMaterials =
       MaterialBuffer ? static_cast<const D3DXMATERIAL*>(MaterialBuffer->GetBufferPointer()) : nullptr;
   if (!xMaterials) materialCount = 0;
-  Materials.assign(materialCount, DefaultMaterial);
+  Materials.assign(materialCount, Context->DefaultMaterial);
   TextureNames.assign(materialCount, std::string());
   for (DWORD i = 0; i < materialCount; ++i) {
     D3DMATERIAL9 material = xMaterials[i].MatD3D;
@@ -370,10 +373,11 @@ HRESULT TD3DMeshFileObject::DrawSubset(const std::vector<TChangeTex>* changeTexL
   if (setMatrix) SetMatrix();
   AddBenchEntry("Meshrendern - Vorbereitung", 7);
   if (applyMaterial) {
-    const TMaterialProp* material = MaterialOverride;
+    const TMaterialProp* material = Context ? Context->MaterialOverride : nullptr;
     if (!material && subset < Materials.size()) material = &Materials[subset];
     AddBenchEntry("Meshrendern - Load Material", 7);
-    if (material && MaterialManager) MaterialManager->ApplyMaterial(*material, changeTexList);
+    if (material && Context && Context->MaterialManager)
+      Context->MaterialManager->ApplyMaterial(*material, changeTexList);
   }
   AddBenchEntry("Meshrendern - Commit Changes", 7);
   AddBenchEntry("Meshrendern - DrawSubset", 7);

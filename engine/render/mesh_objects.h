@@ -15,6 +15,7 @@
 #include "engine/foundation/namespaces.h"
 #include "engine/render/change_objects.h"
 #include "engine/render/material_manager.h"
+#include "engine/render/render_context.h"
 #include "platform/gfx/d3dx/d3dx_mesh.h"
 
 namespace zarv::engine {
@@ -41,11 +42,14 @@ class TD3DObject {
   virtual void SetMatrix() {}
 
   bool Ready = false;
+  // The context the object was loaded or built for (not owned); it draws there. None:
+  // nothing is created or drawn.
+  TRenderContext* Context = nullptr;
 };
 
 class TD3DTransformObject : public TD3DObject {
  public:
-  // Sets the device's world transform to World.
+  // Sets the world transform of the context's device to World.
   void SetMatrix() override;
   void SetWorld(const Matrix4f& matrix) { World = matrix; }
   // True when the box BoxMin..BoxMax, placed by World, lies outside the view frustum of
@@ -99,11 +103,14 @@ inline constexpr const char* MissingMeshText = "Nilles Mesh!";
 
 class TD3DMeshFileObject : public TD3DMeshObject {
  public:
-  // A .x file (extension compared ignoring case) through D3DX, anything else as z3d.
-  // textureFolder: where the mesh's textures are looked for first (with trailing separator).
-  virtual bool Load(std::string_view fileName, std::string_view textureFolder);
+  // A .x file (extension compared ignoring case) through D3DX, anything else as z3d, on
+  // the context's device with its textures in the context's manager; the object then
+  // draws in that context. textureFolder: where the mesh's textures are looked for first
+  // (with trailing separator).
+  virtual bool Load(TRenderContext& context, std::string_view fileName, std::string_view textureFolder);
   // Builds the mesh from a z3d record that is already in memory.
-  bool LoadFromZ3d(const TX2Z3D_Mesh& source, std::string_view fileName, std::string_view textureFolder);
+  bool LoadFromZ3d(TRenderContext& context, const TX2Z3D_Mesh& source, std::string_view fileName,
+                   std::string_view textureFolder);
 
   // Draws one subset; the material override replaces the subset's material while it is
   // set. changeMatlList is accepted and not used. altMesh, when given, is drawn instead of

@@ -4,17 +4,11 @@
 #include "engine/foundation/log.h"
 #include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
-#include "engine/render/d3d_init.h"
+#include "engine/render/render_context.h"
 #include "platform/fs/content_path.h"
 #include "platform/gfx/d3dx/d3dx_texture.h"
 
 namespace zarv::engine {
-
-bool TextureLoadedThisRound = false;
-uint8_t TextureLoadAllowance = 0;
-
-std::unique_ptr<TTextureMan> TextureManager;
-std::unique_ptr<TTextureMan> BumpTextureManager;
 
 const TTextureVariantFolder TextureVariantFolders[7] = {
     {"night\\", &TTextureItem::NightVariant},
@@ -32,8 +26,8 @@ constexpr const char* DdsExtension = ".dds";
 
 // Variants and surface maps always live in the main manager, also for the items of the
 // bump manager. A manager used on its own (no main manager exists) keeps them itself.
-TTextureMan& MainManager(TTextureMan& self) {
-  return TextureManager ? *TextureManager : self;
+TTextureMan& MainManager(TRenderContext& context, TTextureMan& self) {
+  return context.TextureManager ? *context.TextureManager : self;
 }
 
 void ShowPlainMessage(const std::string& text) {
@@ -73,7 +67,7 @@ int32_t TTextureMan::AddTexture(std::string_view name, bool withVariants, bool a
   ReadSideConfig(index);
 
   if (loadNow) {
-    TextureLoadedThisRound = false;
+    context_.TextureLoadedThisRound = false;
     IDirect3DTexture9* discarded = nullptr;
     GetD3DTexture(index, discarded);
   }
@@ -95,7 +89,8 @@ void TTextureMan::RegisterVariants(int32_t index) {
   for (const TTextureVariantFolder& variant : TextureVariantFolders) {
     const std::string variantName = folder + variant.Folder + fileName;
     if (!FileExists(variantName) && !FileExists(ChangeFileExt(variantName, DdsExtension))) continue;
-    const int32_t variantIndex = MainManager(*this).GetTexture(variantName, false, false, false, managed);
+    const int32_t variantIndex =
+        MainManager(context_, *this).GetTexture(variantName, false, false, false, managed);
     Item(index).*variant.Field = variantIndex;
     Item(index).HasVariants = true;
   }
@@ -113,7 +108,7 @@ void TTextureMan::RegisterSurfaceMap(int32_t index) {
   } else {
     return;
   }
-  const int32_t surfaceIndex = MainManager(*this).GetTexture(chosen, false, false, false, true);
+  const int32_t surfaceIndex = MainManager(context_, *this).GetTexture(chosen, false, false, false, true);
   Item(index).SurfaceMap = surfaceIndex;
   Item(index).HasVariants = true;
 }
@@ -174,7 +169,7 @@ void TTextureMan::GetD3DTexture(int32_t index, IDirect3DTexture9*& texture) {
   if (item.MoistureNow) item.SurfaceNow = static_cast<uint8_t>(item.SurfaceNow + 16);
   if (item.PuddlesNow) item.SurfaceNow = static_cast<uint8_t>(item.SurfaceNow + 32);
 
-  const bool loadAllowed = !TextureLoadedThisRound || TextureLoadAllowance > 0;
+  const bool loadAllowed = !context_.TextureLoadedThisRound || context_.TextureLoadAllowance > 0;
   if (loadAllowed && item.State == 0 && !item.Failed) LoadTexture(item);
 
   texture = item.State != 0 ? item.Texture.Get() : nullptr;
@@ -190,7 +185,7 @@ void TTextureMan::LoadTexture(TTextureItem& item) {
   }
   IDirect3DTexture9* created = nullptr;
   const HRESULT result = D3DXCreateTextureFromFileExA(
-      D3DDevice, item.File.c_str(), info.Width, info.Height, D3DX_DEFAULT, 0,
+      context_.D3DDevice, item.File.c_str(), info.Width, info.Height, D3DX_DEFAULT, 0,
       item.AlphaOnly ? D3DFMT_A8 : D3DFMT_UNKNOWN, item.Managed ? D3DPOOL_MANAGED : D3DPOOL_DEFAULT,
       D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &created);
   item.Texture = ComPtr<IDirect3DTexture9>(created);
@@ -201,7 +196,7 @@ void TTextureMan::LoadTexture(TTextureItem& item) {
     item.Failed = true;
     WriteLog("Texture \"" + item.File + "\" failed!", LogLevel::Warning);
   }
-  TextureLoadedThisRound = true;
+  context_.TextureLoadedThisRound = true;
 }
 
 void TTextureMan::ReleaseTexture(int32_t index) {

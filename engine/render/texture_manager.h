@@ -19,6 +19,7 @@
 namespace zarv::engine {
 
 class TKeywordReader;
+class TRenderContext;
 
 struct TTextureItem {
   ComPtr<IDirect3DTexture9> Texture;
@@ -50,7 +51,9 @@ struct TTextureItem {
 
 class TTextureMan {
  public:
-  TTextureMan() = default;
+  // Textures are created on the context's device; variants are registered in its main
+  // manager, and its per-frame load limit applies.
+  explicit TTextureMan(TRenderContext& context) : context_(context) {}
   TTextureMan(const TTextureMan&) = delete;
   TTextureMan& operator=(const TTextureMan&) = delete;
   ~TTextureMan();
@@ -82,6 +85,7 @@ class TTextureMan {
   void ReadSideConfig(int32_t index);
   void LoadTexture(TTextureItem& item);
 
+  TRenderContext& context_;
   std::vector<TTextureItem> Items;
   // Lower-case name -> first index registered under it.
   std::unordered_map<std::string, int32_t> FirstIndexByName;
@@ -97,15 +101,5 @@ struct TTextureVariantFolder {
   int32_t TTextureItem::*Field;
 };
 extern const TTextureVariantFolder TextureVariantFolders[7];
-
-// Set after every lazy load, cleared before an immediate one: one lazy load per frame.
-extern bool TextureLoadedThisRound;
-// While above 0, the one-load limit is lifted.
-extern uint8_t TextureLoadAllowance;
-
-// The program's managers: ordinary textures and their variants, and bump maps. Created by
-// the program at start and freed at exit; empty otherwise.
-extern std::unique_ptr<TTextureMan> TextureManager;
-extern std::unique_ptr<TTextureMan> BumpTextureManager;
 
 }  // namespace zarv::engine

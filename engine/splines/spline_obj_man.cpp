@@ -34,7 +34,7 @@ TSplineObject* TSplineObjMan::GetSpline(int32_t position) {
       // A definition with a broken number is as unusable as a missing one: the entry fails
       // with the same warning (after the number's own message) instead of ending the program.
       try {
-        item.Spline = std::make_unique<TSplineObject>(item.FileName);
+        item.Spline = std::make_unique<TSplineObject>(Context, item.FileName);
       } catch (const EConvertError& error) {
         WriteLog(error.what(), LogLevel::Error);
         item.Spline.reset();

@@ -24,6 +24,8 @@ class TSplineObjMan {
   // Set once any definition could not be loaded; never cleared.
   bool AnyFailed = false;
   std::vector<TSplineObjItem> Items;
+  // Where the definitions register their textures (not owned); none: they register none.
+  TRenderContext* Context = nullptr;
 
   // Position of the first entry of exactly that name (case-sensitive), or -1.
   int32_t FindSpline(std::string_view fileName) const;

@@ -22,12 +22,13 @@ std::string SplineTextureFolder(std::string_view splineFileName, std::string_vie
   return {};
 }
 
-int32_t RegisterSplineTexture(const std::string& path) {
+int32_t RegisterSplineTexture(TRenderContext* context, const std::string& path) {
   // Without a texture manager (a program that only inspects definitions) there is nothing
   // to register with; the material then has no texture.
-  if (!TextureManager) return -1;
-  return TextureManager->GetTexture(path, /*withVariants=*/true, /*alphaOnly=*/false, /*loadNow=*/false,
-                                    /*managed=*/false);
+  if (!context || !context->TextureManager) return -1;
+  return context->TextureManager->GetTexture(path, /*withVariants=*/true, /*alphaOnly=*/false,
+                                             /*loadNow=*/false,
+                                             /*managed=*/false);
 }
 
 }  // namespace
@@ -47,13 +48,15 @@ TMaterialProp SplineTextureMaterial(int32_t textureIndex) {
   return material;
 }
 
-TSplineObject::TSplineObject(std::string_view fileName) : FileName(fileName) {
+TSplineObject::TSplineObject(TRenderContext* context, std::string_view fileName)
+    : FileName(fileName), context_(context) {
   TKeywordReader reader;
   if (!reader.Open(fileName)) return;
   Load(reader);
 }
 
-TSplineObject::TSplineObject(std::string_view fileName, std::string_view text) : FileName(fileName) {
+TSplineObject::TSplineObject(TRenderContext* context, std::string_view fileName, std::string_view text)
+    : FileName(fileName), context_(context) {
   TKeywordReader reader;
   reader.OpenText(text);
   Load(reader);
@@ -61,7 +64,7 @@ TSplineObject::TSplineObject(std::string_view fileName, std::string_view text) :
 
 void TSplineObject::AddTexture(std::string_view name) {
   const std::string folder = SplineTextureFolder(FileName, name);
-  Textures.push_back(SplineTextureMaterial(RegisterSplineTexture(folder + std::string(name))));
+  Textures.push_back(SplineTextureMaterial(RegisterSplineTexture(context_, folder + std::string(name))));
 }
 
 void TSplineObject::Load(TKeywordReader& reader) {

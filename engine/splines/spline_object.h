@@ -63,10 +63,11 @@ constexpr int32_t SplineMaxIndices = 3870;
 class TSplineObject {
  public:
   // Loads the file; an unreadable file gives an empty definition. Throws EConvertError on a
-  // value line that is not a number.
-  explicit TSplineObject(std::string_view fileName);
+  // value line that is not a number. Textures are registered in the context's manager
+  // (none without a context).
+  TSplineObject(TRenderContext* context, std::string_view fileName);
   // The same from memory; fileName gives the folder that textures are looked up beside.
-  TSplineObject(std::string_view fileName, std::string_view text);
+  TSplineObject(TRenderContext* context, std::string_view fileName, std::string_view text);
   TSplineObject(const TSplineObject&) = delete;
   TSplineObject& operator=(const TSplineObject&) = delete;
 
@@ -96,6 +97,8 @@ class TSplineObject {
  private:
   void Load(class TKeywordReader& reader);
   void AddTexture(std::string_view name);
+
+  TRenderContext* context_ = nullptr;
 };
 
 // The material a [texture] block gets, with the given texture-manager index.

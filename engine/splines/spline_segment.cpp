@@ -7,12 +7,10 @@
 
 #include "engine/foundation/log.h"
 #include "engine/render/camera.h"
-#include "engine/render/d3d_init.h"
 #include "engine/render/material_manager.h"
+#include "engine/render/render_context.h"
 
 namespace zarv::engine {
-
-bool ShowEditorOnlySplines = false;
 
 namespace {
 
@@ -34,15 +32,17 @@ TSplineSegment::TSplineSegment() {
   BoxMin = Vector3f{-0.1f, -0.1f, -0.1f};
 }
 
-HRESULT TSplineSegment::Generate(std::unique_ptr<TCoordSystem> coordSystem, bool swapYZ, float xOffset,
-                                 float yOffset, float uScale, float vScale, float xScale, float yScale) {
+HRESULT TSplineSegment::Generate(TRenderContext& context, std::unique_ptr<TCoordSystem> coordSystem,
+                                 bool swapYZ, float xOffset, float yOffset, float uScale, float vScale,
+                                 float xScale, float yScale) {
+  Context = &context;
   XOffset = xOffset;
   YOffset = yOffset;
   CoordSystem = std::move(coordSystem);
   if (!CoordSystem) CoordSystem = std::make_unique<TCoordSystem>();
   // Whatever was generated before is replaced, also by nothing.
   Ready = false;
-  if (!Spline || (Spline->OnlyEditor && !ShowEditorOnlySplines)) {
+  if (!Spline || (Spline->OnlyEditor && !context.ShowEditorOnlySplines)) {
     ReleaseMesh();
     return D3DERR_INVALIDCALL;
   }
@@ -55,7 +55,7 @@ HRESULT TSplineSegment::Generate(std::unique_ptr<TCoordSystem> coordSystem, bool
   ID3DXMesh* mesh = nullptr;
   const HRESULT created = D3DXCreateMeshFVF(static_cast<DWORD>(Spline->TemplateIndices.size() / 3),
                                             static_cast<DWORD>(Spline->TemplateVertices.size()),
-                                            D3DXMESH_MANAGED, MeshVertexFvf, D3DDevice, &mesh);
+                                            D3DXMESH_MANAGED, MeshVertexFvf, context.D3DDevice, &mesh);
   if (FAILED(created) || !mesh) {
     LogD3DError(FAILED(created) ? created : D3DERR_INVALIDCALL, "Spline Mesh: Create", LogLevel::Error);
     return FAILED(created) ? created : D3DERR_INVALIDCALL;
@@ -141,11 +141,12 @@ void TSplineSegment::UpdateVisibility() {
   AddBenchEntry("ComplObj - Sichtbarkeitscheck", 6);
   Visible = false;
   const Vector3f origin = TransformPoint(Vector3f{0, 0, 0}, Placement);
-  const Vector3f offset = origin - CameraPosition;
+  const Vector3f offset = origin - Context->CameraPosition;
   CameraDistance = D3DXVec3Length(&offset);
   const float beyondSphere = std::max(CameraDistance - 2 * BoxRadius, 0.0f);
   // Without a view range nothing is in range (and no 0 / 0 is formed).
-  RelativeDistance = ViewRange > 0 ? beyondSphere / ViewRange : std::numeric_limits<float>::infinity();
+  const float viewRange = Context->ViewRange;
+  RelativeDistance = viewRange > 0 ? beyondSphere / viewRange : std::numeric_limits<float>::infinity();
   if (RelativeDistance <= 1 && !OutsideFrustum()) Visible = true;
 }
 
@@ -153,12 +154,13 @@ void TSplineSegment::Render(bool applyMaterials) {
   if (!Ready) return;
   UpdateVisibility();
   if (!Visible) return;
-  D3DDevice->LightEnable(0, FALSE);
-  D3DDevice->LightEnable(1, TRUE);
-  if (MaterialManager) {
-    MaterialManager->SetAmbientLight(D3DCOLORVALUE{0, 0, 0, 0});
+  IDirect3DDevice9* device = Context->D3DDevice;
+  device->LightEnable(0, FALSE);
+  device->LightEnable(1, TRUE);
+  if (Context->MaterialManager) {
+    Context->MaterialManager->SetAmbientLight(D3DCOLORVALUE{0, 0, 0, 0});
   } else {
-    D3DDevice->SetRenderState(D3DRS_AMBIENT, 0);
+    device->SetRenderState(D3DRS_AMBIENT, 0);
   }
   TD3DMeshObject::Render(applyMaterials);
 }

@@ -12,9 +12,6 @@
 
 namespace zarv::engine {
 
-// Editor-only definitions get a mesh only while this is set; no program here sets it.
-extern bool ShowEditorOnlySplines;
-
 // Extent of the final vertices in the segment's x-z plane.
 struct TSegmentArea {
   float MinX = 0, MaxX = 0, MinZ = 0, MaxZ = 0;
@@ -46,8 +43,9 @@ class TSplineSegment : public TD3DMeshObject {
   // Takes the shape and (re)builds the mesh from the definition. swapYZ exchanges height and
   // distance (the mesh export wants z up). The result is that of the index-buffer fill, or
   // the failure that stopped the generation; Ready is set only after a complete one.
-  HRESULT Generate(std::unique_ptr<TCoordSystem> coordSystem, bool swapYZ, float xOffset, float yOffset,
-                   float uScale, float vScale, float xScale, float yScale);
+  // The mesh is created on the context's device; the segment then draws in that context.
+  HRESULT Generate(TRenderContext& context, std::unique_ptr<TCoordSystem> coordSystem, bool swapYZ,
+                   float xOffset, float yOffset, float uScale, float vScale, float xScale, float yScale);
   // Distance from the camera and the view-frustum test.
   void UpdateVisibility();
   // Draws the segment when it is ready and visible, with light 1 and no ambient light.

@@ -12,7 +12,7 @@
 #include "engine/objects/model/compl_obj.h"
 #include "engine/objects/model/memory_files.h"
 #include "engine/render/d3d_init.h"
-#include "engine/render/texture_manager.h"
+#include "engine/render/render_context.h"
 
 namespace zarv::engine {
 namespace {
@@ -50,9 +50,10 @@ std::string MeshBytes(bool withBones) {
   return bytes ? std::move(bytes.Value()) : std::string();
 }
 
-void EnsureEnvironment() {
-  if (D3DDevice) return;
-  D3DDevice = CreateDeviceWithoutWindow(16, 16);
+// One device for every input; each input gets a render context of its own on it.
+IDirect3DDevice9* EnsureEnvironment() {
+  static IDirect3DDevice9* device = CreateDeviceWithoutWindow(16, 16);
+  return device;
 }
 
 std::vector<std::string> SplitParts(const std::string& input) {
@@ -109,10 +110,10 @@ void CheckRecords(const TComplObj& model, bool loaded) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zarv::engine;
-  EnsureEnvironment();
   // Fresh managers per input: names registered by earlier inputs would pile up.
-  TextureManager = std::make_unique<TTextureMan>();
-  BumpTextureManager = std::make_unique<TTextureMan>();
+  TRenderContext context(EnsureEnvironment());
+  context.TextureManager = std::make_unique<TTextureMan>(context);
+  context.BumpTextureManager = std::make_unique<TTextureMan>(context);
   static const std::string meshA = MeshBytes(true);
   static const std::string meshB = MeshBytes(false);
   const std::vector<std::string> parts = SplitParts(std::string(reinterpret_cast<const char*>(data), size));
@@ -128,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   content.KeepModelText = true;
   TComplObj model(content);
   const bool loaded =
-      model.LoadModelFromText(parts[0], "fuzz.cfg", Base, vars, stringVars, size % 2 == 1, files);
+      model.LoadModelFromText(context, parts[0], "fuzz.cfg", Base, vars, stringVars, size % 2 == 1, files);
   CheckRecords(model, loaded);
   if (loaded && model.SelectLod(1) < 0) __builtin_trap();
   return 0;

@@ -54,8 +54,9 @@ void RunEntry(const TXPC_calcblock_gen* entry, TXPC_RunContext& context, uint64_
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The process's log sink has no listener: the compiler's reports reach nobody.
-  SuppressScriptMessages = (size % 2) == 0;
   if (size < 4) return 0;
+  TScriptEnvironment environment;
+  environment.SuppressScriptMessages = (size % 2) == 0;
   const TArrayOfString varNames = NamesFromBits(data[0]);
   const TArrayOfString systemNames = NamesFromBits(data[1]);
   const TArrayOfString callbackNames = NamesFromBits(data[2]);
@@ -65,11 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string constText = split == std::string::npos ? std::string() : rest.substr(0, split);
   const std::string scriptText = split == std::string::npos ? rest : rest.substr(split + 1);
 
-  const auto constants = LoadConstBlockFromTexts({{"fuzz.txt", constText}});
+  const auto constants = LoadConstBlockFromTexts(environment, {{"fuzz.txt", constText}});
   TXPC_createReturn program;
   try {
-    program = CompileScriptTexts({{"fuzz.osc", scriptText}}, varNames, systemNames, callbackNames,
-                                 stringNames, constants.get());
+    program = CompileScriptTexts(environment, {{"fuzz.osc", scriptText}}, varNames, systemNames,
+                                 callbackNames, stringNames, constants.get());
   } catch (const EConvertError&) {
     return 0;
   } catch (const EScriptCompileError&) {
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (float& value : objectValues) objectSlots.push_back(&value);
   for (float& value : systemValues) systemSlots.push_back(&value);
   std::vector<std::string> stringValues(stringNames.size());
-  TXPC_RunContext context;
+  TXPC_RunContext context{environment};
   context.ObjectVars = &objectSlots;
   context.SystemVars = &systemSlots;
   context.StringVars = &stringValues;

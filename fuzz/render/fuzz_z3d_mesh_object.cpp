@@ -13,25 +13,25 @@ using namespace zarv::engine;
 
 namespace {
 
-void EnsureDevice() {
-  if (D3DDevice) return;
-  D3DDevice = CreateDeviceWithoutWindow(16, 16);
+IDirect3DDevice9* EnsureDevice() {
+  static IDirect3DDevice9* device = CreateDeviceWithoutWindow(16, 16);
+  return device;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  EnsureDevice();
+  TRenderContext context(EnsureDevice());
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   TX2Z3D_Mesh source;
   if (!ReadZ3dBytes(bytes, source)) return 0;
   TD3DMeshFileObject object;
-  if (!object.LoadFromZ3d(source, "fuzz.z3d", "")) return 0;
-  D3DDevice->BeginScene();
+  if (!object.LoadFromZ3d(context, source, "fuzz.z3d", "")) return 0;
+  context.D3DDevice->BeginScene();
   for (DWORD subset = 0; subset < object.Materials.size() && subset < 4; ++subset) {
     object.DrawSubset(nullptr, nullptr, false, subset, true, nullptr);
   }
-  D3DDevice->EndScene();
+  context.D3DDevice->EndScene();
   if (!object.VertexBones.empty() && object.VertexBones.size() != source.Vertices.size()) __builtin_trap();
   return 0;
 }

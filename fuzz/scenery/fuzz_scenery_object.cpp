@@ -85,14 +85,15 @@ void FuzzOne(const uint8_t* data, size_t size) {
   content.KeepModelText = true;
   const std::string fileName = content.MainFolder + "\\object.sco";
 
+  TRenderContext context;  // no device: the loaders create no textures or meshes
   TComplMapObj object(content);
-  const bool loaded = LoadObjectCatchingErrors(object, fileName);
+  const bool loaded = LoadObjectCatchingErrors(object, context, fileName);
   CheckObject(object, loaded);
   if (!loaded) return;
   const TObjectText saved = object.BuildObjectText();
   if (!saved.Error.empty()) return;
   TComplMapObj again(content);
-  const bool loadedAgain = LoadObjectFromTextCatchingErrors(again, saved.Bytes, fileName);
+  const bool loadedAgain = LoadObjectFromTextCatchingErrors(again, context, saved.Bytes, fileName);
   CheckObject(again, loadedAgain);
   if (loadedAgain) again.BuildObjectText();
 }

@@ -18,10 +18,12 @@ void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-void StartDevice() {
+IDirect3DDevice9* StartDevice() {
   static IDirect3D9* direct3D = nullptr;
+  static IDirect3DDevice9* device = nullptr;
   static D3DPRESENT_PARAMETERS parameters;
-  if (!D3DDevice) InitDirect3D(nullptr, 64, 64, direct3D, D3DDevice, parameters);
+  if (!device) InitDirect3D(nullptr, 64, 64, direct3D, device, parameters);
+  return device;
 }
 
 void CheckTemplate(const TSplineObject& spline) {
@@ -35,11 +37,11 @@ void CheckTemplate(const TSplineObject& spline) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  StartDevice();
+  TRenderContext context(StartDevice());
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::unique_ptr<TSplineObject> spline;
   try {
-    spline = std::make_unique<TSplineObject>("fuzz.sli", text);
+    spline = std::make_unique<TSplineObject>(&context, "fuzz.sli", text);
   } catch (const EConvertError&) {
     return 0;
   }
@@ -55,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto shape = std::make_unique<TCoordSystem>();
   shape->Radius = 50;
   shape->HalfGradeChange = 0.001f;
-  segment.Generate(std::move(shape), false, 0, 0, 1, 1, 1, 1);
+  segment.Generate(context, std::move(shape), false, 0, 0, 1, 1, 1, 1);
   if (segment.Ready) {
     Require(segment.VertexCount <= SplineMaxVertices && segment.IndexCount <= SplineMaxIndices);
     float distance = 0;

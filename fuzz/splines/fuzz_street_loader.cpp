@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string& sli = written.Value();
   try {
-    TSplineObject spline("fuzz.sli", sli);
+    TSplineObject spline(nullptr, "fuzz.sli", sli);  // no context: no texture is registered
     Require(spline.Textures.size() == street.TextureNames.size());
     Require(spline.HeightProfiles.size() == street.StreetHeights.size());
   } catch (const EConvertError&) {

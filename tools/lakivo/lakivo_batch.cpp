@@ -23,9 +23,12 @@ int RunLakivoBatch(const std::vector<std::string>& args, std::FILE* out, std::FI
   const std::string config = ContentPathOf(SystemPath(args[0]));
   const std::string bitmap = ContentPathOf(SystemPath(args[1]));
   IDirect3D9* direct3D = nullptr;
+  IDirect3DDevice9* device = nullptr;
   D3DPRESENT_PARAMETERS parameters{};
-  if (!D3DDevice) InitDirect3D(nullptr, 0, 0, direct3D, D3DDevice, parameters);
-  const TBakeResult result = BakeRepaintFiles(D3DDevice, config, bitmap);
+  InitDirect3D(nullptr, 0, 0, direct3D, device, parameters);
+  const TBakeResult result = BakeRepaintFiles(device, config, bitmap);
+  if (device) device->Release();
+  if (direct3D) direct3D->Release();
   if (!result.Ok) {
     std::fprintf(err, "Lakivo: %s\n", Win1252ToUtf8(result.Message).c_str());
     return 1;

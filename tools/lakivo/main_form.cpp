@@ -110,10 +110,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), lastFolder_("Lakivo") {
 void TForm1::FormCreate() {
   // The device is only needed to create, lock and save textures, so it gets no window to
   // draw in; a failure shows up as a message when a bake is attempted.
-  static IDirect3D9* direct3D = nullptr;
-  static D3DPRESENT_PARAMETERS parameters{};
-  if (!D3DDevice)
-    InitDirect3D(nullptr, frameGeometry().width(), frameGeometry().height(), direct3D, D3DDevice, parameters);
+  D3DPRESENT_PARAMETERS parameters{};
+  if (!device_)
+    InitDirect3D(nullptr, frameGeometry().width(), frameGeometry().height(), direct3D_, device_, parameters);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -216,7 +215,7 @@ void TForm1::OpenFiles(const std::string& configPath, const std::string& bitmapP
     SetStatus("Not baked: nothing was written.");
     return;
   }
-  const TBakeResult result = BakeRepaintFiles(D3DDevice, configPath, bitmapPath);
+  const TBakeResult result = BakeRepaintFiles(device_, configPath, bitmapPath);
   LastBakeWritten = result.Ok;
   if (!result.Ok) {
     LastMessage = result.Message;

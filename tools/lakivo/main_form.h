@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/device/d3d9_device.h"
 #include "platform/ui/prompt.h"
 #include "tools/common/namespaces.h"
 #include "tools/common/window_support.h"
@@ -67,6 +68,9 @@ class TForm1 : public QWidget {
   QImage baked_;
   TLastFolder lastFolder_;
   bool shown_ = false;
+  // The window's device (with the Direct3D it came from); empty when it could not be made.
+  platform::IDirect3D9* direct3D_ = nullptr;
+  platform::IDirect3DDevice9* device_ = nullptr;
 };
 
 // The baked texture's pixels over a grey checkerboard, so its alpha can be seen.

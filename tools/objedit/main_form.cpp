@@ -33,9 +33,6 @@ namespace zarv::tools::objedit {
 
 namespace {
 
-IDirect3D9* Direct3D = nullptr;
-D3DPRESENT_PARAMETERS PresentParameters;
-
 constexpr int TabsWidth = 280;
 // One notch of the wheel moves the camera by a tenth of its distance, and by one slider step
 // at the least.
@@ -501,13 +498,14 @@ bool Tform_objedit::FormActivate() {
     ShowMessageBox(PromptIcon::Warning, EditorCaption,
                    "The main folder \"" + MainFolder + "\" does not exist.");
   }
-  if (!D3DDevice && !InitDirect3D(Panel1->Handle(), Panel1->width(), Panel1->height(), Direct3D, D3DDevice,
-                                  PresentParameters)) {
+  TRenderContext& context = Device.Context;
+  if (!context.D3DDevice && !InitDirect3D(Panel1->Handle(), Panel1->width(), Panel1->height(),
+                                          Device.Direct3D, context.D3DDevice, Device.PresentParameters)) {
     ShowMessageBox(PromptIcon::Error, EditorCaption, DeviceFailedText);
     return false;
   }
-  PrepareEditorDevice();
-  Assets = LoadEditorAssets(MainFolder, InstalledDataFolder(RunningProgramFolder()));
+  PrepareEditorDevice(context);
+  Assets = LoadEditorAssets(context, MainFolder, InstalledDataFolder(RunningProgramFolder()));
   if (!Assets->InstalledNote.empty()) statusBar()->showMessage(FromWin1252(Assets->InstalledNote));
   Panel1->SetRenderFrame([this] { RenderFrame(); });
   return true;
@@ -607,10 +605,6 @@ void Tform_objedit::PanelMouseDown(QMouseEvent& event) {
 
 void Tform_objedit::PanelMouseUp(QMouseEvent& event) {
   if (const std::optional<TMouseButton> button = ToMouseButton(event.button())) View.MouseUp(*button);
-}
-
-void StopEditorDevice() {
-  ReleaseEditorDevice(Direct3D);
 }
 
 }  // namespace zarv::tools::objedit

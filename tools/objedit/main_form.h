@@ -67,6 +67,8 @@ class Tform_objedit : public QMainWindow {
   std::string MainFolder;
   // Where the program was started: relative names on the command line mean this folder.
   std::string StartFolder;
+  // The window's device: declared before everything that draws on it, so it goes last.
+  TEditorDevice Device;
   // Declared before the document: the document's template segments refer to definitions
   // in Assets->TemplateList, so it goes first.
   std::unique_ptr<TEditorAssets> Assets;  // after the first activation
@@ -159,8 +161,5 @@ class Tform_objedit : public QMainWindow {
   // Declared last: it ends before anything the window's listener touches.
   TDocumentSubscription documentSubscription_;
 };
-
-// Ends the process-wide device of the editor (after the window is gone).
-void StopEditorDevice();
 
 }  // namespace zarv::tools::objedit

@@ -61,7 +61,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), lastFolder_("Strelvo") {
 
 void TForm1::FormCreate() {
   // The result is not checked: without a device the export simply writes nothing.
-  StartStrelvoDevice();
+  Device.Start();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -143,7 +143,7 @@ bool TForm1::CompileFile(const std::string& fileName) {
 
 bool TForm1::ExportFile(const std::string& fileName) {
   Remember(fileName);
-  LastExport = ExportSplineMesh(fileName);
+  LastExport = ExportSplineMesh(Device.Context, fileName);
   for (const std::string& warning : LastExport.Warnings) Report("Warning: " + fileName + ": " + warning);
   if (LastExport.Result == TSplineExportResult::Written) {
     Report("Written: " + AbsoluteUserPath(LastExport.OutputName));

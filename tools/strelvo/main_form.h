@@ -16,6 +16,7 @@
 #include "tools/common/namespaces.h"
 #include "tools/common/window_support.h"
 #include "tools/strelvo/spline_export.h"
+#include "tools/strelvo/strelvo_device.h"
 
 namespace zarv::tools::strelvo {
 
@@ -39,6 +40,8 @@ class TForm1 : public QWidget {
   TStreet Street;
   // What the last export did, for the tests.
   TSplineExport LastExport;
+  // The window's device; it lives as long as the window.
+  TStrelvoDevice Device;
   // Content paths handled once the window shows (the command line's files).
   std::vector<std::string> CommandLineFiles;
   TFileCommand CommandLineCommand = TFileCommand::ByExtension;

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "engine/foundation/numbers.h"
-#include "engine/render/d3d_init.h"
-#include "engine/render/texture_manager.h"
+#include "engine/render/render_context.h"
 #include "engine/splines/spline_segment.h"
 #include "platform/fs/content_path.h"
 #include "tools/common/namespaces.h"
@@ -15,13 +14,18 @@ namespace zarv::tools::strelvo {
 
 namespace {
 
-// The texture manager lives only for the export and goes with it, whatever happens.
+// The context's texture manager lives only for the export and goes with it, whatever happens.
 class ScopedTextureManager {
  public:
-  ScopedTextureManager() { TextureManager = std::make_unique<TTextureMan>(); }
-  ~ScopedTextureManager() { TextureManager.reset(); }
+  explicit ScopedTextureManager(TRenderContext& context) : context_(context) {
+    context_.TextureManager = std::make_unique<TTextureMan>(context_);
+  }
+  ~ScopedTextureManager() { context_.TextureManager.reset(); }
   ScopedTextureManager(const ScopedTextureManager&) = delete;
   ScopedTextureManager& operator=(const ScopedTextureManager&) = delete;
+
+ private:
+  TRenderContext& context_;
 };
 
 // A profile whose texture number names no [texture] block gives no faces: say which.
@@ -52,16 +56,16 @@ int UsablePointCount(const TSplineObject& spline) {
 
 }  // namespace
 
-TSplineExport ExportSplineMesh(std::string_view splineFileName) {
+TSplineExport ExportSplineMesh(TRenderContext& context, std::string_view splineFileName) {
   TSplineExport result;
   result.OutputName = ChangeFileExt(splineFileName, ".x");
   // The mesh never replaces the definition it comes from (a definition saved as "name.x").
   TRunInputs inputs;
   inputs.Add(splineFileName);
-  ScopedTextureManager textures;
+  ScopedTextureManager textures(context);
   std::unique_ptr<TSplineObject> spline;
   try {
-    spline = std::make_unique<TSplineObject>(splineFileName);
+    spline = std::make_unique<TSplineObject>(&context, splineFileName);
   } catch (const EConvertError& error) {
     result.Result = TSplineExportResult::BadDefinition;
     result.Message = error.what();
@@ -73,7 +77,7 @@ TSplineExport ExportSplineMesh(std::string_view splineFileName) {
   TSplineSegment segment;
   segment.Spline = spline.get();
   segment.Length = SplineExportLength;
-  segment.Generate(std::make_unique<TCoordSystem>(), /*swapYZ=*/true, 0, 0, 1, 1, 1, 1);
+  segment.Generate(context, std::make_unique<TCoordSystem>(), /*swapYZ=*/true, 0, 0, 1, 1, 1, 1);
   // Without a mesh there is nothing to save; an older .x file stays as it is.
   if (!segment.Ready || !segment.Mesh) {
     result.PointCount = UsablePointCount(*spline);

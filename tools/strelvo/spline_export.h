@@ -1,11 +1,14 @@
 // The spline mesh export: a spline definition swept along a straight, level 20 m segment
-// with z up, saved as a DirectX text mesh (.x) next to the definition. Needs the
-// process-wide device; creates the texture manager for the time of the export.
+// with z up, saved as a DirectX text mesh (.x) next to the definition. Needs a render
+// context with a device; creates its texture manager for the time of the export.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/render/render_context.h"
+#include "tools/common/namespaces.h"
 
 namespace zarv::tools::strelvo {
 
@@ -30,7 +33,8 @@ struct TSplineExport {
 // Length of the exported piece in metres.
 constexpr float SplineExportLength = 20.0f;
 
-TSplineExport ExportSplineMesh(std::string_view splineFileName);
+// The mesh is built on the context's device.
+TSplineExport ExportSplineMesh(TRenderContext& context, std::string_view splineFileName);
 // A line for the user about a failed export (empty for Written).
 std::string SplineExportProblem(std::string_view splineFileName, const TSplineExport& result);
 

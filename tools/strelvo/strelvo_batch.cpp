@@ -24,8 +24,8 @@ bool CompileOne(const std::string& fileName, std::FILE* out) {
   return true;
 }
 
-bool ExportOne(const std::string& fileName, std::FILE* out, std::FILE* err) {
-  const TSplineExport result = ExportSplineMesh(fileName);
+bool ExportOne(TRenderContext& context, const std::string& fileName, std::FILE* out, std::FILE* err) {
+  const TSplineExport result = ExportSplineMesh(context, fileName);
   for (const std::string& warning : result.Warnings)
     PrintLine(err, "Strelvo: warning: " + fileName + ": " + warning);
   if (result.Result != TSplineExportResult::Written) {
@@ -49,17 +49,17 @@ int RunStrelvoBatch(const std::vector<std::string>& args, std::FILE* out, std::F
     return 1;
   }
   const bool compile = args[0] == "compile";
-  if (!compile && !StartStrelvoDevice()) {
+  TStrelvoDevice device;
+  if (!compile && !device.Start()) {
     std::fprintf(err, "Strelvo: no Direct3D device could be created.\n");
     return 1;
   }
   bool allDone = true;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string fileName = ContentPathOf(SystemPath(args[i]));
-    const bool done = compile ? CompileOne(fileName, out) : ExportOne(fileName, out, err);
+    const bool done = compile ? CompileOne(fileName, out) : ExportOne(device.Context, fileName, out, err);
     allDone = allDone && done;
   }
-  if (!compile) StopStrelvoDevice();
   return allDone ? 0 : 1;
 }
 

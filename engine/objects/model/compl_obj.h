@@ -152,7 +152,8 @@ class TModelFileSource {
   virtual bool ReadFile(std::string_view path, std::string& bytes) const;
   // Names of the files in folder matching pattern, in the order a directory search gives them.
   virtual std::vector<std::string> FindFiles(std::string_view folder, std::string_view pattern) const;
-  virtual bool LoadMesh(TAnimSubMesh& mesh, std::string_view path, std::string_view textureFolder) const;
+  virtual bool LoadMesh(TRenderContext& context, TAnimSubMesh& mesh, std::string_view path,
+                        std::string_view textureFolder) const;
 };
 
 class TComplObj {
@@ -168,12 +169,14 @@ class TComplObj {
   // backslash. Every load starts from an empty model, so a second load never mixes files.
   // A failed load keeps what was read up to the failure. Material change masters whose
   // material was not found have MaterialIndex -1 and no items: they change nothing.
-  bool LoadModel(std::string_view fileName, std::string_view basePath, const TArrayOfString& varNames,
-                 const TArrayOfString& stringVarNames, bool lowestLodOnly);
+  // Meshes and textures are created in `context`, where the model then draws.
+  bool LoadModel(TRenderContext& context, std::string_view fileName, std::string_view basePath,
+                 const TArrayOfString& varNames, const TArrayOfString& stringVarNames, bool lowestLodOnly);
   // The same with the model text in memory and the other files from `files`.
-  bool LoadModelFromText(std::string_view text, std::string_view fileName, std::string_view basePath,
-                         const TArrayOfString& varNames, const TArrayOfString& stringVarNames,
-                         bool lowestLodOnly, const TModelFileSource& files);
+  bool LoadModelFromText(TRenderContext& context, std::string_view text, std::string_view fileName,
+                         std::string_view basePath, const TArrayOfString& varNames,
+                         const TArrayOfString& stringVarNames, bool lowestLodOnly,
+                         const TModelFileSource& files);
 
   // Reads a texture-change master file and appends its masters.
   bool LoadTexChangeFile(std::string_view path, const TArrayOfString& varNames);
@@ -198,6 +201,8 @@ class TComplObj {
   Vector3f BoxMin{-0.1f, -0.1f, -0.1f};
   std::string FileName;
   std::string BasePath;
+  // The context of the last load (not owned); none before the first.
+  TRenderContext* Context = nullptr;
   std::vector<std::unique_ptr<TAnimSubMesh>> Meshes;
   std::vector<std::unique_ptr<TTexChangeMaster>> TexChangeMasters;
   std::vector<std::unique_ptr<TMatlChangeMaster>> MatlChangeMasters;

@@ -12,14 +12,6 @@
 
 namespace zarv::engine {
 
-float ModelFrameTimeMs = 0;
-int32_t ModelFrameNumber = 0;
-bool GlobalLowTextureDetail = false;
-bool LowTextureDetailActive = false;
-bool SmokeDisplayEnabled = false;
-bool ShadowsEnabled = false;
-uint8_t GlobalLightingMode = 0;
-
 namespace {
 
 // Device lights 4 to 7 carry a mesh's interior lights.
@@ -112,8 +104,9 @@ void TRauchInst::ApplyParameters() {
 // ---------------------------------------------------------------------------------------
 // Life cycle
 
-void TComplObjInst::Create(TComplObj* model) {
+void TComplObjInst::Create(TRenderContext& context, TComplObj* model) {
   Destroy();
+  Context = &context;
   Model = model;
   ViewMask = 4;
   ShadowMatrix = IdentityMatrix;
@@ -149,7 +142,7 @@ void TComplObjInst::Prepare() {
 
 void TComplObjInst::PrepareSkinning(TAnimSubMesh& mesh, TAnimSubMeshInst& inst) {
   if (!mesh.Loaded || !mesh.Mesh || mesh.BoneMeshes.empty() || mesh.VertexBones.empty()) return;
-  const HRESULT result = mesh.Mesh->CloneMeshFVF(D3DXMESH_MANAGED, MeshVertexFvf, D3DDevice,
+  const HRESULT result = mesh.Mesh->CloneMeshFVF(D3DXMESH_MANAGED, MeshVertexFvf, Context->D3DDevice,
                                                  inst.SkinnedMesh.ReleaseAndGetAddressOf());
   LogD3DError(result, "Skinning: Erstellen eines Mesh-Clons", LogLevel::Error);
   if (FAILED(result) || !inst.SkinnedMesh) {
@@ -238,10 +231,11 @@ void TComplObjInst::Update(const Matrix4f& world, float scale) {
   AddBenchEntry("ComplObjInst: create shadow volumes", 3);
   // Shadow volumes are built only under the host's shadow switch, which no program here
   // turns on; the object stands ready for a host that does.
-  if (ShadowsEnabled) {
+  if (Context->ShadowsEnabled) {
     for (size_t i = 0; i < MeshInsts.size(); ++i) {
       if (Model->Meshes[i]->CastsShadow && !MeshInsts[i].ShadowVolume) {
         MeshInsts[i].ShadowVolume = std::make_unique<TD3DShadowObject>();
+        MeshInsts[i].ShadowVolume->Context = Context;
       }
     }
   }
@@ -279,7 +273,7 @@ Matrix4f TComplObjInst::AnimationMatrix(const TAnimSubMesh& mesh, TAnimSubMeshIn
       // A value no motion can follow leaves the part where it was.
       if (!std::isfinite(s)) s = smoothed ? inst.AnimValues[j] : 0.0f;
       if (smoothed) {
-        s = SmoothAnimValue(s, inst.AnimValues[j], step.Delay, step.MaxSpeed, ModelFrameTimeMs);
+        s = SmoothAnimValue(s, inst.AnimValues[j], step.Delay, step.MaxSpeed, Context->ModelFrameTimeMs);
         inst.AnimValues[j] = s;
       }
       if (step.Kind == 1) {
@@ -398,15 +392,15 @@ void TComplObjInst::CheckVisibility() {
   Visible = false;
   if (!Model) return;
   const Vector3f origin = TransformPoint(Vector3f{0, 0, 0}, WorldMatrix);
-  const Vector3f offset = origin - CameraPosition;
+  const Vector3f offset = origin - Context->CameraPosition;
   Distance = D3DXVec3Length(&offset);
   // Without a view range set nothing is too far away.
-  RangeRatio = ViewRange > 0 ? std::max(Distance - Model->Radius, 0.0f) / ViewRange : 0.0f;
-  const float fieldOfView = ActiveCamera ? ActiveCamera->FieldOfView : 0.0f;
-  ApparentSize = ActiveCamera ? 2 * Model->Radius / (Distance * fieldOfView * Pi32 / 180.0f) : 1.0f;
+  RangeRatio = Context->ViewRange > 0 ? std::max(Distance - Model->Radius, 0.0f) / Context->ViewRange : 0.0f;
+  const float fieldOfView = Context->ActiveCamera ? Context->ActiveCamera->FieldOfView : 0.0f;
+  ApparentSize = Context->ActiveCamera ? 2 * Model->Radius / (Distance * fieldOfView * Pi32 / 180.0f) : 1.0f;
   if (RangeRatio > 1 && !Model->NoDistanceCheck) return;
   if (Distance > 0 && fieldOfView > 0 && Model->DetailFactor != 0 &&
-      ApparentSize / Model->DetailFactor < MinApparentSize)
+      ApparentSize / Model->DetailFactor < Context->MinApparentSize)
     return;
   Vector3f corners[8];
   TransformedBoxCorners(Model->BoxMin, Model->BoxMax, WorldMatrix, corners);
@@ -424,28 +418,28 @@ void TComplObjInst::Render(bool shadowPass) {
   if (!shadowPass) RefreshFreeTextures();
   if (Model->UsesSkinning) {
     Skin();
-    LastSkinFrame = ModelFrameNumber;
+    LastSkinFrame = Context->ModelFrameNumber;
   }
-  LowTextureDetailActive = LowTextureDetail || GlobalLowTextureDetail;
+  Context->LowTextureDetailActive = LowTextureDetail || Context->GlobalLowTextureDetail;
   RenderMeshes(shadowPass);
-  if (D3DDevice) {
-    D3DDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
-    D3DDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
-    D3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    D3DDevice->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    D3DDevice->SetRenderState(D3DRS_ALPHAREF, 8);
+  if (Context->D3DDevice) {
+    Context->D3DDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    Context->D3DDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    Context->D3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    Context->D3DDevice->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    Context->D3DDevice->SetRenderState(D3DRS_ALPHAREF, 8);
   }
-  if (!shadowPass && SmokeDisplayEnabled) RenderSmoke();
+  if (!shadowPass && Context->SmokeDisplayEnabled) RenderSmoke();
 }
 
 void TComplObjInst::RenderMeshes(bool shadowPass) {
-  if (!D3DDevice) return;
+  if (!Context->D3DDevice) return;
   for (DWORD light = 0; light < DeviceLightCount; ++light)
-    D3DDevice->GetLightEnable(light, &hostLights_[light]);
-  DrawVariables = VarSlots;
-  DrawTextTextures = &TextTextureObjects;
-  DrawFreeTextures = &Model->FreeTextures;
-  DrawFreeTextureValues = &FreeTexValues;
+    Context->D3DDevice->GetLightEnable(light, &hostLights_[light]);
+  Context->DrawVariables = VarSlots;
+  Context->DrawTextTextures = &TextTextureObjects;
+  Context->DrawFreeTextures = &Model->FreeTextures;
+  Context->DrawFreeTextureValues = &FreeTexValues;
   for (size_t i = 0; i < MeshInsts.size() && i < Model->Meshes.size(); ++i) {
     TAnimSubMesh& mesh = *Model->Meshes[i];
     TAnimSubMeshInst& inst = MeshInsts[i];
@@ -456,15 +450,15 @@ void TComplObjInst::RenderMeshes(bool shadowPass) {
     if (!Model->ExternalLighting) SetIlluminationLights(mesh);
     DrawMesh(mesh, inst);
   }
-  MaterialOverride = nullptr;
-  DrawVariables = nullptr;
-  DrawTextTextures = nullptr;
-  DrawFreeTextures = nullptr;
-  DrawFreeTextureValues = nullptr;
+  Context->MaterialOverride = nullptr;
+  Context->DrawVariables = nullptr;
+  Context->DrawTextTextures = nullptr;
+  Context->DrawFreeTextures = nullptr;
+  Context->DrawFreeTextureValues = nullptr;
   // The host's lights as they were: what a mesh switched stays with that mesh.
   if (!Model->ExternalLighting) {
     for (DWORD light = 0; light < DeviceLightCount; ++light)
-      D3DDevice->LightEnable(light, hostLights_[light]);
+      Context->D3DDevice->LightEnable(light, hostLights_[light]);
   }
 }
 
@@ -474,26 +468,26 @@ void TComplObjInst::SetInteriorLights(const TAnimSubMesh& mesh) {
     if (!ValidIndex(number, InteriorLightRefs.size())) continue;
     const TInteriorLightRecord& record = *InteriorLightRefs[static_cast<size_t>(number)];
     if (!record.On) continue;
-    D3DDevice->SetLight(deviceLight, &record.Light);
-    D3DDevice->LightEnable(deviceLight, TRUE);
+    Context->D3DDevice->SetLight(deviceLight, &record.Light);
+    Context->D3DDevice->LightEnable(deviceLight, TRUE);
     ++deviceLight;
   }
   // Interior lights of an earlier mesh must not shine on this one.
-  for (; deviceLight < DeviceLightCount; ++deviceLight) D3DDevice->LightEnable(deviceLight, FALSE);
+  for (; deviceLight < DeviceLightCount; ++deviceLight) Context->D3DDevice->LightEnable(deviceLight, FALSE);
 }
 
 void TComplObjInst::SetIlluminationLights(const TAnimSubMesh& mesh) {
   const uint8_t bits = mesh.Illumination;
-  const uint8_t lightThreeBit = GlobalLightingMode == 0 ? 0x04 : 0x08;
+  const uint8_t lightThreeBit = Context->GlobalLightingMode == 0 ? 0x04 : 0x08;
   const auto keep = [&](DWORD light, uint8_t bit) {
-    D3DDevice->LightEnable(light, hostLights_[light] && (bits & bit) == 0);
+    Context->D3DDevice->LightEnable(light, hostLights_[light] && (bits & bit) == 0);
   };
   keep(0, 0x01);
   keep(1, 0x02);
   keep(3, lightThreeBit);
   if (bits & 0x10) {
     for (DWORD light = FirstInteriorDeviceLight; light < DeviceLightCount; ++light) {
-      D3DDevice->LightEnable(light, FALSE);
+      Context->D3DDevice->LightEnable(light, FALSE);
     }
   }
 }
@@ -503,17 +497,17 @@ void TComplObjInst::DrawMesh(TAnimSubMesh& mesh, TAnimSubMeshInst& inst) {
   mesh.SetMatrix();
   ID3DXMesh* alternative = inst.SkinnedMesh ? inst.SkinnedMesh.Get() : nullptr;
   for (size_t subset = 0; subset < inst.Materials.size(); ++subset) {
-    MaterialOverride = &inst.Materials[subset];
+    Context->MaterialOverride = &inst.Materials[subset];
     mesh.DrawSubset(&ChangeTexs, &ChangeMatls, true, static_cast<DWORD>(subset), false, alternative);
   }
-  MaterialOverride = nullptr;
+  Context->MaterialOverride = nullptr;
 }
 
 void TComplObjInst::RenderSmoke() {
-  const float seconds = NonNegative(ModelFrameTimeMs) / 1000.0f;
+  const float seconds = NonNegative(Context->ModelFrameTimeMs) / 1000.0f;
   for (const auto& smoke : SmokeInsts) {
     smoke->Emitter.Step(seconds);
-    smoke->Emitter.Render();
+    smoke->Emitter.Render(*Context);
   }
 }
 
@@ -539,8 +533,9 @@ void TComplObjInst::RefreshFreeTextures() {
       WriteLog("Did not find texture file \"" + name + "\"!", LogLevel::Warning);
       inst.Texture = -1;
     } else {
-      inst.Texture =
-          TextureManager ? TextureManager->GetTexture(folder + name, true, false, false, false) : -1;
+      inst.Texture = Context->TextureManager
+                         ? Context->TextureManager->GetTexture(folder + name, true, false, false, false)
+                         : -1;
     }
     inst.LastName = value;
     FreeTexValues[i] = inst.Texture;

@@ -21,22 +21,6 @@
 
 namespace zarv::engine {
 
-// Settings of the host renderer that every instance reads.
-// Length of the frame being updated, in milliseconds.
-extern float ModelFrameTimeMs;
-// Number of the frame being drawn (kept in LastSkinFrame).
-extern int32_t ModelFrameNumber;
-// The global low-texture-detail setting; the renderer's switch is this or the instance's own.
-extern bool GlobalLowTextureDetail;
-// The renderer's low-texture-detail switch as the last Render left it.
-extern bool LowTextureDetailActive;
-// Whether smoke is updated and drawn.
-extern bool SmokeDisplayEnabled;
-// Whether shadow volumes are built; no program here sets it.
-extern bool ShadowsEnabled;
-// Which of the two illumination bits (2 or 3) switches device light 3.
-extern uint8_t GlobalLightingMode;
-
 // A light sprite of a mesh, placed in the world. Its drawing belongs to the host renderer.
 struct TLampe {
   const TLampensetting* Setting = nullptr;  // not owned
@@ -94,8 +78,10 @@ class TComplObjInst {
   TComplObjInst& operator=(TComplObjInst&&) = default;
   ~TComplObjInst() { Destroy(); }
 
-  // Binds the model (not owned; it outlives the instance). The owner then sets VarSlots.
-  void Create(TComplObj* model);
+  // Binds the render context and the model (neither owned; both outlive the instance). The
+  // instance draws in that context and reads its view, switches and frame counters. The
+  // owner then sets VarSlots.
+  void Create(TRenderContext& context, TComplObj* model);
   // Builds the per-instance lists. The owner then sizes StringValues.
   void Prepare();
   // One frame: animations, changes, visibility switches, lamps, smoke, interior lights.
@@ -121,6 +107,7 @@ class TComplObjInst {
   bool Visible = false;
   bool ForceFreeTexRefresh = false;
   float TextRefreshRequest = 0;
+  TRenderContext* Context = nullptr;
   TComplObj* Model = nullptr;
   uint8_t ViewMask = 4;
   const TVarList* VarSlots = nullptr;  // the owner's slot table

@@ -38,13 +38,13 @@ std::vector<std::string> TMemoryModelFiles::FindFiles(std::string_view folder,
   return names;
 }
 
-bool TMemoryModelFiles::LoadMesh(TAnimSubMesh& mesh, std::string_view path,
+bool TMemoryModelFiles::LoadMesh(TRenderContext& context, TAnimSubMesh& mesh, std::string_view path,
                                  std::string_view textureFolder) const {
   std::string bytes;
   if (!ReadFile(path, bytes)) return false;
   TX2Z3D_Mesh source;
   if (!ReadZ3dBytes(bytes, source)) return false;
-  return mesh.LoadFromZ3d(source, path, textureFolder);
+  return mesh.LoadFromZ3d(context, source, path, textureFolder);
 }
 
 }  // namespace zarv::engine

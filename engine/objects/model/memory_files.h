@@ -18,7 +18,8 @@ class TMemoryModelFiles : public TModelFileSource {
   bool ReadFile(std::string_view path, std::string& bytes) const override;
   std::vector<std::string> FindFiles(std::string_view folder, std::string_view pattern) const override;
   // Meshes are z3d bytes.
-  bool LoadMesh(TAnimSubMesh& mesh, std::string_view path, std::string_view textureFolder) const override;
+  bool LoadMesh(TRenderContext& context, TAnimSubMesh& mesh, std::string_view path,
+                std::string_view textureFolder) const override;
 
  private:
   static std::string Key(std::string_view path);

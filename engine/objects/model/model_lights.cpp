@@ -134,8 +134,10 @@ void TModelLoader::BuildCone(TLampensetting& light) {
     light.ConeVertices.push_back(rimVertex(angles[i]));
     light.ConeVertices.push_back(rimVertex(angles[i + 1]));
   }
-  if (TextureManager)
-    light.ConeTexture = TextureManager->GetTexture("texture\\light_cone.bmp", true, false, false, false);
+  TRenderContext* context = model_.Context;
+  if (context && context->TextureManager)
+    light.ConeTexture =
+        context->TextureManager->GetTexture("texture\\light_cone.bmp", true, false, false, false);
 }
 
 bool TModelLoader::SpotLightKeyword() {
@@ -179,7 +181,9 @@ bool TModelLoader::SmokeKeyword() {
   mesh->Smokes.push_back(std::move(smoke));
   // Registered now, not first when smoke is drawn, so that a missing sprite texture shows
   // among the model's textures when the object loads.
-  if (TextureManager) TextureManager->GetTexture(TPartikelemitter::SpriteTexture, false, false, false, false);
+  TRenderContext* context = model_.Context;
+  if (context && context->TextureManager)
+    context->TextureManager->GetTexture(TPartikelemitter::SpriteTexture, false, false, false, false);
   return true;
 }
 

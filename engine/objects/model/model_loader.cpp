@@ -31,9 +31,9 @@ std::vector<std::string> TModelFileSource::FindFiles(std::string_view folder,
   return ContentFolderFiles(folder, pattern);
 }
 
-bool TModelFileSource::LoadMesh(TAnimSubMesh& mesh, std::string_view path,
+bool TModelFileSource::LoadMesh(TRenderContext& context, TAnimSubMesh& mesh, std::string_view path,
                                 std::string_view textureFolder) const {
-  return mesh.Load(path, textureFolder);
+  return mesh.Load(context, path, textureFolder);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -302,7 +302,7 @@ bool TModelLoader::MeshKeyword() {
 
   auto mesh = newMesh();
   const std::string path = model_.BasePath + "model\\" + name;
-  if (!files_.LoadMesh(*mesh, path, model_.BasePath + "texture\\")) {
+  if (!files_.LoadMesh(*model_.Context, *mesh, path, model_.BasePath + "texture\\")) {
     // The slot stays, so later mesh numbers ([setbone], material changes) keep their
     // meaning; an empty mesh that never loaded is neither drawn nor counted in the bounds.
     WriteLog(FileNotLoadedText(path), LogLevel::Error);
@@ -510,10 +510,11 @@ void TComplObj::Clear() {
   UsesSkinning = false;
 }
 
-bool TComplObj::LoadModel(std::string_view fileName, std::string_view basePath,
+bool TComplObj::LoadModel(TRenderContext& context, std::string_view fileName, std::string_view basePath,
                           const TArrayOfString& varNames, const TArrayOfString& stringVarNames,
                           bool lowestLodOnly) {
   Clear();
+  Context = &context;
   FileName = std::string(fileName);
   BasePath = std::string(basePath);
   std::string text;
@@ -522,13 +523,16 @@ bool TComplObj::LoadModel(std::string_view fileName, std::string_view basePath,
     return false;
   }
   const TModelFileSource contentFolder;
-  return LoadModelFromText(text, fileName, basePath, varNames, stringVarNames, lowestLodOnly, contentFolder);
+  return LoadModelFromText(context, text, fileName, basePath, varNames, stringVarNames, lowestLodOnly,
+                           contentFolder);
 }
 
-bool TComplObj::LoadModelFromText(std::string_view text, std::string_view fileName, std::string_view basePath,
-                                  const TArrayOfString& varNames, const TArrayOfString& stringVarNames,
-                                  bool lowestLodOnly, const TModelFileSource& files) {
+bool TComplObj::LoadModelFromText(TRenderContext& context, std::string_view text, std::string_view fileName,
+                                  std::string_view basePath, const TArrayOfString& varNames,
+                                  const TArrayOfString& stringVarNames, bool lowestLodOnly,
+                                  const TModelFileSource& files) {
   Clear();
+  Context = &context;
   FileName = std::string(fileName);
   BasePath = std::string(basePath);
   TModelLoader loader(*this, varNames, stringVarNames, lowestLodOnly, files);

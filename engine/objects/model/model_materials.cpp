@@ -23,9 +23,9 @@ int32_t FindNoCase(const TArrayOfString& list, std::string_view text) {
   return -1;
 }
 
-int32_t MainTexture(const std::string& path, bool withVariants) {
-  if (!TextureManager) return -1;
-  return TextureManager->GetTexture(path, withVariants, false, false, false);
+int32_t MainTexture(const TRenderContext* context, const std::string& path, bool withVariants) {
+  if (!context || !context->TextureManager) return -1;
+  return context->TextureManager->GetTexture(path, withVariants, false, false, false);
 }
 
 // A value line of a side file; its end of file is a conversion error like a bad number.
@@ -37,7 +37,7 @@ std::string SideFileValue(TKeywordReader& reader) {
 }  // namespace
 
 int32_t TModelLoader::ModelTexture(const std::string& name, bool withVariants) const {
-  return MainTexture(model_.BasePath + "texture\\" + name, withVariants);
+  return MainTexture(model_.Context, model_.BasePath + "texture\\" + name, withVariants);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -80,7 +80,7 @@ bool TComplObj::LoadTexChangeFileFrom(const TModelFileSource& files, std::string
         std::vector<int32_t> textures;
         for (int i = 0; i < count; ++i) {
           const std::string name = SideFileValue(reader);
-          if (last != nullptr) textures.push_back(MainTexture(folder + name, true));
+          if (last != nullptr) textures.push_back(MainTexture(Context, folder + name, true));
         }
         if (last != nullptr) last->Textures = std::move(textures);
       }
@@ -197,7 +197,7 @@ void TModelLoader::AddCtcMasters(const TCTCArray& ctc) {
     auto master = std::make_unique<TTexChangeMaster>(var);
     master->TextureName = ctc.Textures[i];
     for (const TArrayOfString& setTextures : ctc.SetTextures)
-      master->Textures.push_back(MainTexture(setTextures[i], true));
+      master->Textures.push_back(MainTexture(model_.Context, setTextures[i], true));
     model_.TexChangeMasters.push_back(std::move(master));
   }
 }
@@ -371,7 +371,8 @@ bool TModelLoader::FreeTexKeyword() {
   } else {
     WriteLog("Did not find texture file \"" + name + "\"!", LogLevel::Warning);
   }
-  const int32_t texture = TextureManager ? TextureManager->FindTexture(folder + name) : -1;
+  const TTextureMan* textures = model_.Context ? model_.Context->TextureManager.get() : nullptr;
+  const int32_t texture = textures ? textures->FindTexture(folder + name) : -1;
   const int32_t stringVar = IndexOfNoCase(stringVarNames_, stringVarName);
   if (texture < 0 || stringVar < 0) return true;
   auto& freeTextures = model_.FreeTextures;
@@ -429,10 +430,10 @@ bool TModelLoader::BumpMapKeyword() {
   const std::string name = in_.Text();
   const float factor = in_.Float();
   currentMaterial_->BumpMapOn = true;
+  TTextureMan* bumpTextures = model_.Context ? model_.Context->BumpTextureManager.get() : nullptr;
   currentMaterial_->BumpMapTexture =
-      BumpTextureManager
-          ? BumpTextureManager->GetTexture(model_.BasePath + "texture\\" + name, true, false, false, false)
-          : -1;
+      bumpTextures ? bumpTextures->GetTexture(model_.BasePath + "texture\\" + name, true, false, false, false)
+                   : -1;
   currentMaterial_->BumpMapFactor = factor;
   return true;
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/foundation/namespaces.h"
-#include "engine/render/d3d_init.h"
+#include "engine/render/render_context.h"
 #include "engine/render/texture_manager.h"
 
 namespace zarv::engine {
@@ -77,10 +77,11 @@ void TPartikelemitter::Step(float seconds) {
   Emit(static_cast<size_t>(whole));
 }
 
-void TPartikelemitter::Render() const {
-  if (!D3DDevice || Particles.empty()) return;
+void TPartikelemitter::Render(TRenderContext& context) const {
+  IDirect3DDevice9* device = context.D3DDevice;
+  if (!device || Particles.empty()) return;
   D3DMATRIX view;
-  D3DDevice->GetTransform(D3DTS_VIEW, &view);
+  device->GetTransform(D3DTS_VIEW, &view);
   // The view's first two columns are the camera's right and up axes in world space.
   const Vector3f right{view.m11, view.m21, view.m31};
   const Vector3f up{view.m12, view.m22, view.m32};
@@ -102,24 +103,24 @@ void TPartikelemitter::Render() const {
     for (const uint16_t corner : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<uint16_t>(base + corner));
   }
   IDirect3DTexture9* texture = nullptr;
-  if (TextureManager) {
-    const int32_t index = TextureManager->GetTexture(SpriteTexture, false, false, true, false);
-    TextureManager->GetD3DTexture(index, texture);
+  if (context.TextureManager) {
+    const int32_t index = context.TextureManager->GetTexture(SpriteTexture, false, false, true, false);
+    context.TextureManager->GetD3DTexture(index, texture);
   }
-  D3DDevice->SetTransform(D3DTS_WORLD, &IdentityMatrix);
-  D3DDevice->SetTexture(0, texture);
-  D3DDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
-  D3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-  D3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  D3DDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  D3DDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  D3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  D3DDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  D3DDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-  D3DDevice->SetFVF(SpriteFvf);
+  device->SetTransform(D3DTS_WORLD, &IdentityMatrix);
+  device->SetTexture(0, texture);
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  device->SetFVF(SpriteFvf);
   TriangleBatch batch;
   batch.Vertices = reinterpret_cast<const uint8_t*>(vertices.data());
   batch.VertexStride = sizeof(TSpriteVertex);
@@ -128,14 +129,14 @@ void TPartikelemitter::Render() const {
   batch.VertexRange = static_cast<UINT>(vertices.size());
   batch.Indices = indices.data();
   batch.IndexCount = static_cast<UINT>(indices.size());
-  D3DDevice->DrawTriangles(batch);
+  device->DrawTriangles(batch);
   // Back to what mesh drawing expects.
-  D3DDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
-  D3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-  D3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-  D3DDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
-  D3DDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
-  D3DDevice->SetTexture(0, nullptr);
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+  device->SetTexture(0, nullptr);
 }
 
 }  // namespace zarv::engine

@@ -13,6 +13,8 @@
 
 namespace zarv::engine {
 
+class TRenderContext;
+
 struct TPartikel {
   Vector3f Position;
   Vector3f Velocity;
@@ -32,8 +34,8 @@ class TPartikelemitter {
   // Emits, ages, moves and retires particles over `seconds` (non-positive or non-finite
   // times change nothing).
   void Step(float seconds);
-  // Draws the particles as sprites facing the device's current view.
-  void Render() const;
+  // Draws the particles as sprites facing the current view of the context's device.
+  void Render(TRenderContext& context) const;
   void Clear() { Particles.clear(); }
 
   float EmissionRate = 0;  // particles per second

@@ -8,7 +8,6 @@
 #include "engine/foundation/log.h"
 #include "engine/foundation/namespaces.h"
 #include "engine/objects/model/compl_obj_inst.h"
-#include "engine/render/d3d_init.h"
 #include "platform/gfx/d3dx/d3dx_texture.h"
 
 namespace zarv::engine {
@@ -179,9 +178,10 @@ void TComplObjInst::DrawTextTexture(size_t n) {
   if (layout.StringVar < 0 || static_cast<size_t>(layout.StringVar) >= StringValues.size()) return;
   const std::string& text = StringValues[static_cast<size_t>(layout.StringVar)];
   TextTextureStrings[n] = text;
-  if (!D3DDevice) return;
+  if (!Context || !Context->D3DDevice) return;
+  IDirect3DDevice9* device = Context->D3DDevice;
   D3DCAPS9 caps;
-  D3DDevice->GetDeviceCaps(&caps);
+  device->GetDeviceCaps(&caps);
   if (layout.Width <= 0 || layout.Height <= 0 || static_cast<DWORD>(layout.Width) > caps.MaxTextureWidth ||
       static_cast<DWORD>(layout.Height) > caps.MaxTextureHeight) {
     WriteLog("Text texture " + std::to_string(n) + " has an unusable size " + std::to_string(layout.Width) +
@@ -191,8 +191,8 @@ void TComplObjInst::DrawTextTexture(size_t n) {
   }
   ComPtr<IDirect3DTexture9> texture;
   HRESULT result =
-      D3DDevice->CreateTexture(static_cast<UINT>(layout.Width), static_cast<UINT>(layout.Height), 0, 0,
-                               D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.ReleaseAndGetAddressOf(), nullptr);
+      device->CreateTexture(static_cast<UINT>(layout.Width), static_cast<UINT>(layout.Height), 0, 0,
+                            D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.ReleaseAndGetAddressOf(), nullptr);
   LogD3DError(result, "Refresh OFTs: CreateTexture", LogLevel::Error);
   if (FAILED(result) || !texture) return;
   std::vector<uint32_t> pixels(static_cast<size_t>(layout.Width) * static_cast<size_t>(layout.Height), 0);

@@ -58,13 +58,13 @@ bool CatchingErrors(std::string_view fileName, const Load& load) {
 
 }  // namespace
 
-bool LoadObjectCatchingErrors(TComplMapObj& object, std::string_view fileName) {
-  return CatchingErrors(fileName, [&] { return object.LoadObject(fileName); });
+bool LoadObjectCatchingErrors(TComplMapObj& object, TRenderContext& context, std::string_view fileName) {
+  return CatchingErrors(fileName, [&] { return object.LoadObject(context, fileName); });
 }
 
-bool LoadObjectFromTextCatchingErrors(TComplMapObj& object, std::string_view text,
+bool LoadObjectFromTextCatchingErrors(TComplMapObj& object, TRenderContext& context, std::string_view text,
                                       std::string_view fileName) {
-  return CatchingErrors(fileName, [&] { return object.LoadObjectFromText(text, fileName); });
+  return CatchingErrors(fileName, [&] { return object.LoadObjectFromText(context, text, fileName); });
 }
 
 }  // namespace zarv::engine

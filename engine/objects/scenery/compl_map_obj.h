@@ -105,6 +105,8 @@ struct TScriptHost {
   TArrayOfString CallbackNames;
   float* SharedValue = nullptr;         // the cell of every instance's predefined variables
   std::vector<float*> SystemVarValues;  // parallel to SystemVarNames
+  // The host's script environment (not owned); none: the object keeps one of its own.
+  TScriptEnvironment* Environment = nullptr;
 };
 
 enum TObjectKind : uint8_t {
@@ -138,10 +140,11 @@ class TComplMapObj : public TPhysObj {
   // cannot be opened, a line is bad or the model fails. Script and conversion errors of the
   // variable lists, constants and scripts propagate (EScriptCompileError, EConvertError);
   // callers catch them and report their text.
-  virtual bool LoadObject(std::string_view fileName);
+  // The model's meshes and textures are created in `context`.
+  virtual bool LoadObject(TRenderContext& context, std::string_view fileName);
   // The same with the .sco text in memory (the files it names are read from disk); fileName
   // gives the folder and names the file in messages.
-  bool LoadObjectFromText(std::string_view text, std::string_view fileName);
+  bool LoadObjectFromText(TRenderContext& context, std::string_view text, std::string_view fileName);
 
   // The text SaveObject writes. Refuses (Error set) when a value is not a finite number.
   TObjectText BuildObjectText() const;
@@ -154,6 +157,8 @@ class TComplMapObj : public TPhysObj {
   // The predefined variables of the host come first in VarNames.
   int32_t PredefinedVarCount() const { return static_cast<int32_t>(host_.VarNames.size()); }
   const TScriptHost& Host() const { return host_; }
+  // Where the object's scripts and constants report: the host's environment, else its own.
+  TScriptEnvironment& ScriptEnvironment() { return host_.Environment ? *host_.Environment : ownEnvironment_; }
 
   TObjectFileList ScriptFiles;
   TObjectFileList VarListFiles;
@@ -212,6 +217,7 @@ class TComplMapObj : public TPhysObj {
  private:
   TContentContext& content_;
   TScriptHost host_;
+  TScriptEnvironment ownEnvironment_;
 };
 
 // "The object \"<file>\" could not be loaded!"
@@ -222,7 +228,8 @@ std::string ObjectNotSavedText(std::string_view fileName);
 // The variable, string-variable and constant files and the scripts may throw between the
 // two passes; this runs LoadObject and turns such an exception into a logged error (with
 // its text) and false. Every caller that cannot let an exception pass uses it.
-bool LoadObjectCatchingErrors(TComplMapObj& object, std::string_view fileName);
-bool LoadObjectFromTextCatchingErrors(TComplMapObj& object, std::string_view text, std::string_view fileName);
+bool LoadObjectCatchingErrors(TComplMapObj& object, TRenderContext& context, std::string_view fileName);
+bool LoadObjectFromTextCatchingErrors(TComplMapObj& object, TRenderContext& context, std::string_view text,
+                                      std::string_view fileName);
 
 }  // namespace zarv::engine

@@ -17,13 +17,14 @@ int32_t NextInstanceNumber() {
   return instanceCounter;
 }
 
-TComplMapObjInst::TComplMapObjInst(TComplMapObj& object, int32_t physicsValue, bool aiSound, bool withSound,
-                                   int32_t physicsValue2, int32_t physicsValue3, SoundDevice* soundDevice)
+TComplMapObjInst::TComplMapObjInst(TRenderContext& context, TComplMapObj& object, int32_t physicsValue,
+                                   bool aiSound, bool withSound, int32_t physicsValue2, int32_t physicsValue3,
+                                   SoundDevice* soundDevice)
     : TPhysObjInstance(&object), MapObject(object), InstanceNumber(instanceCounter++) {
   PhysicsValues = {physicsValue, physicsValue2, physicsValue3};
   UpdatePlacement();
   CreateVariableCells();
-  ModelInst.Create(object.Model.get());
+  ModelInst.Create(context, object.Model.get());
   ModelInst.VarSlots = &VarCells;
   ModelInst.Prepare();
   ModelInst.StringValues.resize(object.StringVarNames.size());

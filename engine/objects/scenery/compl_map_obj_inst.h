@@ -28,10 +28,11 @@ class TComplMapObjInst : public TPhysObjInstance {
  public:
   // physicsValues are kept for the simulation. With sound, the object's AI sound file (when
   // aiSound and the object has one) or its sound file is loaded into a new pack; a pack
-  // that fails to load is dropped. The object must outlive the instance.
-  TComplMapObjInst(TComplMapObj& object, int32_t physicsValue = 0, bool aiSound = false,
-                   bool withSound = false, int32_t physicsValue2 = 0, int32_t physicsValue3 = 0,
-                   SoundDevice* soundDevice = nullptr);
+  // that fails to load is dropped. The context and the object must outlive the instance;
+  // the model instance draws in that context.
+  TComplMapObjInst(TRenderContext& context, TComplMapObj& object, int32_t physicsValue = 0,
+                   bool aiSound = false, bool withSound = false, int32_t physicsValue2 = 0,
+                   int32_t physicsValue3 = 0, SoundDevice* soundDevice = nullptr);
   // The model instance, sound pack and cameras refer to the cells and matrix of this one.
   TComplMapObjInst(const TComplMapObjInst&) = delete;
   TComplMapObjInst& operator=(const TComplMapObjInst&) = delete;

@@ -28,7 +28,7 @@ Vector3f Swapped(float x, float y, float z) {
 
 class TObjectLoader {
  public:
-  explicit TObjectLoader(TComplMapObj& object) : object_(object) {}
+  TObjectLoader(TRenderContext& context, TComplMapObj& object) : context_(context), object_(object) {}
 
   bool Load(const std::string& text, const TReopen& reopen);
 
@@ -67,6 +67,7 @@ class TObjectLoader {
   TAmpel& LastLight();
   Matrix4f& LastAttachment();
 
+  TRenderContext& context_;
   TComplMapObj& object_;
   TKeywordReader in_;
 };
@@ -409,20 +410,21 @@ void TObjectLoader::PutPredefinedStringNames() {
 void TObjectLoader::CompileScripts() {
   ReadVarNameLists(object_.VarNames, object_.VarListFiles.Paths);
   ReadVarNameLists(object_.StringVarNames, object_.StringVarListFiles.Paths);
-  object_.Constants = LoadConstBlock(object_.ConstFiles.Paths);
+  TScriptEnvironment& environment = object_.ScriptEnvironment();
+  object_.Constants = LoadConstBlock(environment, object_.ConstFiles.Paths);
   object_.ScriptResult =
-      engine::CompileScripts(object_.ScriptFiles.Paths, object_.VarNames, object_.SystemVarNames,
+      engine::CompileScripts(environment, object_.ScriptFiles.Paths, object_.VarNames, object_.SystemVarNames,
                              object_.CallbackNames, object_.StringVarNames, object_.Constants.get());
 }
 
 bool TObjectLoader::LoadModel(const std::string& text) {
   TComplObj& model = *object_.Model;
   if (!object_.ModelFile.empty()) {
-    return model.LoadModel(object_.Folder + object_.ModelFile, object_.Folder, object_.VarNames,
+    return model.LoadModel(context_, object_.Folder + object_.ModelFile, object_.Folder, object_.VarNames,
                            object_.StringVarNames, false);
   }
   const TModelFileSource files;
-  return model.LoadModelFromText(text, object_.FileName, object_.Folder, object_.VarNames,
+  return model.LoadModelFromText(context_, text, object_.FileName, object_.Folder, object_.VarNames,
                                  object_.StringVarNames, false, files);
 }
 
@@ -523,7 +525,8 @@ void ResetForLoad(TComplMapObj& object, const TScriptHost& host, std::string_vie
   object.ColorSchemeIndex = -1;
 }
 
-bool LoadObjectWith(TComplMapObj& object, std::string_view fileName, const std::string* text) {
+bool LoadObjectWith(TRenderContext& context, TComplMapObj& object, std::string_view fileName,
+                    const std::string* text) {
   ResetForLoad(object, object.Host(), fileName);
   std::string firstText;
   if (text) {
@@ -540,18 +543,19 @@ bool LoadObjectWith(TComplMapObj& object, std::string_view fileName, const std::
     }
     return ReadFileBytes(name, again);
   };
-  return TObjectLoader(object).Load(firstText, reopen);
+  return TObjectLoader(context, object).Load(firstText, reopen);
 }
 
 }  // namespace
 
-bool TComplMapObj::LoadObject(std::string_view fileName) {
-  return LoadObjectWith(*this, fileName, nullptr);
+bool TComplMapObj::LoadObject(TRenderContext& context, std::string_view fileName) {
+  return LoadObjectWith(context, *this, fileName, nullptr);
 }
 
-bool TComplMapObj::LoadObjectFromText(std::string_view text, std::string_view fileName) {
+bool TComplMapObj::LoadObjectFromText(TRenderContext& context, std::string_view text,
+                                      std::string_view fileName) {
   const std::string bytes(text);
-  return LoadObjectWith(*this, fileName, &bytes);
+  return LoadObjectWith(context, *this, fileName, &bytes);
 }
 
 }  // namespace zarv::engine

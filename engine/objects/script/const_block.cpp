@@ -10,9 +10,10 @@ namespace zarv::engine {
 namespace {
 
 // keywordNumber counts the keywords read so far, starting at 1.
-std::string ConstFileErrorText(const std::string& fileName, int keywordNumber) {
-  return ScriptLanguageText("SC_ErrorInConstfile") + " " + fileName + ", " +
-         ScriptLanguageText("SC_Command") + " " + IntToStr(keywordNumber);
+std::string ConstFileErrorText(const TScriptEnvironment& environment, const std::string& fileName,
+                               int keywordNumber) {
+  return ScriptLanguageText(environment, "SC_ErrorInConstfile") + " " + fileName + ", " +
+         ScriptLanguageText(environment, "SC_Command") + " " + IntToStr(keywordNumber);
 }
 
 void ReadConstant(TKeywordReader& reader, TXPC_constBlock& block) {
@@ -27,10 +28,10 @@ void ReadNewCurve(TKeywordReader& reader, TXPC_constBlock& block) {
   block.Curves.emplace_back();
 }
 
-void ReadPoint(TKeywordReader& reader, TXPC_constBlock& block) {
+void ReadPoint(const TScriptEnvironment& environment, TKeywordReader& reader, TXPC_constBlock& block) {
   if (block.Curves.empty()) {
     // The two value lines stay unread; the main loop passes over them as plain lines.
-    ShowScriptError(ScriptLanguageText("SC_pnt_before_newcurve"));
+    ShowScriptError(environment, ScriptLanguageText(environment, "SC_pnt_before_newcurve"));
     return;
   }
   Vector2f point;
@@ -40,7 +41,8 @@ void ReadPoint(TKeywordReader& reader, TXPC_constBlock& block) {
 }
 
 // False (after logging) when a value is not a number.
-bool ReadConstFile(TKeywordReader& reader, const std::string& fileName, TXPC_constBlock& block) {
+bool ReadConstFile(const TScriptEnvironment& environment, TKeywordReader& reader, const std::string& fileName,
+                   TXPC_constBlock& block) {
   int keywordNumber = 1;
   std::string line;
   try {
@@ -50,14 +52,14 @@ bool ReadConstFile(TKeywordReader& reader, const std::string& fileName, TXPC_con
       } else if (line == "[newcurve]") {
         ReadNewCurve(reader, block);
       } else if (line == "[pnt]") {
-        ReadPoint(reader, block);
+        ReadPoint(environment, reader, block);
       } else {
         continue;
       }
       ++keywordNumber;
     }
   } catch (const EConvertError&) {
-    WriteLog(ConstFileErrorText(fileName, keywordNumber), LogLevel::Error);
+    WriteLog(ConstFileErrorText(environment, fileName, keywordNumber), LogLevel::Error);
     return false;
   }
   return true;
@@ -65,25 +67,27 @@ bool ReadConstFile(TKeywordReader& reader, const std::string& fileName, TXPC_con
 
 }  // namespace
 
-std::unique_ptr<TXPC_constBlock> LoadConstBlock(const TArrayOfString& fileNames) {
+std::unique_ptr<TXPC_constBlock> LoadConstBlock(const TScriptEnvironment& environment,
+                                                const TArrayOfString& fileNames) {
   auto block = std::make_unique<TXPC_constBlock>();
   for (const std::string& fileName : fileNames) {
     TKeywordReader reader;
     if (!reader.Open(fileName)) {
-      WriteLog(ConstFileErrorText(fileName, 1), LogLevel::Error);
+      WriteLog(ConstFileErrorText(environment, fileName, 1), LogLevel::Error);
       break;
     }
-    if (!ReadConstFile(reader, fileName, *block)) break;
+    if (!ReadConstFile(environment, reader, fileName, *block)) break;
   }
   return block;
 }
 
-std::unique_ptr<TXPC_constBlock> LoadConstBlockFromTexts(const std::vector<TXPC_SourceFile>& files) {
+std::unique_ptr<TXPC_constBlock> LoadConstBlockFromTexts(const TScriptEnvironment& environment,
+                                                         const std::vector<TXPC_SourceFile>& files) {
   auto block = std::make_unique<TXPC_constBlock>();
   for (const TXPC_SourceFile& file : files) {
     TKeywordReader reader;
     reader.OpenText(file.Text);
-    if (!ReadConstFile(reader, file.FileName, *block)) break;
+    if (!ReadConstFile(environment, reader, file.FileName, *block)) break;
   }
   return block;
 }

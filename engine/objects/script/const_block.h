@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/foundation/curves.h"
+#include "engine/objects/script/script_environment.h"
 
 namespace zarv::engine {
 
@@ -32,8 +33,11 @@ struct TXPC_SourceFile {
   std::string Text;
 };
 
-std::unique_ptr<TXPC_constBlock> LoadConstBlock(const TArrayOfString& fileNames);
+// Messages go through the environment: its language table and its message switch.
+std::unique_ptr<TXPC_constBlock> LoadConstBlock(const TScriptEnvironment& environment,
+                                                const TArrayOfString& fileNames);
 // The same from memory; every file exists.
-std::unique_ptr<TXPC_constBlock> LoadConstBlockFromTexts(const std::vector<TXPC_SourceFile>& files);
+std::unique_ptr<TXPC_constBlock> LoadConstBlockFromTexts(const TScriptEnvironment& environment,
+                                                         const std::vector<TXPC_SourceFile>& files);
 
 }  // namespace zarv::engine

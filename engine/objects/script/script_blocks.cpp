@@ -11,10 +11,6 @@
 
 namespace zarv::engine {
 
-std::string ScriptMessageText;
-uint32_t ScriptMessageTime = 0;
-bool ScriptStackDumpShown = false;
-
 namespace {
 
 // Milliseconds of a monotonic clock, wrapping at 32 bits like the system tick counter.
@@ -146,9 +142,9 @@ void AppendCut(std::string& text, const std::string& tail) {
   text.append(tail, 0, std::min(room, tail.size()));
 }
 
-void ShowStackDump(const TXPC_ValueStack& values) {
-  if (ScriptStackDumpShown) return;
-  ScriptStackDumpShown = true;
+void ShowStackDump(TScriptEnvironment& environment, const TXPC_ValueStack& values) {
+  if (environment.ScriptStackDumpShown) return;
+  environment.ScriptStackDumpShown = true;
   std::string text = "Stack Dump\r\n\r\n";
   for (int i = 0; i < TXPC_ValueStack::Depth; ++i) {
     if (i > 0) text += "\r\n";
@@ -169,8 +165,8 @@ void ExecuteStringOp(uint8_t op, TXPC_RunContext& context) {
   const float x = values[0];
   switch (op) {
     case OpStrMsg:
-      ScriptMessageText = strings[0];
-      ScriptMessageTime = TickCountMs();
+      context.Environment.ScriptMessageText = strings[0];
+      context.Environment.ScriptMessageTime = TickCountMs();
       break;
     case OpStrIntToStr:
       values.Pop();
@@ -233,7 +229,7 @@ void ExecuteStringOp(uint8_t op, TXPC_RunContext& context) {
       break;
     }
     case OpStackDump:
-      ShowStackDump(values);
+      ShowStackDump(context.Environment, values);
       break;
     default:
       break;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/foundation/curves.h"
+#include "engine/objects/script/script_environment.h"
 
 namespace zarv::engine {
 
@@ -62,6 +63,10 @@ class TXPC_calcblock_gen;
 // Everything one run works on. A host keeps one per instance and hands it to RunScript,
 // which clears the stacks and registers at the start of every run.
 struct TXPC_RunContext {
+  explicit TXPC_RunContext(TScriptEnvironment& environment) : Environment(environment) {}
+
+  // Where $msg leaves its text and whether a stack dump was shown; the host's.
+  TScriptEnvironment& Environment;
   TXPC_ValueStack Values;
   std::array<float, 10> Registers{};
   const TVarList* ObjectVars = nullptr;             // kind 0: the instance's slot table
@@ -232,11 +237,5 @@ void RunBlocks(const TXPC_calcblock_gen* first, TXPC_RunContext& context);
 // Strings that scripts build never grow past this many characters; longer results are
 // cut. Without a bound, a few doubling concatenations would exhaust memory.
 constexpr size_t MaxScriptStringLength = 65536;
-
-// The text and tick time (milliseconds) of the last $msg, for the host to display.
-extern std::string ScriptMessageText;
-extern uint32_t ScriptMessageTime;
-// Set by the first %stackdump% of the process; later dumps show nothing.
-extern bool ScriptStackDumpShown;
 
 }  // namespace zarv::engine

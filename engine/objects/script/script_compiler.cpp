@@ -136,10 +136,12 @@ const TArrayOfString& EmptyNames() {
 
 class ScriptCompiler {
  public:
-  ScriptCompiler(const std::vector<TXPC_SourceFile>& scripts, const TArrayOfString& varNames,
-                 const TArrayOfString& systemVarNames, const TArrayOfString& callbackNames,
-                 const TArrayOfString& stringVarNames, const TXPC_constBlock* constants)
-      : scripts_(scripts),
+  ScriptCompiler(const TScriptEnvironment& environment, const std::vector<TXPC_SourceFile>& scripts,
+                 const TArrayOfString& varNames, const TArrayOfString& systemVarNames,
+                 const TArrayOfString& callbackNames, const TArrayOfString& stringVarNames,
+                 const TXPC_constBlock* constants)
+      : environment_(environment),
+        scripts_(scripts),
         varNames_(varNames),
         systemVarNames_(systemVarNames),
         callbackNames_(callbackNames),
@@ -346,12 +348,14 @@ class ScriptCompiler {
   }
 
   void ReportReferenceError(const Token& token, std::string_view key) const {
-    ShowScriptError(ScriptLanguageText("SC_ErrorInCommand") + " \"" + token.Text + "\" (" + FileName(token) +
-                    ") " + ScriptLanguageText(key));
+    ShowScriptError(environment_, ScriptLanguageText(environment_, "SC_ErrorInCommand") + " \"" + token.Text +
+                                      "\" (" + FileName(token) + ") " +
+                                      ScriptLanguageText(environment_, key));
   }
 
   const std::string& FileName(const Token& token) const { return scripts_[token.FileIndex].FileName; }
 
+  const TScriptEnvironment& environment_;
   const std::vector<TXPC_SourceFile>& scripts_;
   const TArrayOfString& varNames_;
   const TArrayOfString& systemVarNames_;
@@ -377,24 +381,28 @@ void ReadVarNameLists(TArrayOfString& names, const TArrayOfString& fileNames) {
   }
 }
 
-TXPC_createReturn CompileScriptTexts(const std::vector<TXPC_SourceFile>& scripts,
+TXPC_createReturn CompileScriptTexts(const TScriptEnvironment& environment,
+                                     const std::vector<TXPC_SourceFile>& scripts,
                                      const TArrayOfString& varNames, const TArrayOfString& systemVarNames,
                                      const TArrayOfString& callbackNames,
                                      const TArrayOfString& stringVarNames, const TXPC_constBlock* constants) {
-  ScriptCompiler compiler(scripts, varNames, systemVarNames, callbackNames, stringVarNames, constants);
+  ScriptCompiler compiler(environment, scripts, varNames, systemVarNames, callbackNames, stringVarNames,
+                          constants);
   return compiler.Compile();
 }
 
-TXPC_createReturn CompileScripts(const TArrayOfString& scriptFiles, const TArrayOfString& varNames,
-                                 const TArrayOfString& systemVarNames, const TArrayOfString& callbackNames,
-                                 const TArrayOfString& stringVarNames, const TXPC_constBlock* constants) {
+TXPC_createReturn CompileScripts(const TScriptEnvironment& environment, const TArrayOfString& scriptFiles,
+                                 const TArrayOfString& varNames, const TArrayOfString& systemVarNames,
+                                 const TArrayOfString& callbackNames, const TArrayOfString& stringVarNames,
+                                 const TXPC_constBlock* constants) {
   std::vector<TXPC_SourceFile> scripts;
   for (const std::string& fileName : scriptFiles) {
     TXPC_SourceFile script{fileName, {}};
     if (!ReadFileBytes(fileName, script.Text)) throw EScriptCompileError(FileNotLoadedText(fileName));
     scripts.push_back(std::move(script));
   }
-  return CompileScriptTexts(scripts, varNames, systemVarNames, callbackNames, stringVarNames, constants);
+  return CompileScriptTexts(environment, scripts, varNames, systemVarNames, callbackNames, stringVarNames,
+                            constants);
 }
 
 }  // namespace zarv::engine

@@ -47,12 +47,15 @@ void ReadVarNameLists(TArrayOfString& names, const TArrayOfString& fileNames);
 // Throws EScriptCompileError or EConvertError (see above). Reference errors (unknown
 // variable, constant, curve, macro or callback) show a message box and leave a block
 // that does nothing.
-TXPC_createReturn CompileScripts(const TArrayOfString& scriptFiles, const TArrayOfString& varNames,
-                                 const TArrayOfString& systemVarNames, const TArrayOfString& callbackNames,
-                                 const TArrayOfString& stringVarNames, const TXPC_constBlock* constants);
+// Messages go through the environment: its language table and its message switch.
+TXPC_createReturn CompileScripts(const TScriptEnvironment& environment, const TArrayOfString& scriptFiles,
+                                 const TArrayOfString& varNames, const TArrayOfString& systemVarNames,
+                                 const TArrayOfString& callbackNames, const TArrayOfString& stringVarNames,
+                                 const TXPC_constBlock* constants);
 
 // The same from memory.
-TXPC_createReturn CompileScriptTexts(const std::vector<TXPC_SourceFile>& scripts,
+TXPC_createReturn CompileScriptTexts(const TScriptEnvironment& environment,
+                                     const std::vector<TXPC_SourceFile>& scripts,
                                      const TArrayOfString& varNames, const TArrayOfString& systemVarNames,
                                      const TArrayOfString& callbackNames,
                                      const TArrayOfString& stringVarNames, const TXPC_constBlock* constants);

@@ -4,17 +4,14 @@
 
 namespace zarv::engine {
 
-bool SuppressScriptMessages = false;
-TLanguageLookup ScriptLanguageLookup = nullptr;
-
-std::string ScriptLanguageText(std::string_view key) {
+std::string ScriptLanguageText(const TScriptEnvironment& environment, std::string_view key) {
   std::string text;
-  if (ScriptLanguageLookup && ScriptLanguageLookup(key, text)) return text;
+  if (environment.ScriptLanguageLookup && environment.ScriptLanguageLookup(key, text)) return text;
   return "<" + std::string(key) + ">";
 }
 
-void ShowScriptError(const std::string& text) {
-  if (SuppressScriptMessages) return;
+void ShowScriptError(const TScriptEnvironment& environment, const std::string& text) {
+  if (environment.SuppressScriptMessages) return;
   ReportToUser({ReportTopic::Script, ReportSeverity::Error, "", 0, text});
 }
 

@@ -1,25 +1,20 @@
-// Message texts and reports of the script compiler and the constant loader.
+// Message texts of the script compiler and the constant loader.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "engine/foundation/namespaces.h"
+#include "engine/objects/script/script_environment.h"
 
 namespace zarv::engine {
 
-// Keeps the compiler's and the constant loader's errors from the user (off in these programs).
-extern bool SuppressScriptMessages;
+// The text of a language key in the environment's table; "<" + key + ">" when it has no
+// row for it.
+std::string ScriptLanguageText(const TScriptEnvironment& environment, std::string_view key);
 
-// The host's language table: true and the text when it has a row for the key.
-using TLanguageLookup = bool (*)(std::string_view key, std::string& text);
-// None in these programs, which load no table.
-extern TLanguageLookup ScriptLanguageLookup;
-
-// The text of a language key; "<" + key + ">" when the table has no row for it.
-std::string ScriptLanguageText(std::string_view key);
-
-// Reports the error to the user (a Script report), unless SuppressScriptMessages is set.
-void ShowScriptError(const std::string& text);
+// Reports the error to the user (a Script report), unless the environment suppresses
+// script messages.
+void ShowScriptError(const TScriptEnvironment& environment, const std::string& text);
 
 }  // namespace zarv::engine

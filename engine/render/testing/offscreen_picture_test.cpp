@@ -3,8 +3,6 @@
 #include <cstdlib>
 
 #include "engine/render/d3d_init.h"
-#include "engine/render/material_manager.h"
-#include "engine/render/texture_manager.h"
 
 namespace zarv::engine {
 
@@ -17,26 +15,26 @@ void OffscreenPictureTest::SetUp() {
   window_ = OffscreenGlWindow::Create(PictureSize, PictureSize, &error);
   ASSERT_TRUE(window_) << error;
   D3DPRESENT_PARAMETERS parameters;
-  ASSERT_TRUE(InitDirect3D(window_.get(), PictureSize, PictureSize, direct3D_, D3DDevice, parameters));
-  TextureManager = std::make_unique<TTextureMan>();
-  MaterialManager = std::make_unique<TMaterialMan>();
-  TextureLoadAllowance = 10;
+  ASSERT_TRUE(
+      InitDirect3D(window_.get(), PictureSize, PictureSize, direct3D_, context_.D3DDevice, parameters));
+  context_.TextureManager = std::make_unique<TTextureMan>(context_);
+  context_.MaterialManager = std::make_unique<TMaterialMan>(context_);
+  context_.TextureLoadAllowance = 10;
   camera_.Setup(nullptr, nullptr, {0, 0, 0}, 0, -90, 7.5f, 30);
 }
 
 void OffscreenPictureTest::TearDown() {
-  if (D3DDevice) {
-    for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
+  if (context_.D3DDevice) {
+    for (DWORD stage = 0; stage < 8; ++stage) context_.D3DDevice->SetTexture(stage, nullptr);
   }
-  MaterialManager.reset();
   ContentFolderTest::TearDown();
   window_.reset();
   if (direct3D_) direct3D_->Release();
 }
 
 ImagePixels OffscreenPictureTest::PresentAndReadBack() {
-  D3DDevice->EndScene();
-  EXPECT_EQ(D3DDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  context_.D3DDevice->EndScene();
+  EXPECT_EQ(context_.D3DDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   return window_->ReadPresentedImage();
 }
 

@@ -1,5 +1,5 @@
 // A fixture for tests that draw a real picture: an offscreen OpenGL window with the
-// process-wide device on it, in a content folder, checked pixel by pixel afterwards.
+// test context's device on it, in a content folder, checked pixel by pixel afterwards.
 #pragma once
 
 #include <memory>

@@ -6,8 +6,6 @@
 
 #include "engine/foundation/log.h"
 #include "engine/foundation/namespaces.h"
-#include "engine/render/d3d_init.h"
-#include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
 
 namespace zarv::engine {
@@ -82,16 +80,15 @@ void ContentFolderTest::SetUp() {
   logSink_.LogEnabled = true;
   logSink_.Listener = [this](const TReport& report) { reports_.push_back(report); };
   installedLog_ = std::make_unique<ScopedLogSink>(logSink_);
-  TextureLoadedThisRound = false;
-  TextureLoadAllowance = 0;
 }
 
 void ContentFolderTest::TearDown() {
-  TextureManager.reset();
-  BumpTextureManager.reset();
-  if (D3DDevice) {
-    D3DDevice->Release();
-    D3DDevice = nullptr;
+  context_.MaterialManager.reset();
+  context_.TextureManager.reset();
+  context_.BumpTextureManager.reset();
+  if (context_.D3DDevice) {
+    context_.D3DDevice->Release();
+    context_.D3DDevice = nullptr;
   }
   installedLog_.reset();
   stdfs::current_path(previous_);
@@ -144,13 +141,13 @@ IDirect3DDevice9* DeviceOn(std::unique_ptr<RenderBackend> backend) {
 }  // namespace
 
 void ContentFolderTest::CreateNullDevice() {
-  D3DDevice = DeviceOn(std::make_unique<NullRenderBackend>());
+  context_.D3DDevice = DeviceOn(std::make_unique<NullRenderBackend>());
 }
 
 RecordingBackend* ContentFolderTest::CreateRecordingDevice() {
   auto backend = std::make_unique<RecordingBackend>();
   RecordingBackend* recording = backend.get();
-  D3DDevice = DeviceOn(std::move(backend));
+  context_.D3DDevice = DeviceOn(std::move(backend));
   return recording;
 }
 

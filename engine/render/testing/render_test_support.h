@@ -1,7 +1,7 @@
 // Shared pieces of the render tests: a temporary content folder that becomes the working
-// folder, a device on the null backend installed as the process-wide device, the log
-// captured into a file and the reports meant for the user kept in a list, and small image files written by
-// the tests themselves.
+// folder, a render context whose device draws on the null backend, the log captured into
+// a file and the reports meant for the user kept in a list, and small image files written
+// by the tests themselves.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 
 #include "engine/foundation/log.h"
 #include "engine/foundation/namespaces.h"
+#include "engine/render/render_context.h"
 #include "platform/gfx/device/d3d9_device.h"
 
 namespace zarv::engine {
@@ -37,7 +38,7 @@ class RecordingBackend : public NullRenderBackend {
   std::vector<Draw> Draws;
 };
 
-// A device of width x height pixels drawing on `backend`, for a test to install as D3DDevice.
+// A device of width x height pixels drawing on `backend`, for a test's render context.
 IDirect3DDevice9* NewTestDevice(std::unique_ptr<RenderBackend> backend, UINT width, UINT height);
 
 // A fresh folder under the temporary directory, made the working folder for the test.
@@ -50,11 +51,13 @@ class ContentFolderTest : public ::testing::Test {
   void WriteFile(const std::string& contentPath, const std::string& bytes);
   // The log lines written since SetUp (the message part of each line).
   std::vector<std::string> LogMessages() const;
-  // Installs a device on the null backend as D3DDevice (released in TearDown).
+  // Gives the test's context a device on the null backend (released in TearDown).
   void CreateNullDevice();
   // The same on a recording backend, which is returned (owned by the device).
   RecordingBackend* CreateRecordingDevice();
 
+  // The test's context: no device until one is created, no managers until the test makes them.
+  TRenderContext context_;
   std::filesystem::path root_;
   std::filesystem::path previous_;
   std::filesystem::path logPath_;

@@ -140,8 +140,9 @@ TEST(Camera, SetupFromRecordTakesTheRecordsValues) {
 
 TEST(Camera, UpdateWithoutSetupRaisesAndLeavesTheDeviceAlone) {
   TCamera camera;
+  TRenderContext context;
   try {
-    camera.Update(1, 0.01f, 1000);
+    camera.Update(context, 1, 0.01f, 1000);
     FAIL();
   } catch (const ECameraError& e) {
     EXPECT_STREQ(e.what(), "Pointerfehler: qv_camera-5");
@@ -149,7 +150,7 @@ TEST(Camera, UpdateWithoutSetupRaisesAndLeavesTheDeviceAlone) {
   Matrix4f local = IdentityMatrix;
   camera.LocalFrame = &local;
   try {
-    camera.Update(1, 0.01f, 1000);
+    camera.Update(context, 1, 0.01f, 1000);
     FAIL();
   } catch (const ECameraError& e) {
     EXPECT_STREQ(e.what(), "Pointerfehler: qv_camera-6");
@@ -163,14 +164,14 @@ TEST_F(CameraDeviceTest, UpdateSetsViewAndProjectionOnTheDevice) {
   CreateNullDevice();
   TCamera camera;
   camera.Setup(nullptr, nullptr, {0, 0, 0}, 0, -20, 100, 30);
-  camera.Update(4.0f / 3.0f, 0.01f, 1000);
+  camera.Update(context_, 4.0f / 3.0f, 0.01f, 1000);
   EXPECT_FLOAT_EQ(camera.Aspect, 4.0f / 3.0f);
   EXPECT_FLOAT_EQ(camera.NearPlane, 0.01f);
   EXPECT_FLOAT_EQ(camera.FarPlane, 1000);
 
   D3DMATRIX view, projection;
-  D3DDevice->GetTransform(D3DTS_VIEW, &view);
-  D3DDevice->GetTransform(D3DTS_PROJECTION, &projection);
+  context_.D3DDevice->GetTransform(D3DTS_VIEW, &view);
+  context_.D3DDevice->GetTransform(D3DTS_PROJECTION, &projection);
   for (int i = 0; i < 16; ++i) {
     EXPECT_EQ((&view.m11)[i], (&camera.View.m11)[i]);
     EXPECT_EQ((&projection.m11)[i], (&camera.Projection.m11)[i]);

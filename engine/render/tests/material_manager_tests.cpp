@@ -22,18 +22,18 @@ class MaterialTest : public rendertest::ContentFolderTest {
   void SetUp() override {
     ContentFolderTest::SetUp();
     CreateNullDevice();
-    TextureManager = std::make_unique<TTextureMan>();
-    MaterialManager = std::make_unique<TMaterialMan>();
-    TextureLoadAllowance = 10;
+    context_.TextureManager = std::make_unique<TTextureMan>(context_);
+    context_.MaterialManager = std::make_unique<TMaterialMan>(context_);
+    context_.TextureLoadAllowance = 10;
   }
   void TearDown() override {
-    DrawVariables = nullptr;
-    DrawTextTextures = nullptr;
-    DrawFreeTextures = nullptr;
-    DrawFreeTextureValues = nullptr;
-    MaterialOverride = nullptr;
-    for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
-    MaterialManager.reset();
+    context_.DrawVariables = nullptr;
+    context_.DrawTextTextures = nullptr;
+    context_.DrawFreeTextures = nullptr;
+    context_.DrawFreeTextureValues = nullptr;
+    context_.MaterialOverride = nullptr;
+    for (DWORD stage = 0; stage < 8; ++stage) context_.D3DDevice->SetTexture(stage, nullptr);
+    context_.MaterialManager.reset();
     ContentFolderTest::TearDown();
   }
 
@@ -41,14 +41,14 @@ class MaterialTest : public rendertest::ContentFolderTest {
   int32_t Texture(const std::string& name) {
     const std::string path = "texture\\" + name + ".bmp";
     WriteFile(path, SolidBmp(2, 2, 0x808080));
-    return TextureManager->GetTexture(path, true, false, false, false);
+    return context_.TextureManager->GetTexture(path, true, false, false, false);
   }
-  IDirect3DBaseTexture9* Loaded(int32_t index) { return TextureManager->Item(index).Texture.Get(); }
-  const DeviceState& State() const { return D3DDevice->State(); }
+  IDirect3DBaseTexture9* Loaded(int32_t index) { return context_.TextureManager->Item(index).Texture.Get(); }
+  const DeviceState& State() const { return context_.D3DDevice->State(); }
   DWORD Render(D3DRENDERSTATETYPE state) const { return State().Render(state); }
   DWORD Stage(UINT stage, D3DTEXTURESTAGESTATETYPE type) const { return State().Stage(stage, type); }
   void Apply(const TMaterialProp& material, const std::vector<TChangeTex>* changes = nullptr) {
-    MaterialManager->ApplyMaterial(material, changes);
+    context_.MaterialManager->ApplyMaterial(material, changes);
   }
 
   std::vector<float> values_;
@@ -57,7 +57,7 @@ class MaterialTest : public rendertest::ContentFolderTest {
     values_ = std::move(values);
     slots_.clear();
     for (float& v : values_) slots_.push_back(&v);
-    DrawVariables = &slots_;
+    context_.DrawVariables = &slots_;
   }
 };
 
@@ -153,7 +153,7 @@ TEST_F(MaterialTest, AlphaScaleTakesTheFactorFromTheVariable) {
   material.RaindropVar = 3;
   Apply(material);
   EXPECT_EQ(Stage(0, D3DTSS_ALPHAOP), static_cast<DWORD>(D3DTOP_SELECTARG1));
-  DrawVariables = nullptr;
+  context_.DrawVariables = nullptr;
   material.RaindropVar = 2;
   Apply(material);
   EXPECT_EQ(Stage(0, D3DTSS_ALPHAOP), static_cast<DWORD>(D3DTOP_SELECTARG1));
@@ -177,7 +177,7 @@ TEST_F(MaterialTest, ScrollingTexCoordShiftsVByTheVariable) {
   Apply(material);
   EXPECT_EQ(Stage(0, D3DTSS_TEXTURETRANSFORMFLAGS), static_cast<DWORD>(D3DTTFF_COUNT2));
   D3DMATRIX transform;
-  D3DDevice->GetTransform(D3DTS_TEXTURE0, &transform);
+  context_.D3DDevice->GetTransform(D3DTS_TEXTURE0, &transform);
   EXPECT_EQ(transform.m32, 0.25f);
   EXPECT_EQ(transform.m11, 1.0f);
   EXPECT_EQ(transform.m22, 1.0f);
@@ -274,7 +274,8 @@ TEST_F(MaterialTest, WithoutTextureTheStageKeepsWhatItHeld) {
 
 TEST_F(MaterialTest, MissingTextureUnbindsTheStage) {
   const int32_t earlier = Texture("earlier");
-  const int32_t missing = TextureManager->GetTexture("texture\\missing.bmp", true, false, false, false);
+  const int32_t missing =
+      context_.TextureManager->GetTexture("texture\\missing.bmp", true, false, false, false);
   TMaterialProp material;
   material.TextureIndex = earlier;
   Apply(material);
@@ -286,20 +287,21 @@ TEST_F(MaterialTest, MissingTextureUnbindsTheStage) {
 TEST_F(MaterialTest, TextTextureOfTheDrawingModelComesFirst) {
   const int32_t own = Texture("own");
   IDirect3DTexture9* created = nullptr;
-  ASSERT_EQ(D3DDevice->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &created, nullptr),
-            D3D_OK);
+  ASSERT_EQ(
+      context_.D3DDevice->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &created, nullptr),
+      D3D_OK);
   std::vector<ComPtr<IDirect3DTexture9>> texts;
   texts.emplace_back(created);
   TMaterialProp material;
   material.TextureIndex = own;
   material.TextTexture = 0;
-  DrawTextTextures = &texts;
+  context_.DrawTextTextures = &texts;
   Apply(material);
   EXPECT_EQ(State().Textures[0], created);
   material.TextTexture = 1;  // past the list: the material's own texture
   Apply(material);
   EXPECT_EQ(State().Textures[0], Loaded(own));
-  D3DDevice->SetTexture(0, nullptr);
+  context_.D3DDevice->SetTexture(0, nullptr);
 }
 
 TEST_F(MaterialTest, FreeTextureReplacesTheTextureItWasDefinedFor) {
@@ -308,8 +310,8 @@ TEST_F(MaterialTest, FreeTextureReplacesTheTextureItWasDefinedFor) {
   const int32_t replacement = Texture("replacement");
   std::vector<TFreeTex> freeTextures{{other, 0}, {own, 1}};
   std::vector<int32_t> values{replacement, replacement};
-  DrawFreeTextures = &freeTextures;
-  DrawFreeTextureValues = &values;
+  context_.DrawFreeTextures = &freeTextures;
+  context_.DrawFreeTextureValues = &values;
   TMaterialProp material;
   material.TextureIndex = own;
   // Entry 7 lies past both lists and entry 0 is for another texture: both are passed over.
@@ -358,8 +360,8 @@ TEST_F(MaterialTest, ResetRenderStatesSetsTheCommonStates) {
   busy.ZBias = 5;
   busy.EnvMapMaskOn = true;
   Apply(busy);
-  D3DDevice->SetRenderState(D3DRS_FOGENABLE, TRUE);
-  MaterialManager->ResetRenderStates();
+  context_.D3DDevice->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  context_.MaterialManager->ResetRenderStates();
   EXPECT_EQ(State().Material.Diffuse.r, 1.0f);
   EXPECT_EQ(State().Material.Ambient.a, 1.0f);
   EXPECT_EQ(State().Material.Specular.r, 0.0f);
@@ -383,24 +385,24 @@ TEST_F(MaterialTest, ResetRenderStatesSetsTheCommonStates) {
 }
 
 TEST_F(MaterialTest, AmbientLightAsArgb) {
-  MaterialManager->SetAmbientLight(D3DCOLORVALUE{1.0f, 0.5f, 0.0f, 1.0f});
+  context_.MaterialManager->SetAmbientLight(D3DCOLORVALUE{1.0f, 0.5f, 0.0f, 1.0f});
   EXPECT_EQ(Render(D3DRS_AMBIENT), 0xFFFF8000u);
-  MaterialManager->SetAmbientLight(D3DCOLORVALUE{2.0f, -1.0f, 0.2f, 0.0f});
+  context_.MaterialManager->SetAmbientLight(D3DCOLORVALUE{2.0f, -1.0f, 0.2f, 0.0f});
   EXPECT_EQ(Render(D3DRS_AMBIENT), 0x00FF0033u);
 }
 
 TEST_F(MaterialTest, DefaultMaterial) {
-  DefaultMaterial.TextureIndex = 5;
-  MaterialManager = std::make_unique<TMaterialMan>();
-  EXPECT_EQ(DefaultMaterial.TextureIndex, -1);
-  EXPECT_EQ(DefaultMaterial.TextTexture, -1);
-  EXPECT_EQ(DefaultMaterial.AlphaScaleVar, 0);
-  EXPECT_EQ(DefaultMaterial.AlphaMode, 0);
-  EXPECT_EQ(DefaultMaterial.Material.Diffuse.r, 0.0f);
-  EXPECT_TRUE(DefaultMaterial.FreeTexIndices.empty());
-  EXPECT_EQ(MaterialManager->Material.Diffuse.a, 1.0f);
-  EXPECT_EQ(MaterialManager->Material.Ambient.r, 1.0f);
-  EXPECT_EQ(MaterialManager->Material.Emissive.r, 0.0f);
+  context_.DefaultMaterial.TextureIndex = 5;
+  context_.MaterialManager = std::make_unique<TMaterialMan>(context_);
+  EXPECT_EQ(context_.DefaultMaterial.TextureIndex, -1);
+  EXPECT_EQ(context_.DefaultMaterial.TextTexture, -1);
+  EXPECT_EQ(context_.DefaultMaterial.AlphaScaleVar, 0);
+  EXPECT_EQ(context_.DefaultMaterial.AlphaMode, 0);
+  EXPECT_EQ(context_.DefaultMaterial.Material.Diffuse.r, 0.0f);
+  EXPECT_TRUE(context_.DefaultMaterial.FreeTexIndices.empty());
+  EXPECT_EQ(context_.MaterialManager->Material.Diffuse.a, 1.0f);
+  EXPECT_EQ(context_.MaterialManager->Material.Ambient.r, 1.0f);
+  EXPECT_EQ(context_.MaterialManager->Material.Emissive.r, 0.0f);
 }
 
 // -----------------------------------------------------------------------------------------

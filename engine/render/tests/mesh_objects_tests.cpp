@@ -65,14 +65,14 @@ class MeshTest : public rendertest::ContentFolderTest {
   void SetUp() override {
     ContentFolderTest::SetUp();
     recording_ = CreateRecordingDevice();
-    TextureManager = std::make_unique<TTextureMan>();
-    MaterialManager = std::make_unique<TMaterialMan>();
-    TextureLoadAllowance = 10;
+    context_.TextureManager = std::make_unique<TTextureMan>(context_);
+    context_.MaterialManager = std::make_unique<TMaterialMan>(context_);
+    context_.TextureLoadAllowance = 10;
   }
   void TearDown() override {
-    MaterialOverride = nullptr;
-    for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
-    MaterialManager.reset();
+    context_.MaterialOverride = nullptr;
+    for (DWORD stage = 0; stage < 8; ++stage) context_.D3DDevice->SetTexture(stage, nullptr);
+    context_.MaterialManager.reset();
     ContentFolderTest::TearDown();
   }
   rendertest::RecordingBackend* recording_ = nullptr;
@@ -84,7 +84,7 @@ TEST_F(MeshTest, Z3dFileBuildsVerticesIndicesSubsetsAndMaterials) {
   WriteFile("models\\tex\\floor.bmp", SolidBmp(2, 2, 0x00FF00));
   WriteFile("models\\floor.z3d", Z3dBytes(FloorSquare()));
   TD3DMeshFileObject object;
-  ASSERT_TRUE(object.Load("models\\floor.z3d", "models\\tex\\"));
+  ASSERT_TRUE(object.Load(context_, "models\\floor.z3d", "models\\tex\\"));
   EXPECT_TRUE(object.Loaded);
   EXPECT_EQ(object.FileName, "models\\floor.z3d");
   ASSERT_TRUE(object.Mesh);
@@ -117,7 +117,7 @@ TEST_F(MeshTest, Z3dFileBuildsVerticesIndicesSubsetsAndMaterials) {
   EXPECT_EQ(m.Power, 12.0f);
   const int32_t floor = object.Materials[0].TextureIndex;
   ASSERT_GE(floor, 0);
-  EXPECT_EQ(TextureManager->Item(floor).Name, "models\\tex\\floor.bmp");
+  EXPECT_EQ(context_.TextureManager->Item(floor).Name, "models\\tex\\floor.bmp");
   EXPECT_EQ(object.LocalMatrix.m42, 2.0f);
 
   EXPECT_EQ(object.BoxMin.x, -1.0f);
@@ -133,11 +133,11 @@ TEST_F(MeshTest, Z3dFileBuildsVerticesIndicesSubsetsAndMaterials) {
 TEST_F(MeshTest, ExtensionDecidesTheReader) {
   WriteFile("model.x3", Z3dBytes(FloorSquare("", "")));
   TD3DMeshFileObject z3d;
-  EXPECT_TRUE(z3d.Load("model.x3", ""));
+  EXPECT_TRUE(z3d.Load(context_, "model.x3", ""));
   // Upper-case .X goes to the X loader, which cannot read z3d bytes.
   WriteFile("model.X", Z3dBytes(FloorSquare("", "")));
   TD3DMeshFileObject x;
-  EXPECT_FALSE(x.Load("model.X", ""));
+  EXPECT_FALSE(x.Load(context_, "model.X", ""));
   EXPECT_FALSE(x.Loaded);
   EXPECT_TRUE(reports_.empty());  // the z3d reader was not asked
 }
@@ -163,10 +163,11 @@ TEST_P(MeshAssignTexture, LooksInTheFolderThenTheMainTextureFolder) {
   if (c.InFolder) WriteFile("obj\\tex\\wall.bmp", SolidBmp(2, 2, 0));
   if (c.InTextureFolder) WriteFile("texture\\wall.bmp", SolidBmp(2, 2, 0));
   TD3DMeshObject object;
-  object.Materials.assign(1, DefaultMaterial);
+  object.Context = &context_;
+  object.Materials.assign(1, context_.DefaultMaterial);
   object.AssignTexture("obj\\tex\\", "wall.bmp", 0);
   ASSERT_GE(object.Materials[0].TextureIndex, 0);
-  EXPECT_EQ(TextureManager->Item(object.Materials[0].TextureIndex).Name, c.Registered);
+  EXPECT_EQ(context_.TextureManager->Item(object.Materials[0].TextureIndex).Name, c.Registered);
   const std::vector<std::string> expected =
       c.Warning ? std::vector<std::string>{"Did not find texture file \"wall.bmp\"!"}
                 : std::vector<std::string>{};
@@ -211,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MeshTest, Z3dMaterialsFollowTheReflectionTargetRule) {
   TD3DMeshFileObject object;
-  ASSERT_TRUE(object.LoadFromZ3d(FloorSquare("reflexion2.bmp", "reflexionA.bmp"), "floor.z3d", ""));
+  ASSERT_TRUE(object.LoadFromZ3d(context_, FloorSquare("reflexion2.bmp", "reflexionA.bmp"), "floor.z3d", ""));
   EXPECT_TRUE(object.Materials[0].MeshEnvMap);
   EXPECT_EQ(object.Materials[0].ReflexionIndex, 2);
   EXPECT_FALSE(object.Materials[1].MeshEnvMap);
@@ -242,7 +243,7 @@ TEST_F(MeshTest, BoneWeightsAreNormalisedWithTheDominantBone) {
   second.Weights = {3, 2};
   mesh.Bones = {first, second};
   TD3DMeshFileObject object;
-  ASSERT_TRUE(object.LoadFromZ3d(mesh, "arm.z3d", ""));
+  ASSERT_TRUE(object.LoadFromZ3d(context_, mesh, "arm.z3d", ""));
   EXPECT_EQ(object.BoneNames, (std::vector<std::string>{"arm", "hand"}));
   ASSERT_EQ(object.BoneWeights.size(), 4u);
   EXPECT_EQ(object.BoneWeights[0], (std::vector<float>{0.25f, 0.75f}));
@@ -274,7 +275,7 @@ TEST_P(BrokenZ3dMeshes, AreRejectedBeforeTheDeviceSeesThem) {
   mesh.Triangles[1].MaterialIndex = GetParam().MaterialIndex;
   WriteFile("broken.z3d", Z3dBytes(mesh));
   TD3DMeshFileObject object;
-  EXPECT_FALSE(object.Load("broken.z3d", ""));
+  EXPECT_FALSE(object.Load(context_, "broken.z3d", ""));
   EXPECT_FALSE(object.Loaded);
   EXPECT_FALSE(object.Mesh);
   EXPECT_EQ(LogMessages(), std::vector<std::string>{std::string("The z3d file \"broken.z3d\" is broken: ") +
@@ -290,12 +291,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MeshTest, UnreadableFilesFailWithTheReadersMessage) {
   TD3DMeshFileObject missing;
-  EXPECT_FALSE(missing.Load("nothing.z3d", ""));
+  EXPECT_FALSE(missing.Load(context_, "nothing.z3d", ""));
   std::string cut = Z3dBytes(FloorSquare());
   cut.resize(20);
   WriteFile("cut.z3d", cut);
   TD3DMeshFileObject truncated;
-  EXPECT_FALSE(truncated.Load("cut.z3d", ""));
+  EXPECT_FALSE(truncated.Load(context_, "cut.z3d", ""));
   ASSERT_EQ(reports_.size(), 2u);
   EXPECT_EQ(reports_[1].Topic, ReportTopic::Z3dRead);
   EXPECT_EQ(reports_[1].Reason, "Could not read the z3d file! Versuch hinter dem Dateiende zu lesen");
@@ -305,19 +306,19 @@ TEST_F(MeshTest, UnreadableFilesFailWithTheReadersMessage) {
 TEST_F(MeshTest, EmptyZ3dFileGivesNoMesh) {
   WriteFile("empty.z3d", std::string("\x84\x19\x01", 3));
   TD3DMeshFileObject object;
-  EXPECT_FALSE(object.Load("empty.z3d", ""));
+  EXPECT_FALSE(object.Load(context_, "empty.z3d", ""));
   EXPECT_FALSE(object.Loaded);
   EXPECT_FALSE(object.Mesh);
 }
 
 TEST_F(MeshTest, DrawFirstSubsetSetsTheWorldAndKeepsTheCallersStates) {
   TD3DMeshFileObject object;
-  ASSERT_TRUE(object.LoadFromZ3d(FloorSquare("", ""), "floor.z3d", ""));
+  ASSERT_TRUE(object.LoadFromZ3d(context_, FloorSquare("", ""), "floor.z3d", ""));
   D3DXMatrixTranslation(&object.World, 5, 6, 7);
-  D3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  D3DDevice->BeginScene();
+  context_.D3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  context_.D3DDevice->BeginScene();
   EXPECT_EQ(object.DrawFirstSubset(false), D3D_OK);
-  D3DDevice->EndScene();
+  context_.D3DDevice->EndScene();
   ASSERT_EQ(recording_->Draws.size(), 1u);
   const auto& draw = recording_->Draws[0];
   EXPECT_EQ(draw.State.World.m41, 5.0f);
@@ -328,12 +329,12 @@ TEST_F(MeshTest, DrawFirstSubsetSetsTheWorldAndKeepsTheCallersStates) {
 
 TEST_F(MeshTest, RenderAppliesEachMaterialBeforeItsSubset) {
   TD3DMeshFileObject object;
-  ASSERT_TRUE(object.LoadFromZ3d(FloorSquare("", ""), "floor.z3d", ""));
+  ASSERT_TRUE(object.LoadFromZ3d(context_, FloorSquare("", ""), "floor.z3d", ""));
   object.Materials[0].AlphaMode = 2;
   object.Materials[1].AlphaMode = 0;
-  D3DDevice->BeginScene();
+  context_.D3DDevice->BeginScene();
   object.Render(true);
-  D3DDevice->EndScene();
+  context_.D3DDevice->EndScene();
   ASSERT_EQ(recording_->Draws.size(), 2u);
   EXPECT_EQ(recording_->Draws[0].State.Render(D3DRS_ALPHABLENDENABLE), static_cast<DWORD>(TRUE));
   EXPECT_EQ(recording_->Draws[1].State.Render(D3DRS_ALPHABLENDENABLE), static_cast<DWORD>(FALSE));
@@ -342,7 +343,8 @@ TEST_F(MeshTest, RenderAppliesEachMaterialBeforeItsSubset) {
 
 TEST_F(MeshTest, RenderWithoutMeshTellsTheUserOncePerObjectThenLogs) {
   TD3DMeshObject object;
-  object.Materials.assign(2, DefaultMaterial);
+  object.Context = &context_;
+  object.Materials.assign(2, context_.DefaultMaterial);
   object.Render(false);
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_EQ(reports_[0].Reason, "Nilles Mesh!");
@@ -351,7 +353,8 @@ TEST_F(MeshTest, RenderWithoutMeshTellsTheUserOncePerObjectThenLogs) {
   EXPECT_EQ(reports_.size(), 1u);
   // Another object without a mesh is told about once too.
   TD3DMeshObject other;
-  other.Materials.assign(1, DefaultMaterial);
+  other.Context = &context_;
+  other.Materials.assign(1, context_.DefaultMaterial);
   other.Render(false);
   other.Render(false);
   EXPECT_EQ(reports_.size(), 2u);
@@ -361,28 +364,28 @@ TEST_F(MeshTest, DrawSubsetUsesTheOverrideTheChangesAndTheAlternativeMesh) {
   WriteFile("texture\\floor.bmp", SolidBmp(2, 2, 0));
   WriteFile("texture\\other.bmp", SolidBmp(2, 2, 0));
   TD3DMeshFileObject object;
-  ASSERT_TRUE(object.LoadFromZ3d(FloorSquare("floor.bmp", ""), "floor.z3d", ""));
+  ASSERT_TRUE(object.LoadFromZ3d(context_, FloorSquare("floor.bmp", ""), "floor.z3d", ""));
   TD3DMeshFileObject alternative;
-  ASSERT_TRUE(alternative.LoadFromZ3d(FloorSquare("", ""), "alt.z3d", ""));
-  const int32_t other = TextureManager->GetTexture("texture\\other.bmp", true, false, false, false);
+  ASSERT_TRUE(alternative.LoadFromZ3d(context_, FloorSquare("", ""), "alt.z3d", ""));
+  const int32_t other = context_.TextureManager->GetTexture("texture\\other.bmp", true, false, false, false);
   TTexChangeMaster master(0);
   master.TextureName = "floor.bmp";
   std::vector<TChangeTex> changes{TChangeTex(&master, nullptr)};
   changes[0].CurrentTexture = other;
 
-  D3DDevice->BeginScene();
+  context_.D3DDevice->BeginScene();
   EXPECT_EQ(object.DrawSubset(&changes, nullptr, true, 0, false, alternative.Mesh.Get()), D3D_OK);
-  TMaterialProp override = DefaultMaterial;
+  TMaterialProp override = context_.DefaultMaterial;
   override.AlphaMode = 1;
-  MaterialOverride = &override;
+  context_.MaterialOverride = &override;
   EXPECT_EQ(object.DrawSubset(nullptr, nullptr, true, 1, false, nullptr), D3D_OK);
-  MaterialOverride = nullptr;
+  context_.MaterialOverride = nullptr;
   // A subset past the materials draws with the states as they are.
   EXPECT_EQ(object.DrawSubset(nullptr, nullptr, true, 5, false, nullptr), D3D_OK);
-  D3DDevice->EndScene();
+  context_.D3DDevice->EndScene();
 
   ASSERT_EQ(recording_->Draws.size(), 2u);  // subset 5 has no faces
-  EXPECT_EQ(recording_->Draws[0].State.Textures[0], TextureManager->Item(other).Texture.Get());
+  EXPECT_EQ(recording_->Draws[0].State.Textures[0], context_.TextureManager->Item(other).Texture.Get());
   EXPECT_EQ(recording_->Draws[1].State.Render(D3DRS_ALPHATESTENABLE), static_cast<DWORD>(TRUE));
 
   TD3DMeshFileObject empty;
@@ -393,7 +396,7 @@ TEST_F(MeshTest, SetAttributeRangesGivesEachMaterialItsFaces) {
   TX2Z3D_Mesh mesh = FloorSquare("", "");
   mesh.Triangles.push_back(Triangle(1, 2, 3, 0));
   TD3DMeshFileObject object;
-  ASSERT_TRUE(object.LoadFromZ3d(mesh, "floor.z3d", ""));
+  ASSERT_TRUE(object.LoadFromZ3d(context_, mesh, "floor.z3d", ""));
   object.SetAttributeRanges({0, 6, 9});
   const DWORD* attributes = object.Mesh->AttributeData();
   EXPECT_EQ((std::vector<DWORD>(attributes, attributes + 3)), (std::vector<DWORD>{0, 0, 1}));
@@ -409,6 +412,7 @@ TEST_F(MeshTest, OutsideFrustumUsesTheWorldPlacedBox) {
   D3DXMatrixPerspectiveFovLH(&projection, DegToRad(60), 1, 0.1f, 100);
   BuildViewFrustum(view, projection);
   TD3DTransformObject object;
+  object.Context = &context_;
   object.BoxMin = {-1, -1, -1};
   object.BoxMax = {1, 1, 1};
   EXPECT_FALSE(object.OutsideFrustum());
@@ -420,12 +424,13 @@ TEST_F(MeshTest, OutsideFrustumUsesTheWorldPlacedBox) {
 
 TEST_F(MeshTest, SetMatrixSetsTheWorldTransform) {
   TD3DTransformObject object;
+  object.Context = &context_;
   Matrix4f world;
   D3DXMatrixScaling(&world, 2, 3, 4);
   object.SetWorld(world);
   object.SetMatrix();
   D3DMATRIX set;
-  D3DDevice->GetTransform(D3DTS_WORLD, &set);
+  context_.D3DDevice->GetTransform(D3DTS_WORLD, &set);
   EXPECT_EQ(set.m22, 3.0f);
 }
 
@@ -435,7 +440,7 @@ TEST_F(MeshTest, XFileThroughD3DX) {
   WriteFile("models\\Panel.X", x);
   WriteFile("models\\tex\\panel.bmp", SolidBmp(2, 2, 0x0000FF));
   TD3DMeshFileObject object;
-  ASSERT_TRUE(object.Load("models\\Panel.X", "models\\tex\\"));
+  ASSERT_TRUE(object.Load(context_, "models\\Panel.X", "models\\tex\\"));
   EXPECT_TRUE(object.Loaded);
   ASSERT_TRUE(object.Mesh);
   // Every mesh object has the same 40-byte vertices, also when the file has one texture set.
@@ -453,7 +458,7 @@ TEST_F(MeshTest, XFileThroughD3DX) {
   EXPECT_EQ(object.Materials[2].Material.Ambient.r, 0.0f);
   EXPECT_FLOAT_EQ(object.Materials[0].Material.Diffuse.g, 0.6f);
   EXPECT_FLOAT_EQ(object.Materials[0].Material.Power, 20.0f);
-  EXPECT_EQ(TextureManager->Item(object.Materials[0].TextureIndex).Name, "models\\tex\\panel.bmp");
+  EXPECT_EQ(context_.TextureManager->Item(object.Materials[0].TextureIndex).Name, "models\\tex\\panel.bmp");
   EXPECT_TRUE(object.Materials[1].MeshEnvMap);
   EXPECT_EQ(object.Materials[1].ReflexionIndex, 3);
   EXPECT_EQ(object.Materials[2].TextureIndex, -1);
@@ -470,11 +475,11 @@ TEST_F(MeshTest, BrokenXFilesFail) {
   x.resize(x.size() / 2);
   WriteFile("cut.x", x);
   TD3DMeshFileObject cut;
-  EXPECT_FALSE(cut.Load("cut.x", ""));
+  EXPECT_FALSE(cut.Load(context_, "cut.x", ""));
   EXPECT_FALSE(cut.Mesh);
   EXPECT_FALSE(cut.MaterialBuffer);
   TD3DMeshFileObject missing;
-  EXPECT_FALSE(missing.Load("missing.x", ""));
+  EXPECT_FALSE(missing.Load(context_, "missing.x", ""));
   EXPECT_FALSE(missing.Loaded);
 }
 
@@ -486,7 +491,7 @@ TEST_F(MeshTest, BrokenFixturesFailCleanly) {
     ASSERT_TRUE(ReadFileBytes(std::string(ZARV_TESTDATA_DIR) + "/broken/" + name, bytes));
     WriteFile(name, bytes);
     TD3DMeshFileObject object;
-    EXPECT_FALSE(object.Load(name, ""));
+    EXPECT_FALSE(object.Load(context_, name, ""));
     EXPECT_FALSE(object.Mesh);
   }
 }

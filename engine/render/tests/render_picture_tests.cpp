@@ -63,19 +63,19 @@ class RenderPictureTest : public rendertest::OffscreenPictureTest {
     if (IsSkipped() || HasFatalFailure()) return;
     WriteFile("models\\tex\\quadrants.bmp", QuadrantsBmp());
     WriteFile("models\\floor.z3d", FloorZ3d());
-    ASSERT_TRUE(floor_.Load("models\\floor.z3d", "models\\tex\\"));
+    ASSERT_TRUE(floor_.Load(context_, "models\\floor.z3d", "models\\tex\\"));
   }
   void TearDown() override {
-    DrawVariables = nullptr;
+    context_.DrawVariables = nullptr;
     OffscreenPictureTest::TearDown();
   }
 
   ImagePixels DrawFrame() {
-    D3DDevice->BeginScene();
-    D3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
-    MaterialManager->ResetRenderStates();
-    MaterialManager->SetAmbientLight(D3DCOLORVALUE{1, 1, 1, 1});
-    camera_.Update(1.0f, 0.01f, 1000.0f);
+    context_.D3DDevice->BeginScene();
+    context_.D3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
+    context_.MaterialManager->ResetRenderStates();
+    context_.MaterialManager->SetAmbientLight(D3DCOLORVALUE{1, 1, 1, 1});
+    camera_.Update(context_, 1.0f, 0.01f, 1000.0f);
     floor_.Render(true);
     return PresentAndReadBack();
   }
@@ -107,7 +107,7 @@ TEST_F(RenderPictureTest, TexturedMeshSeenFromAbove) {
 TEST_F(RenderPictureTest, ScrollingMaterialShiftsTheTextureInV) {
   float shift = 0.5f;
   TVarList variables{&shift};
-  DrawVariables = &variables;
+  context_.DrawVariables = &variables;
   floor_.Materials[0].TexCoordTransYOn = true;
   floor_.Materials[0].TexCoordTransYVar = 0;
   const ImagePixels picture = DrawFrame();

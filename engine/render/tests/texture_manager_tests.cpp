@@ -19,9 +19,9 @@ class TextureManagerTest : public rendertest::ContentFolderTest {
  protected:
   void SetUp() override {
     ContentFolderTest::SetUp();
-    TextureManager = std::make_unique<TTextureMan>();
+    context_.TextureManager = std::make_unique<TTextureMan>(context_);
   }
-  TTextureMan& Manager() { return *TextureManager; }
+  TTextureMan& Manager() { return *context_.TextureManager; }
   int32_t Register(const std::string& name, bool withVariants = true) {
     return Manager().GetTexture(name, withVariants, false, false, false);
   }
@@ -158,10 +158,11 @@ TEST_F(TextureManagerTest, SurfaceMapBesideTheNameOrItsDdsForm) {
 TEST_F(TextureManagerTest, BumpManagerRegistersVariantsInTheMainManager) {
   WriteFile("texture\\bump.bmp", SolidBmp(2, 2, 0xFF0000));
   WriteFile("texture\\night\\bump.bmp", SolidBmp(2, 2, 0));
-  BumpTextureManager = std::make_unique<TTextureMan>();
-  const int32_t index = BumpTextureManager->GetTexture("texture\\bump.bmp", true, false, false, false);
-  EXPECT_EQ(BumpTextureManager->Count(), 1);
-  const int32_t night = BumpTextureManager->Item(index).NightVariant;
+  context_.BumpTextureManager = std::make_unique<TTextureMan>(context_);
+  const int32_t index =
+      context_.BumpTextureManager->GetTexture("texture\\bump.bmp", true, false, false, false);
+  EXPECT_EQ(context_.BumpTextureManager->Count(), 1);
+  const int32_t night = context_.BumpTextureManager->Item(index).NightVariant;
   ASSERT_EQ(night, 0);
   EXPECT_EQ(Manager().Item(night).Name, "texture\\night\\bump.bmp");
 }
@@ -282,7 +283,7 @@ class TextureLoadingTest : public TextureManagerTest {
     CreateNullDevice();
   }
   void TearDown() override {
-    for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
+    for (DWORD stage = 0; stage < 8; ++stage) context_.D3DDevice->SetTexture(stage, nullptr);
     TextureManagerTest::TearDown();
   }
   // The colour of the top-left pixel of the loaded texture.
@@ -298,7 +299,7 @@ TEST_F(TextureLoadingTest, FirstRequestLoadsAndLaterOnesShareTheTexture) {
   IDirect3DTexture9* first = Request(index);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(Manager().Item(index).State, 2);
-  EXPECT_TRUE(TextureLoadedThisRound);
+  EXPECT_TRUE(context_.TextureLoadedThisRound);
   EXPECT_EQ(first->LevelWidth(0), 4u);
   EXPECT_EQ(first->LevelHeight(0), 2u);
   EXPECT_EQ(first->GetLevelCount(), 3u);  // full mip chain
@@ -357,22 +358,22 @@ TEST_F(TextureLoadingTest, OneLazyLoadPerRoundUnlessAllowed) {
   EXPECT_EQ(Request(b), nullptr);  // held back until the next round
   EXPECT_EQ(Manager().Item(b).State, 0);
   EXPECT_FALSE(Manager().Item(b).Failed);
-  TextureLoadedThisRound = false;
+  context_.TextureLoadedThisRound = false;
   EXPECT_NE(Request(b), nullptr);
 
   WriteFile("texture\\c.bmp", SolidBmp(2, 2, 0x0000FF));
   const int32_t c = Register("texture\\c.bmp");
-  TextureLoadAllowance = 1;
+  context_.TextureLoadAllowance = 1;
   EXPECT_NE(Request(c), nullptr);
 }
 
 TEST_F(TextureLoadingTest, LoadNowLoadsWhateverTheRoundSays) {
   WriteFile("texture\\a.bmp", SolidBmp(2, 2, 0xFF0000));
-  TextureLoadedThisRound = true;
+  context_.TextureLoadedThisRound = true;
   const int32_t index = Manager().GetTexture("texture\\a.bmp", false, false, true, false);
   EXPECT_EQ(Manager().Item(index).State, 2);
   EXPECT_TRUE(Manager().Item(index).Texture);
-  EXPECT_TRUE(TextureLoadedThisRound);
+  EXPECT_TRUE(context_.TextureLoadedThisRound);
 }
 
 TEST_F(TextureLoadingTest, UnreadableImageFailsSilently) {
@@ -381,7 +382,7 @@ TEST_F(TextureLoadingTest, UnreadableImageFailsSilently) {
   EXPECT_FALSE(Manager().Item(index).Failed);
   EXPECT_EQ(Request(index), nullptr);
   EXPECT_TRUE(Manager().Item(index).Failed);
-  EXPECT_FALSE(TextureLoadedThisRound);
+  EXPECT_FALSE(context_.TextureLoadedThisRound);
   EXPECT_TRUE(LogMessages().empty());
 }
 
@@ -389,19 +390,19 @@ TEST_F(TextureLoadingTest, FailedLoadWarnsOnceAndTriesAgainAfterRelease) {
   WriteFile("texture\\a.bmp", SolidBmp(8, 8, 0xFF0000));
   const int32_t index = Register("texture\\a.bmp");
   // Without a device the texture cannot be created.
-  D3DDevice->Release();
-  D3DDevice = nullptr;
+  context_.D3DDevice->Release();
+  context_.D3DDevice = nullptr;
   EXPECT_EQ(Request(index), nullptr);
   EXPECT_TRUE(Manager().Item(index).Failed);
-  EXPECT_TRUE(TextureLoadedThisRound);
-  TextureLoadedThisRound = false;
+  EXPECT_TRUE(context_.TextureLoadedThisRound);
+  context_.TextureLoadedThisRound = false;
   EXPECT_EQ(Request(index), nullptr);
   EXPECT_EQ(LogMessages(), std::vector<std::string>{"Texture \"texture\\a.bmp\" failed!"});
 
   CreateNullDevice();
   Manager().ReleaseTexture(index);
   EXPECT_FALSE(Manager().Item(index).Failed);
-  TextureLoadedThisRound = false;
+  context_.TextureLoadedThisRound = false;
   EXPECT_NE(Request(index), nullptr);
   EXPECT_TRUE(reports_.empty());
 }
@@ -413,7 +414,7 @@ TEST_F(TextureLoadingTest, ReleaseDropsTheTextureAndLoadsAgain) {
   Manager().ReleaseTexture(index);
   EXPECT_EQ(Manager().Item(index).State, 0);
   EXPECT_FALSE(Manager().Item(index).Texture);
-  TextureLoadedThisRound = false;
+  context_.TextureLoadedThisRound = false;
   EXPECT_NE(Request(index), nullptr);
   Manager().ReleaseTexture(-1);
   Manager().ReleaseTexture(99);
@@ -423,7 +424,7 @@ TEST_F(TextureLoadingTest, ReleaseDropsTheTextureAndLoadsAgain) {
 TEST_F(TextureLoadingTest, ReleasingATextureSomeoneStillHoldsTellsTheCount) {
   WriteFile("texture\\a.bmp", SolidBmp(2, 2, 0xFF0000));
   const int32_t index = Register("texture\\a.bmp");
-  D3DDevice->SetTexture(0, Request(index));  // the device holds a reference too
+  context_.D3DDevice->SetTexture(0, Request(index));  // the device holds a reference too
   Manager().ReleaseAll();
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_EQ(reports_[0].Reason, "Textur-Release-Counter = 2");

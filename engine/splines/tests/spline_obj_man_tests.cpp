@@ -18,6 +18,7 @@ class SplineObjManTest : public SplineFolderTest {};
 
 TEST_F(SplineObjManTest, NamesAreFoundExactlyAndAddedInOrder) {
   TSplineObjMan list;
+  list.Context = &context_;
   EXPECT_EQ(list.FindSpline("a.sli"), -1);
   EXPECT_EQ(list.IndexOfSpline("a.sli"), 0);
   EXPECT_EQ(list.IndexOfSpline("b.sli"), 1);
@@ -37,6 +38,7 @@ TEST_F(SplineObjManTest, NamesAreFoundExactlyAndAddedInOrder) {
 TEST_F(SplineObjManTest, TemplatesOfOneFileShareOneDefinition) {
   WriteFile("Splines\\road.sli", SmallSpline);
   TSplineObjMan list;
+  list.Context = &context_;
   TSplineObject* first = list.GetSpline(list.IndexOfSpline("Splines\\road.sli"));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->Profiles.size(), 1u);
@@ -49,6 +51,7 @@ TEST_F(SplineObjManTest, TemplatesOfOneFileShareOneDefinition) {
 TEST_F(SplineObjManTest, NamesDifferingInCaseAreLoadedSeparately) {
   WriteFile("Splines\\road.sli", SmallSpline);
   TSplineObjMan list;
+  list.Context = &context_;
   TSplineObject* lower = list.GetSpline(list.IndexOfSpline("Splines\\road.sli"));
   TSplineObject* upper = list.GetSpline(list.IndexOfSpline("Splines\\ROAD.sli"));
   ASSERT_NE(lower, nullptr);
@@ -59,6 +62,7 @@ TEST_F(SplineObjManTest, NamesDifferingInCaseAreLoadedSeparately) {
 
 TEST_F(SplineObjManTest, MissingFileWarnsOnce) {
   TSplineObjMan list;
+  list.Context = &context_;
   const int32_t position = list.IndexOfSpline("Splines\\none.sli");
   EXPECT_EQ(list.GetSpline(position), nullptr);
   EXPECT_EQ(list.GetSpline(list.IndexOfSpline("Splines\\none.sli")), nullptr);
@@ -76,6 +80,7 @@ TEST_F(SplineObjManTest, MissingFileWarnsOnce) {
 TEST_F(SplineObjManTest, BrokenDefinitionFailsLikeAMissingOne) {
   WriteFile("broken.sli", "[length]\ntwenty\n");
   TSplineObjMan list;
+  list.Context = &context_;
   EXPECT_EQ(list.GetSpline(list.IndexOfSpline("broken.sli")), nullptr);
   EXPECT_EQ(list.GetSpline(0), nullptr);
   EXPECT_TRUE(list.Items[0].Failed);
@@ -86,6 +91,7 @@ TEST_F(SplineObjManTest, BrokenDefinitionFailsLikeAMissingOne) {
 
 TEST_F(SplineObjManTest, PositionsOutsideTheListGiveNothing) {
   TSplineObjMan list;
+  list.Context = &context_;
   EXPECT_EQ(list.GetSpline(0), nullptr);
   EXPECT_EQ(list.GetSpline(-1), nullptr);
   EXPECT_FALSE(list.AnyFailed);

@@ -30,7 +30,7 @@ class SplineObjectTest : public SplineFolderTest {
 }  // namespace
 
 TEST_F(SplineObjectTest, ReadsEveryKeyword) {
-  TSplineObject spline(Sli("two_profiles.sli"));
+  TSplineObject spline(&context_, Sli("two_profiles.sli"));
   EXPECT_EQ(spline.FileName, Sli("two_profiles.sli"));
   EXPECT_FLOAT_EQ(spline.NominalLength, 20);
   ASSERT_EQ(spline.Textures.size(), 2u);
@@ -59,7 +59,7 @@ TEST_F(SplineObjectTest, ReadsEveryKeyword) {
 }
 
 TEST_F(SplineObjectTest, TextureMaterialDefaults) {
-  TSplineObject spline(Sli("two_profiles.sli"));
+  TSplineObject spline(&context_, Sli("two_profiles.sli"));
   const TMaterialProp& material = spline.Textures[0];
   EXPECT_EQ(material.TextTexture, -1);
   EXPECT_TRUE(material.GlobalLightMap);
@@ -94,23 +94,23 @@ TEST_F(SplineObjectTest, HalfCantWidthRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TSplineObject spline("memory.sli", c.text);
+    TSplineObject spline(&context_, "memory.sli", c.text);
     EXPECT_FLOAT_EQ(spline.HalfCantWidth, c.halfCantWidth);
   }
 }
 
 TEST_F(SplineObjectTest, UnrecognisedLinesGiveAnEmptyDefinition) {
-  TSplineObject spline(Sli("only_text.sli"));
+  TSplineObject spline(&context_, Sli("only_text.sli"));
   EXPECT_TRUE(spline.Textures.empty());
   EXPECT_TRUE(spline.Profiles.empty());
   EXPECT_FLOAT_EQ(spline.NominalLength, 0);
   EXPECT_FLOAT_EQ(spline.HalfCantWidth, 0);
   EXPECT_EQ(spline.MaxSubdivisions, 0);
-  EXPECT_EQ(TextureManager->Count(), 0);
+  EXPECT_EQ(context_.TextureManager->Count(), 0);
 }
 
 TEST_F(SplineObjectTest, UnreadableFileGivesAnEmptyDefinitionSilently) {
-  TSplineObject spline(Sli("missing.sli"));
+  TSplineObject spline(&context_, Sli("missing.sli"));
   EXPECT_TRUE(spline.Profiles.empty());
   EXPECT_EQ(spline.MaxSubdivisions, 0);
   EXPECT_FLOAT_EQ(spline.HalfCantWidth, -1);
@@ -120,14 +120,14 @@ TEST_F(SplineObjectTest, UnreadableFileGivesAnEmptyDefinitionSilently) {
 TEST_F(SplineObjectTest, BrokenNumbersAbortTheLoad) {
   for (const char* name : {"bad_number.sli", "cut_short.sli", "bad_path_kind.sli"}) {
     SCOPED_TRACE(name);
-    EXPECT_THROW(TSplineObject spline(Sli(name)), EConvertError);
+    EXPECT_THROW(TSplineObject spline(&context_, Sli(name)), EConvertError);
   }
 }
 
 TEST_F(SplineObjectTest, TextureNameCutShortRegistersAnEmptyName) {
-  TSplineObject spline(Sli("cut_texture.sli"));
+  TSplineObject spline(&context_, Sli("cut_texture.sli"));
   ASSERT_EQ(spline.Textures.size(), 1u);
-  EXPECT_EQ(TextureManager->Item(spline.Textures[0].TextureIndex).Name, "");
+  EXPECT_EQ(context_.TextureManager->Item(spline.Textures[0].TextureIndex).Name, "");
 }
 
 TEST_F(SplineObjectTest, MaxSubdivisionsKeepsEverySweepWithinTheMeshLimits) {
@@ -145,20 +145,20 @@ TEST_F(SplineObjectTest, MaxSubdivisionsKeepsEverySweepWithinTheMeshLimits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TSplineObject spline("memory.sli", c.text);
+    TSplineObject spline(&context_, "memory.sli", c.text);
     EXPECT_EQ(spline.MaxSubdivisions, c.maxSubdivisions);
   }
-  TSplineObject spline("memory.sli", point + "[profile]\n3\n" + point + point);
+  TSplineObject spline(&context_, "memory.sli", point + "[profile]\n3\n" + point + point);
   ASSERT_EQ(spline.Profiles.size(), 1u);
   EXPECT_EQ(spline.Profiles[0].Points.size(), 2u);
   EXPECT_EQ(spline.Profiles[0].TextureIndex, 3);
 }
 
 TEST_F(SplineObjectTest, KeywordsAreCaseSensitive) {
-  TSplineObject spline("memory.sli", "[Texture]\n[texture]\nroad.bmp\n");
+  TSplineObject spline(&context_, "memory.sli", "[Texture]\n[texture]\nroad.bmp\n");
   ASSERT_EQ(spline.Textures.size(), 1u);
   // "[texture]" after "[Texture]" is a keyword again: the capital line had no value line.
-  EXPECT_EQ(TextureManager->Item(spline.Textures[0].TextureIndex).Name, "road.bmp");
+  EXPECT_EQ(context_.TextureManager->Item(spline.Textures[0].TextureIndex).Name, "road.bmp");
 }
 
 TEST_F(SplineObjectTest, TextureLookupPrefersTheFolderBesideTheDefinition) {
@@ -167,31 +167,33 @@ TEST_F(SplineObjectTest, TextureLookupPrefersTheFolderBesideTheDefinition) {
   WriteFile("texture\\both.bmp", "x");
   WriteFile("texture\\main.bmp", "x");
   TSplineObject spline(
-      "Splines\\Street\\street.sli",
+      &context_, "Splines\\Street\\street.sli",
       "[texture]\nroad.bmp\n[texture]\nboth.bmp\n[texture]\nmain.bmp\n[texture]\nnone.bmp\n");
   ASSERT_EQ(spline.Textures.size(), 4u);
-  const auto name = [&](size_t t) { return TextureManager->Item(spline.Textures[t].TextureIndex).Name; };
+  const auto name = [&](size_t t) {
+    return context_.TextureManager->Item(spline.Textures[t].TextureIndex).Name;
+  };
   EXPECT_EQ(name(0), "Splines\\Street\\texture\\road.bmp");
   EXPECT_EQ(name(1), "Splines\\Street\\texture\\both.bmp");
   EXPECT_EQ(name(2), "texture\\main.bmp");
   EXPECT_EQ(name(3), "none.bmp");
   EXPECT_EQ(LogMessages(), std::vector<std::string>{"Did not find texture file \"none.bmp\"!"});
   // Registered with variants probed, loaded lazily, in the default pool.
-  EXPECT_FALSE(TextureManager->Item(spline.Textures[0].TextureIndex).Managed);
-  EXPECT_EQ(TextureManager->Item(spline.Textures[0].TextureIndex).State, 0);
+  EXPECT_FALSE(context_.TextureManager->Item(spline.Textures[0].TextureIndex).Managed);
+  EXPECT_EQ(context_.TextureManager->Item(spline.Textures[0].TextureIndex).State, 0);
 }
 
 TEST_F(SplineObjectTest, SharedTexturesAreRegisteredOnce) {
   WriteFile("texture\\road.bmp", "x");
-  TSplineObject first("a.sli", "[texture]\nroad.bmp\n");
-  TSplineObject second("b.sli", "[texture]\nroad.bmp\n[texture]\nROAD.BMP\n");
+  TSplineObject first(&context_, "a.sli", "[texture]\nroad.bmp\n");
+  TSplineObject second(&context_, "b.sli", "[texture]\nroad.bmp\n[texture]\nROAD.BMP\n");
   EXPECT_EQ(first.Textures[0].TextureIndex, second.Textures[0].TextureIndex);
   EXPECT_EQ(first.Textures[0].TextureIndex, second.Textures[1].TextureIndex);
 }
 
 TEST_F(SplineObjectTest, WithoutTextureManagerMaterialsHaveNoTexture) {
-  TextureManager.reset();
-  TSplineObject spline("memory.sli", "[texture]\nroad.bmp\n");
+  context_.TextureManager.reset();
+  TSplineObject spline(&context_, "memory.sli", "[texture]\nroad.bmp\n");
   ASSERT_EQ(spline.Textures.size(), 1u);
   EXPECT_EQ(spline.Textures[0].TextureIndex, -1);
 }
@@ -201,7 +203,7 @@ TEST_F(SplineObjectTest, CompiledStreetReadsBack) {
   ASSERT_TRUE(LoadStreet(street, TestDataPath("street/two_lanes.txt")));
   CollectTextures(street);
   LayoutStreet(street);
-  TSplineObject spline("street.sli", SplineText(street).Value());
+  TSplineObject spline(&context_, "street.sli", SplineText(street).Value());
   EXPECT_EQ(spline.Textures.size(), 2u);
   ASSERT_EQ(spline.Profiles.size(), 4u);
   EXPECT_EQ(spline.HeightProfiles.size(), 2u);

@@ -41,10 +41,10 @@ class SplinePicture : public SplineFolderTest {
     std::string error;
     window_ = OffscreenGlWindow::Create(Size, Size, &error);
     ASSERT_TRUE(window_) << error;
-    ASSERT_TRUE(InitDirect3D(window_.get(), Size, Size, direct3D_, D3DDevice, parameters_));
+    ASSERT_TRUE(InitDirect3D(window_.get(), Size, Size, direct3D_, context_.D3DDevice, parameters_));
     CreateTextureManager();
-    MaterialManager = std::make_unique<TMaterialMan>();
-    TextureLoadedThisRound = false;
+    context_.MaterialManager = std::make_unique<TMaterialMan>(context_);
+    context_.TextureLoadedThisRound = false;
 
     std::vector<uint32_t> pixels(8 * 8);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i % 8) < 4 ? Red : Blue;
@@ -52,11 +52,11 @@ class SplinePicture : public SplineFolderTest {
   }
 
   void TearDown() override {
-    MaterialManager.reset();
+    context_.MaterialManager.reset();
     SplineFolderTest::TearDown();
     if (direct3D_) direct3D_->Release();
     window_.reset();
-    ViewRange = 0;
+    context_.ViewRange = 0;
   }
 
   // Looks straight down on the first 20 m of the segment, 20 m wide, +x to the right.
@@ -65,10 +65,10 @@ class SplinePicture : public SplineFolderTest {
     const Vector3f eye{0, 50, 10}, at{0, 0, 10}, up{0, 0, 1};
     D3DXMatrixLookAtLH(&view, &eye, &at, &up);
     D3DXMatrixOrthoLH(&projection, 20, 20, 1, 100);
-    D3DDevice->SetTransform(D3DTS_VIEW, &view);
-    D3DDevice->SetTransform(D3DTS_PROJECTION, &projection);
+    context_.D3DDevice->SetTransform(D3DTS_VIEW, &view);
+    context_.D3DDevice->SetTransform(D3DTS_PROJECTION, &projection);
     BuildViewFrustum(view, projection);
-    ViewRange = 2000;
+    context_.ViewRange = 2000;
   }
 
   // Light 1 shines straight down in half-bright white; light 0 is a red one and the
@@ -78,23 +78,23 @@ class SplinePicture : public SplineFolderTest {
     light.Type = D3DLIGHT_DIRECTIONAL;
     light.Diffuse = D3DCOLORVALUE{0.5f, 0.5f, 0.5f, 1};
     light.Direction = Vector3f{0, -1, 0};
-    D3DDevice->SetLight(1, &light);
+    context_.D3DDevice->SetLight(1, &light);
     light.Diffuse = D3DCOLORVALUE{1, 0, 0, 1};
-    D3DDevice->SetLight(0, &light);
-    D3DDevice->LightEnable(0, TRUE);
-    D3DDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
-    D3DDevice->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+    context_.D3DDevice->SetLight(0, &light);
+    context_.D3DDevice->LightEnable(0, TRUE);
+    context_.D3DDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
+    context_.D3DDevice->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
   }
 
   ImagePixels Frame(TSplineSegment& segment) {
-    EXPECT_EQ(D3DDevice->BeginScene(), D3D_OK);
-    D3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Grey, 1.0f, 0);
-    MaterialManager->ResetRenderStates();
+    EXPECT_EQ(context_.D3DDevice->BeginScene(), D3D_OK);
+    context_.D3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Grey, 1.0f, 0);
+    context_.MaterialManager->ResetRenderStates();
     TopView();
     Lights();
     segment.Render(true);
-    EXPECT_EQ(D3DDevice->EndScene(), D3D_OK);
-    EXPECT_EQ(D3DDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(context_.D3DDevice->EndScene(), D3D_OK);
+    EXPECT_EQ(context_.D3DDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     return window_->ReadPresentedImage();
   }
 
@@ -124,11 +124,11 @@ UINT PixelOfMetre(float metres) {
 }  // namespace
 
 TEST_F(SplinePicture, SegmentShowsItsTextureAcrossTheRoad) {
-  TSplineObject spline("road.sli", SplitRoad);
+  TSplineObject spline(&context_, "road.sli", SplitRoad);
   TSplineSegment segment;
   segment.Spline = &spline;
   segment.Length = 20;
-  ASSERT_EQ(segment.Generate(std::make_unique<TCoordSystem>(), false, 0, 0, 1, 1, 1, 1), D3D_OK);
+  ASSERT_EQ(segment.Generate(context_, std::make_unique<TCoordSystem>(), false, 0, 0, 1, 1, 1, 1), D3D_OK);
 
   const ImagePixels image = Frame(segment);
   ASSERT_EQ(image.Width, Size);
@@ -143,12 +143,12 @@ TEST_F(SplinePicture, SegmentShowsItsTextureAcrossTheRoad) {
 }
 
 TEST_F(SplinePicture, MirroredSegmentSwapsTheSides) {
-  TSplineObject spline("road.sli", SplitRoad);
+  TSplineObject spline(&context_, "road.sli", SplitRoad);
   TSplineSegment segment;
   segment.Spline = &spline;
   segment.Length = 20;
   segment.Mirror = true;
-  ASSERT_EQ(segment.Generate(std::make_unique<TCoordSystem>(), false, 0, 0, 1, 1, 1, 1), D3D_OK);
+  ASSERT_EQ(segment.Generate(context_, std::make_unique<TCoordSystem>(), false, 0, 0, 1, 1, 1, 1), D3D_OK);
 
   const ImagePixels image = Frame(segment);
   EXPECT_TRUE(ColorNear(image, PixelOfMetre(-2.5f), 32, LitBlue));

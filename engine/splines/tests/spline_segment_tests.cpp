@@ -37,7 +37,7 @@ class SplineSegmentTest : public SplineFolderTest {
                    bool swapYZ = false) {
     segment.Spline = &spline;
     segment.Length = length;
-    return segment.Generate(std::make_unique<TCoordSystem>(shape), swapYZ, 0, 0, 1, 1, 1, 1);
+    return segment.Generate(context_, std::make_unique<TCoordSystem>(shape), swapYZ, 0, 0, 1, 1, 1, 1);
   }
 };
 
@@ -63,7 +63,7 @@ TEST_F(SplineSegmentTest, NewSegmentIsEmpty) {
 }
 
 TEST_F(SplineSegmentTest, StraightSegmentBuildsTheWholeMesh) {
-  TSplineObject spline("street.sli", SmallStreet);
+  TSplineObject spline(&context_, "street.sli", SmallStreet);
   TSplineSegment segment;
   EXPECT_EQ(Generate(segment, spline, 20, Straight()), D3D_OK);
   ASSERT_TRUE(segment.Ready);
@@ -99,7 +99,7 @@ TEST_F(SplineSegmentTest, StraightSegmentBuildsTheWholeMesh) {
 }
 
 TEST_F(SplineSegmentTest, CurvedAndCantedSegmentsPlaceEveryVertexOnTheShape) {
-  TSplineObject spline("street.sli", SmallStreet);
+  TSplineObject spline(&context_, "street.sli", SmallStreet);
   TCoordSystem shape = Curve(-100);
   shape.HalfGradeChange = 0.0005f;
   shape.Grade = 0.02f;
@@ -120,7 +120,7 @@ TEST_F(SplineSegmentTest, CurvedAndCantedSegmentsPlaceEveryVertexOnTheShape) {
 }
 
 TEST_F(SplineSegmentTest, SwapYZPutsTheHeightInZ) {
-  TSplineObject spline("street.sli", SmallStreet);
+  TSplineObject spline(&context_, "street.sli", SmallStreet);
   TSplineSegment segment;
   ASSERT_EQ(Generate(segment, spline, 20, Straight(), true), D3D_OK);
   const TMeshVertex* vertices = Vertices(segment.Mesh.Get());
@@ -136,23 +136,23 @@ TEST_F(SplineSegmentTest, SwapYZPutsTheHeightInZ) {
 }
 
 TEST_F(SplineSegmentTest, NoMeshWithoutDefinitionOrForEditorOnlyDefinitions) {
-  TSplineObject editorOnly("editor.sli", std::string(SmallStreet) + "[onlyeditor]\n");
+  TSplineObject editorOnly(&context_, "editor.sli", std::string(SmallStreet) + "[onlyeditor]\n");
   TSplineSegment segment;
   segment.Length = 20;
-  EXPECT_NE(segment.Generate(std::make_unique<TCoordSystem>(), false, 0, 0, 1, 1, 1, 1), D3D_OK);
+  EXPECT_NE(segment.Generate(context_, std::make_unique<TCoordSystem>(), false, 0, 0, 1, 1, 1, 1), D3D_OK);
   EXPECT_FALSE(segment.Ready);
   EXPECT_NE(Generate(segment, editorOnly, 20, Straight()), D3D_OK);
   EXPECT_FALSE(segment.Ready);
   EXPECT_FALSE(segment.Mesh);
-  ShowEditorOnlySplines = true;
+  context_.ShowEditorOnlySplines = true;
   EXPECT_EQ(Generate(segment, editorOnly, 20, Straight()), D3D_OK);
-  ShowEditorOnlySplines = false;
+  context_.ShowEditorOnlySplines = false;
   EXPECT_TRUE(segment.Ready);
   for (const std::string& message : LogMessages()) EXPECT_EQ(message.find("Spline Mesh"), std::string::npos);
 }
 
 TEST_F(SplineSegmentTest, DefinitionWithoutGeometryReportsTheFailedCreate) {
-  TSplineObject spline("empty.sli",
+  TSplineObject spline(&context_, "empty.sli",
                        "[texture]\nroad.bmp\n[profile]\n5\n[profilepnt]\n0\n0\n0\n1\n"
                        "[profilepnt]\n1\n0\n0\n1\n");
   TSplineSegment segment;
@@ -164,14 +164,14 @@ TEST_F(SplineSegmentTest, DefinitionWithoutGeometryReportsTheFailedCreate) {
 }
 
 TEST_F(SplineSegmentTest, RegenerationReplacesTheMesh) {
-  TSplineObject spline("street.sli", SmallStreet);
+  TSplineObject spline(&context_, "street.sli", SmallStreet);
   TSplineSegment segment;
   ASSERT_EQ(Generate(segment, spline, 20, Straight()), D3D_OK);
   ASSERT_EQ(Generate(segment, spline, 50, Straight()), D3D_OK);
   EXPECT_EQ(segment.VertexCount, 6 * 5);
   EXPECT_FLOAT_EQ(segment.BoxMax.z, 50);
   segment.Spline = nullptr;
-  segment.Generate(std::make_unique<TCoordSystem>(), false, 0, 0, 1, 1, 1, 1);
+  segment.Generate(context_, std::make_unique<TCoordSystem>(), false, 0, 0, 1, 1, 1, 1);
   EXPECT_FALSE(segment.Ready);
 }
 
@@ -187,7 +187,7 @@ TEST_F(SplineSegmentTest, MeshLimitsHoldForEveryDefinition) {
       text += "[profile]\n0\n";
       for (int i = 0; i < c.points; ++i) text += "[profilepnt]\n" + std::to_string(i) + "\n0\n0\n1\n";
     }
-    TSplineObject spline("many.sli", text);
+    TSplineObject spline(&context_, "many.sli", text);
     TSplineSegment segment;
     TCoordSystem shape = Curve(5);
     shape.HalfGradeChange = 0.05f;
@@ -200,7 +200,7 @@ TEST_F(SplineSegmentTest, MeshLimitsHoldForEveryDefinition) {
 }
 
 TEST_F(SplineSegmentTest, PickHitsTheMeshWithinTheDistance) {
-  TSplineObject spline("street.sli", SmallStreet);
+  TSplineObject spline(&context_, "street.sli", SmallStreet);
   TSplineSegment segment;
   ASSERT_EQ(Generate(segment, spline, 20, Straight()), D3D_OK);
   D3DXMatrixTranslation(&segment.Placement, 100, 0, 0);
@@ -224,7 +224,7 @@ TEST_F(SplineSegmentTest, PickHitsTheMeshWithinTheDistance) {
 }
 
 TEST_F(SplineSegmentTest, VisibilityNeedsTheViewRangeAndTheFrustum) {
-  TSplineObject spline("street.sli", SmallStreet);
+  TSplineObject spline(&context_, "street.sli", SmallStreet);
   TSplineSegment segment;
   ASSERT_EQ(Generate(segment, spline, 20, Straight()), D3D_OK);
   Matrix4f view, projection;
@@ -247,18 +247,18 @@ TEST_F(SplineSegmentTest, VisibilityNeedsTheViewRangeAndTheFrustum) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ViewRange = c.viewRange;
+    context_.ViewRange = c.viewRange;
     D3DXMatrixTranslation(&segment.Placement, 0, 0, c.placeZ);
     segment.World = segment.Placement;
     segment.UpdateVisibility();
     EXPECT_EQ(segment.Visible, c.visible);
     EXPECT_FLOAT_EQ(segment.CameraDistance, std::fabs(c.placeZ));
   }
-  ViewRange = 0;
+  context_.ViewRange = 0;
 }
 
 TEST_F(SplineSegmentTest, RenderUsesLightOneWithoutAmbientLight) {
-  TSplineObject spline("street.sli", SmallStreet);
+  TSplineObject spline(&context_, "street.sli", SmallStreet);
   TSplineSegment segment;
   ASSERT_EQ(Generate(segment, spline, 20, Straight()), D3D_OK);
   Matrix4f view, projection;
@@ -266,19 +266,19 @@ TEST_F(SplineSegmentTest, RenderUsesLightOneWithoutAmbientLight) {
   D3DXMatrixLookAtLH(&view, &eye, &at, &up);
   D3DXMatrixPerspectiveFovLH(&projection, 0.8f, 1, 0.1f, 5000);
   BuildViewFrustum(view, projection);
-  ViewRange = 2000;
-  D3DDevice->LightEnable(0, TRUE);
-  D3DDevice->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
-  D3DDevice->BeginScene();
+  context_.ViewRange = 2000;
+  context_.D3DDevice->LightEnable(0, TRUE);
+  context_.D3DDevice->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+  context_.D3DDevice->BeginScene();
   segment.Render(false);
-  D3DDevice->EndScene();
-  ViewRange = 0;
+  context_.D3DDevice->EndScene();
+  context_.ViewRange = 0;
   BOOL enabled = TRUE;
-  D3DDevice->GetLightEnable(0, &enabled);
+  context_.D3DDevice->GetLightEnable(0, &enabled);
   EXPECT_FALSE(enabled);
-  D3DDevice->GetLightEnable(1, &enabled);
+  context_.D3DDevice->GetLightEnable(1, &enabled);
   EXPECT_TRUE(enabled);
-  EXPECT_EQ(D3DDevice->State().Render(D3DRS_AMBIENT), 0u);
+  EXPECT_EQ(context_.D3DDevice->State().Render(D3DRS_AMBIENT), 0u);
   EXPECT_TRUE(segment.Visible);
 }
 

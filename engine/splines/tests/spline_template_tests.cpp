@@ -30,7 +30,7 @@ std::array<uint16_t, 6> FirstQuad(const TSplineObject& spline) {
 }  // namespace
 
 TEST(SplineTemplate, GroupsUsableProfilesByTexture) {
-  TSplineObject spline("memory.sli", TwoTextures);
+  TSplineObject spline(nullptr, "memory.sli", TwoTextures);
   Build(spline, 2);
   // Texture 0: the three-point profile (3 rows of 3); the one-point profile is left out.
   // Texture 1: the two-point profile (3 rows of 2). The profile of texture 2 names no texture.
@@ -44,7 +44,7 @@ TEST(SplineTemplate, GroupsUsableProfilesByTexture) {
 }
 
 TEST(SplineTemplate, RowsRunAlongTheLength) {
-  TSplineObject spline("memory.sli", TwoTextures);
+  TSplineObject spline(nullptr, "memory.sli", TwoTextures);
   Build(spline, 4, false, false, 30);
   const TMeshVertex& last = spline.TemplateVertices[4 * 3 + 2];
   EXPECT_FLOAT_EQ(last.Position.x, 3);
@@ -59,7 +59,7 @@ TEST(SplineTemplate, RowsRunAlongTheLength) {
 }
 
 TEST(SplineTemplate, StepsAreLimitedByMaxSubdivisions) {
-  TSplineObject spline("memory.sli", TwoTextures);
+  TSplineObject spline(nullptr, "memory.sli", TwoTextures);
   ASSERT_GT(spline.MaxSubdivisions, 0);
   Build(spline, 100000);
   const size_t steps = static_cast<size_t>(spline.MaxSubdivisions);
@@ -69,7 +69,7 @@ TEST(SplineTemplate, StepsAreLimitedByMaxSubdivisions) {
 }
 
 TEST(SplineTemplate, ScalesOffsetsAndMirror) {
-  TSplineObject spline("memory.sli",
+  TSplineObject spline(nullptr, "memory.sli",
                        "[texture]\na.bmp\n[profile]\n0\n[profilepnt]\n-0.5\n0.1\n0.25\n2\n"
                        "[profilepnt]\n0.5\n0.1\n0.75\n2\n");
   spline.BuildTemplate(1, false, false, 10, 0, 1, 2, -1, 3, 4, 5);
@@ -83,7 +83,7 @@ TEST(SplineTemplate, ScalesOffsetsAndMirror) {
 }
 
 TEST(SplineTemplate, QuadWindingFollowsSwapAndMirror) {
-  TSplineObject spline("memory.sli",
+  TSplineObject spline(nullptr, "memory.sli",
                        "[texture]\na.bmp\n[profile]\n0\n[profilepnt]\n0\n0\n0\n1\n"
                        "[profilepnt]\n1\n0\n1\n1\n");
   // m = 2 points: B = 0, B + m = 2, B + m + 1 = 3, B + 1 = 1.
@@ -109,7 +109,7 @@ TEST(SplineTemplate, DefinitionsWithoutUsableProfilesGiveNothing) {
        {"", "[texture]\na.bmp\n[profile]\n0\n[profilepnt]\n0\n0\n0\n1\n",
         "[texture]\na.bmp\n[profile]\n-1\n[profilepnt]\n0\n0\n0\n1\n[profilepnt]\n1\n0\n0\n1\n"}) {
     SCOPED_TRACE(text);
-    TSplineObject spline("memory.sli", text);
+    TSplineObject spline(nullptr, "memory.sli", text);
     Build(spline, 2);
     EXPECT_TRUE(spline.TemplateVertices.empty());
     EXPECT_TRUE(spline.TemplateIndices.empty());
@@ -120,7 +120,7 @@ TEST(SplineTemplate, DefinitionsWithoutUsableProfilesGiveNothing) {
 TEST(SplineTemplate, TooManyPointsForOneStepGiveNothing) {
   std::string text = "[texture]\na.bmp\n[profile]\n0\n";
   for (int i = 0; i < 1300; ++i) text += "[profilepnt]\n0\n0\n0\n1\n";
-  TSplineObject spline("memory.sli", text);
+  TSplineObject spline(nullptr, "memory.sli", text);
   EXPECT_LT(spline.MaxSubdivisions, 1);
   Build(spline, 2);
   EXPECT_TRUE(spline.TemplateVertices.empty());

@@ -21,7 +21,7 @@ std::string TestDataPath(const std::string& name) {
 }
 
 void SplineFolderTest::CreateTextureManager() {
-  TextureManager = std::make_unique<TTextureMan>();
+  context_.TextureManager = std::make_unique<TTextureMan>(context_);
 }
 
 }  // namespace splinetest

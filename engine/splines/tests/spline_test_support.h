@@ -19,7 +19,7 @@ std::string TestDataPath(const std::string& name);
 
 class SplineFolderTest : public rendertest::ContentFolderTest {
  protected:
-  // The process-wide texture manager, created for the test.
+  // The texture manager of the test's context.
   void CreateTextureManager();
 };
 

@@ -16,9 +16,10 @@ namespace zarv::tools::lakivo {
 
 inline IDirect3DDevice9* TestDevice() {
   static IDirect3D9* direct3D = nullptr;
+  static IDirect3DDevice9* device = nullptr;
   static D3DPRESENT_PARAMETERS parameters{};
-  if (!D3DDevice) InitDirect3D(nullptr, 0, 0, direct3D, D3DDevice, parameters);
-  return D3DDevice;
+  if (!device) InitDirect3D(nullptr, 0, 0, direct3D, device, parameters);
+  return device;
 }
 
 // Writes a w x h 32-bit BMP whose pixels come from pixel(x, y).

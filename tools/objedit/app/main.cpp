@@ -53,7 +53,6 @@ int RunWindow(QApplication& app, const TCommonOptions& common) {
     if (!options.ObjectFile.empty()) form.OpenObjectFile(ContentPathOf(SystemPath(options.ObjectFile)));
     status = app.exec();
   }
-  StopEditorDevice();
   return status;
 }
 #endif

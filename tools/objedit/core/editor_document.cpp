@@ -25,26 +25,27 @@ TEditorDocument::~TEditorDocument() {
 
 bool TEditorDocument::Load(const std::string& fileName, TSplineObjMan& templateList) {
   auto object = std::make_unique<TComplMapObj>(Content);
-  const bool loaded = LoadObjectCatchingErrors(*object, fileName);
-  return TakeLoadedObject(std::move(object), loaded, fileName, &templateList);
+  const bool loaded = LoadObjectCatchingErrors(*object, *templateList.Context, fileName);
+  return TakeLoadedObject(std::move(object), loaded, fileName, *templateList.Context, &templateList);
 }
 
 bool TEditorDocument::LoadFromText(const std::string& text, const std::string& fileName,
                                    TSplineObjMan& templateList) {
   auto object = std::make_unique<TComplMapObj>(Content);
-  const bool loaded = LoadObjectFromTextCatchingErrors(*object, text, fileName);
-  return TakeLoadedObject(std::move(object), loaded, fileName, &templateList);
+  const bool loaded = LoadObjectFromTextCatchingErrors(*object, *templateList.Context, text, fileName);
+  return TakeLoadedObject(std::move(object), loaded, fileName, *templateList.Context, &templateList);
 }
 
 void TEditorDocument::TakeObject(std::unique_ptr<TComplMapObj> object, bool loaded,
-                                 const std::string& fileName) {
+                                 const std::string& fileName, TRenderContext& context) {
   if (!object) return;
-  TakeLoadedObject(std::move(object), loaded, fileName, nullptr);
+  TakeLoadedObject(std::move(object), loaded, fileName, context, nullptr);
 }
 
 bool TEditorDocument::TakeLoadedObject(std::unique_ptr<TComplMapObj> object, bool loaded,
-                                       const std::string& fileName, TSplineObjMan* templateList) {
-  auto instance = std::make_unique<TComplMapObjInst>(*object);
+                                       const std::string& fileName, TRenderContext& context,
+                                       TSplineObjMan* templateList) {
+  auto instance = std::make_unique<TComplMapObjInst>(context, *object);
   instance->Position = Vector3f{0, 0, 0};
   instance->Rotation = Quaternion4f{};
   instance->ParentMatrix = &IdentityMatrix;
@@ -60,7 +61,6 @@ bool TEditorDocument::TakeLoadedObject(std::unique_ptr<TComplMapObj> object, boo
   SelectedPath = Object->CrossingPaths.empty() ? -1 : 0;
   SelectedTemplate = Object->SplineHelpers.empty() ? -1 : 0;
   CompleteMode = false;
-  ViewRange = EditorViewRange;
   if (templateList) {
     RebuildTemplates(*templateList);
   } else {
@@ -91,7 +91,8 @@ void TEditorDocument::RebuildTemplates(TSplineObjMan& templateList) {
         PlacementMatrix(Vector3f{helper.Values[0], helper.Values[1], helper.Values[2]}, helper.Values[3]);
     segment->SetWorld(segment->Placement);
     // A straight, flat piece: the default coordinate system.
-    if (segment->Spline) segment->Generate(std::make_unique<TCoordSystem>(), false, 0, 0, 1, 1, 1, 1);
+    if (segment->Spline && templateList.Context)
+      segment->Generate(*templateList.Context, std::make_unique<TCoordSystem>(), false, 0, 0, 1, 1, 1, 1);
     TemplateSegments.push_back(std::move(segment));
   }
   builtTemplates_ = Object->SplineHelpers;

@@ -58,13 +58,15 @@ class TEditorDocument {
   // Replaces the object by the one in fileName (a content path), its instance placed at the
   // origin; clears the history and the selection. The loader logs why a file failed; the
   // object is kept as far as it was read (result false). templateList resolves the
-  // object's spline templates.
+  // object's spline templates; the object loads and draws in the list's render context,
+  // which it must have.
   bool Load(const std::string& fileName, TSplineObjMan& templateList);
   // The same for an object whose .sco text is at hand (tests, previews).
   bool LoadFromText(const std::string& text, const std::string& fileName, TSplineObjMan& templateList);
-  // Takes an object loaded elsewhere (the batch commands); loaded: it was read completely.
-  // Its templates get no segments.
-  void TakeObject(std::unique_ptr<TComplMapObj> object, bool loaded, const std::string& fileName);
+  // Takes an object loaded elsewhere (the batch commands) in the render context given;
+  // loaded: it was read completely. Its templates get no segments.
+  void TakeObject(std::unique_ptr<TComplMapObj> object, bool loaded, const std::string& fileName,
+                  TRenderContext& context);
 
   // Where Execute, Undo and Redo find the template list to build changed templates with.
   void UseTemplateList(TTemplateListSource source) { templateListSource_ = std::move(source); }
@@ -141,7 +143,7 @@ class TEditorDocument {
  private:
   // templateList: none leaves the templates without segments.
   bool TakeLoadedObject(std::unique_ptr<TComplMapObj> object, bool loaded, const std::string& fileName,
-                        TSplineObjMan* templateList);
+                        TRenderContext& context, TSplineObjMan* templateList);
   // After an edit, undo or redo, or a direct change: what is drawn follows the object.
   void FollowObject();
   void FollowHistoryStep(const TCommandOutcome& outcome);

@@ -9,6 +9,7 @@
 #include "engine/render/material_manager.h"
 #include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
+#include "tools/objedit/core/editor_document.h"
 
 namespace zarv::tools::objedit {
 
@@ -16,34 +17,34 @@ namespace {
 
 constexpr DWORD DeviceLightCount = 8;
 
-int32_t RegisterPathTexture(const char* name, std::vector<std::string>& problems) {
+int32_t RegisterPathTexture(TTextureMan& textures, const char* name, std::vector<std::string>& problems) {
   if (!FileExists(name)) {
     problems.push_back(std::string("Path texture \"") + name + "\" is missing");
     return -1;
   }
-  return TextureManager->GetTexture(name, false, false, false, false);
+  return textures.GetTexture(name, false, false, false, false);
 }
 
-std::unique_ptr<TSplineObject> LoadStripSpline(const std::string& fileName,
+std::unique_ptr<TSplineObject> LoadStripSpline(TRenderContext& context, const std::string& fileName,
                                                std::vector<std::string>& problems) {
   if (!FileExists(fileName)) {
     problems.push_back("Strip spline \"" + ToOsPath(fileName) + "\" is missing");
     return nullptr;
   }
   try {
-    return std::make_unique<TSplineObject>(fileName);
+    return std::make_unique<TSplineObject>(&context, fileName);
   } catch (const std::exception& e) {
     problems.push_back("Strip spline \"" + ToOsPath(fileName) + "\": " + e.what());
     return nullptr;
   }
 }
 
-std::unique_ptr<TD3DMeshFileObject> LoadMarkerMesh(const std::string& fileName,
+std::unique_ptr<TD3DMeshFileObject> LoadMarkerMesh(TRenderContext& context, const std::string& fileName,
                                                    std::vector<std::string>& problems) {
   auto mesh = std::make_unique<TD3DMeshFileObject>();
   bool loaded = false;
   try {
-    loaded = FileExists(fileName) && mesh->Load(fileName, ExtractFilePath(fileName) + "texture\\");
+    loaded = FileExists(fileName) && mesh->Load(context, fileName, ExtractFilePath(fileName) + "texture\\");
   } catch (const std::exception& e) {
     problems.push_back("Marker mesh \"" + ToOsPath(fileName) + "\": " + e.what());
     return nullptr;
@@ -57,29 +58,30 @@ std::unique_ptr<TD3DMeshFileObject> LoadMarkerMesh(const std::string& fileName,
 
 }  // namespace
 
-void PrepareEditorDevice() {
-  if (D3DDevice) {
-    D3DDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
-    for (DWORD light = 0; light < DeviceLightCount; ++light) D3DDevice->LightEnable(light, FALSE);
+void PrepareEditorDevice(TRenderContext& context) {
+  if (IDirect3DDevice9* device = context.D3DDevice) {
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    for (DWORD light = 0; light < DeviceLightCount; ++light) device->LightEnable(light, FALSE);
   }
-  if (!TextureManager) TextureManager = std::make_unique<TTextureMan>();
-  if (!BumpTextureManager) BumpTextureManager = std::make_unique<TTextureMan>();
-  if (!MaterialManager) MaterialManager = std::make_unique<TMaterialMan>();
+  if (!context.TextureManager) context.TextureManager = std::make_unique<TTextureMan>(context);
+  if (!context.BumpTextureManager) context.BumpTextureManager = std::make_unique<TTextureMan>(context);
+  if (!context.MaterialManager) context.MaterialManager = std::make_unique<TMaterialMan>(context);
   // An object's textures load while its first frames draw, up to this many at a time.
-  TextureLoadAllowance = EditorTextureLoadAllowance;
+  context.TextureLoadAllowance = EditorTextureLoadAllowance;
+  context.ViewRange = EditorViewRange;
 }
 
-void ReleaseEditorDevice(IDirect3D9*& direct3D) {
+void ReleaseEditorDevice(TRenderContext& context, IDirect3D9*& direct3D) {
   // The device lets go of the textures first, so the managers free the last references.
-  if (D3DDevice) {
-    for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
+  if (context.D3DDevice) {
+    for (DWORD stage = 0; stage < 8; ++stage) context.D3DDevice->SetTexture(stage, nullptr);
   }
-  MaterialManager.reset();
-  TextureManager.reset();
-  BumpTextureManager.reset();
-  if (D3DDevice) {
-    D3DDevice->Release();
-    D3DDevice = nullptr;
+  context.MaterialManager.reset();
+  context.TextureManager.reset();
+  context.BumpTextureManager.reset();
+  if (context.D3DDevice) {
+    context.D3DDevice->Release();
+    context.D3DDevice = nullptr;
   }
   if (direct3D) {
     direct3D->Release();
@@ -87,16 +89,19 @@ void ReleaseEditorDevice(IDirect3D9*& direct3D) {
   }
 }
 
-std::unique_ptr<TEditorAssets> LoadEditorAssets(const std::string& mainFolder,
+std::unique_ptr<TEditorAssets> LoadEditorAssets(TRenderContext& context, const std::string& mainFolder,
                                                 const std::string& installedFolder) {
   auto assets = std::make_unique<TEditorAssets>();
+  assets->Context = &context;
+  assets->TemplateList.Context = &context;
   const THelperFiles files = FindHelperFiles(mainFolder, installedFolder);
-  if (TextureManager) {
+  if (context.TextureManager) {
     for (size_t i = 0; i < files.PathTextures.size(); ++i)
-      assets->PathTextures[i] = RegisterPathTexture(files.PathTextures[i].c_str(), assets->Problems);
+      assets->PathTextures[i] =
+          RegisterPathTexture(*context.TextureManager, files.PathTextures[i].c_str(), assets->Problems);
   }
-  assets->StripSpline = LoadStripSpline(files.StripSpline, assets->Problems);
-  assets->MarkerMesh = LoadMarkerMesh(files.MarkerMesh, assets->Problems);
+  assets->StripSpline = LoadStripSpline(context, files.StripSpline, assets->Problems);
+  assets->MarkerMesh = LoadMarkerMesh(context, files.MarkerMesh, assets->Problems);
   assets->InstalledNote = InstalledHelpersNote(files);
   if (!assets->InstalledNote.empty()) WriteLog(assets->InstalledNote, LogLevel::Information);
   for (const std::string& problem : assets->Problems) WriteLog(problem, LogLevel::Warning);
@@ -140,32 +145,34 @@ float MarkerMeshRadius(const TD3DMeshFileObject* marker) {
 }
 
 void DrawMarker(TD3DMeshFileObject& marker, const Vector3f& position, float headingDegrees, bool textured) {
-  if (!D3DDevice || !marker.Mesh) return;
+  if (!marker.Context || !marker.Context->D3DDevice || !marker.Mesh) return;
   PlaceMarker(marker, position, headingDegrees);
   if (textured) {
     marker.Render(true);
   } else {
-    D3DDevice->SetTexture(0, nullptr);
+    marker.Context->D3DDevice->SetTexture(0, nullptr);
     marker.Render(false);
   }
 }
 
 void DrawMarkerWithCurrentStates(TD3DMeshFileObject& marker, const Vector3f& position, float headingDegrees) {
-  if (!D3DDevice || !marker.Mesh) return;
+  if (!marker.Context || !marker.Context->D3DDevice || !marker.Mesh) return;
   PlaceMarker(marker, position, headingDegrees);
   marker.Render(false);
 }
 
 bool RenderFrameWithoutObject(TEditorView& view, TEditorAssets& assets, int width, int height) {
-  if (!D3DDevice) return false;
-  D3DDevice->BeginScene();
-  D3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BackgroundColor, 1.0f, 0);
-  if (MaterialManager) MaterialManager->ResetRenderStates();
-  D3DDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
-  view.BeginFrame(width, height);
+  if (!assets.Context || !assets.Context->D3DDevice) return false;
+  TRenderContext& context = *assets.Context;
+  IDirect3DDevice9* device = context.D3DDevice;
+  device->BeginScene();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BackgroundColor, 1.0f, 0);
+  if (context.MaterialManager) context.MaterialManager->ResetRenderStates();
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  view.BeginFrame(context, width, height);
   if (assets.MarkerMesh) DrawMarker(*assets.MarkerMesh, Vector3f{0, 0, 0}, 0.0f, true);
-  D3DDevice->EndScene();
-  const HRESULT presented = D3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
+  device->EndScene();
+  const HRESULT presented = device->Present(nullptr, nullptr, nullptr, nullptr);
   if (presented == D3DERR_DEVICELOST) return false;
   view.EndFrame({});
   return true;

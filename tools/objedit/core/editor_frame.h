@@ -20,6 +20,8 @@ namespace zarv::tools::objedit {
 // What the view draws paths and markers with; a missing or broken file leaves its item
 // empty (drawn untextured or not at all).
 struct TEditorAssets {
+  // The context the assets were loaded for (not owned); the frames draw there.
+  TRenderContext* Context = nullptr;
   std::array<int32_t, PathTextureCount> PathTextures;  // in the main texture manager; -1 none
   std::unique_ptr<TSplineObject> StripSpline;
   std::unique_ptr<TD3DMeshFileObject> MarkerMesh;
@@ -34,18 +36,31 @@ struct TEditorAssets {
 
 constexpr uint8_t EditorTextureLoadAllowance = 10;
 
-// Lighting off with the eight device lights disabled; the texture managers and the
-// material manager are created when they do not exist yet; textures may load while
-// frames draw (EditorTextureLoadAllowance).
-void PrepareEditorDevice();
+// Lighting off with the eight device lights of the context disabled; its texture managers
+// and material manager are created when they do not exist yet; textures may load while
+// frames draw (EditorTextureLoadAllowance); models are seen up to EditorViewRange.
+void PrepareEditorDevice(TRenderContext& context);
 // Its counterpart at the end: the managers end, then the device and direct3D (when there is
 // one) are released; both pointers are left empty.
-void ReleaseEditorDevice(IDirect3D9*& direct3D);
+void ReleaseEditorDevice(TRenderContext& context, IDirect3D9*& direct3D);
+// A window's device with its render context, and the Direct3D it came from; when it goes,
+// ReleaseEditorDevice lets go of the managers, the device and Direct3D in that order.
+struct TEditorDevice {
+  TEditorDevice() = default;
+  TEditorDevice(const TEditorDevice&) = delete;
+  TEditorDevice& operator=(const TEditorDevice&) = delete;
+  ~TEditorDevice() { ReleaseEditorDevice(Context, Direct3D); }
+
+  TRenderContext Context;
+  IDirect3D9* Direct3D = nullptr;
+  D3DPRESENT_PARAMETERS PresentParameters{};
+};
+
 // Registers the path textures (names relative to the working folder, which is the main
 // folder) and loads the strip spline and the marker mesh from the main folder; a file the
 // main folder lacks is taken from installedFolder when that has it (none when empty). Needs
 // the managers of PrepareEditorDevice.
-std::unique_ptr<TEditorAssets> LoadEditorAssets(const std::string& mainFolder,
+std::unique_ptr<TEditorAssets> LoadEditorAssets(TRenderContext& context, const std::string& mainFolder,
                                                 const std::string& installedFolder = {});
 
 // Grey, as the editor's background.

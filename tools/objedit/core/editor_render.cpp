@@ -43,7 +43,8 @@ bool SameStrips(const std::vector<TPathStrip>& a, const std::vector<TPathStrip>&
   return true;
 }
 
-std::unique_ptr<TSplineSegment> GenerateStripMesh(const TPathStrip& strip, TSplineObject* stripSpline) {
+std::unique_ptr<TSplineSegment> GenerateStripMesh(TRenderContext& context, const TPathStrip& strip,
+                                                  TSplineObject* stripSpline) {
   auto mesh = std::make_unique<TSplineSegment>();
   mesh->Length = strip.Length;
   mesh->TexOffset = 0;
@@ -51,8 +52,9 @@ std::unique_ptr<TSplineSegment> GenerateStripMesh(const TPathStrip& strip, TSpli
   mesh->Placement = strip.Placement;
   mesh->SetWorld(strip.Placement);
   if (stripSpline) {
-    mesh->Generate(std::make_unique<TCoordSystem>(strip.CoordSystem), false, strip.OffsetX, strip.OffsetY,
-                   strip.TextureScaleU, strip.TextureScaleV, strip.LateralScale, strip.HeightScale);
+    mesh->Generate(context, std::make_unique<TCoordSystem>(strip.CoordSystem), false, strip.OffsetX,
+                   strip.OffsetY, strip.TextureScaleU, strip.TextureScaleV, strip.LateralScale,
+                   strip.HeightScale);
   }
   return mesh;
 }
@@ -64,10 +66,10 @@ int32_t StripTexture(const TPathStrip& strip, const TEditorAssets& assets) {
   return assets.PathTextures[static_cast<size_t>(strip.TextureIndex)];
 }
 
-IDirect3DTexture9* TextureOf(int32_t textureIndex) {
+IDirect3DTexture9* TextureOf(TRenderContext& context, int32_t textureIndex) {
   IDirect3DTexture9* texture = nullptr;
-  if (TextureManager && TextureManager->IsValidIndex(textureIndex))
-    TextureManager->GetD3DTexture(textureIndex, texture);
+  if (context.TextureManager && context.TextureManager->IsValidIndex(textureIndex))
+    context.TextureManager->GetD3DTexture(textureIndex, texture);
   return texture;
 }
 
@@ -79,99 +81,102 @@ DWORD FloatBits(float value) {
 
 // Paths lie exactly on the road surfaces of the templates and models: pulled towards the
 // camera by a few depth steps they show on top instead of flickering through them.
-void PullPathsForward(bool on) {
-  D3DDevice->SetRenderState(D3DRS_DEPTHBIAS, FloatBits(on ? PathDepthBias : 0.0f));
-  D3DDevice->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, FloatBits(on ? PathSlopeDepthBias : 0.0f));
+void PullPathsForward(TRenderContext& context, bool on) {
+  context.D3DDevice->SetRenderState(D3DRS_DEPTHBIAS, FloatBits(on ? PathDepthBias : 0.0f));
+  context.D3DDevice->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, FloatBits(on ? PathSlopeDepthBias : 0.0f));
 }
 
-void SetFillMode(bool wireframe) {
-  D3DDevice->SetRenderState(D3DRS_FILLMODE, wireframe ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
+void SetFillMode(TRenderContext& context, bool wireframe) {
+  context.D3DDevice->SetRenderState(D3DRS_FILLMODE, wireframe ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
 }
 
-void PrepareRenderStates() {
-  if (MaterialManager) MaterialManager->ResetRenderStates();
-  D3DDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
-  SetFillMode(false);
+void PrepareRenderStates(TRenderContext& context) {
+  if (context.MaterialManager) context.MaterialManager->ResetRenderStates();
+  context.D3DDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  SetFillMode(context, false);
 }
 
 // Stage 0 draws the texture (or, without one, the plain vertex colour) ...
-void UseTextureColours(IDirect3DTexture9* texture) {
-  D3DDevice->SetTexture(0, texture);
-  D3DDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  D3DDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  D3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, texture ? D3DTOP_MODULATE : D3DTOP_SELECTARG2);
-  D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, texture ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
+void UseTextureColours(TRenderContext& context, IDirect3DTexture9* texture) {
+  context.D3DDevice->SetTexture(0, texture);
+  context.D3DDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  context.D3DDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  context.D3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, texture ? D3DTOP_MODULATE : D3DTOP_SELECTARG2);
+  context.D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  context.D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, texture ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
 }
 
 // ... or one colour for everything.
-void UsePlainColour(D3DCOLOR colour) {
-  D3DDevice->SetTexture(0, nullptr);
-  D3DDevice->SetRenderState(D3DRS_TEXTUREFACTOR, colour);
-  D3DDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
-  D3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
-  D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+void UsePlainColour(TRenderContext& context, D3DCOLOR colour) {
+  context.D3DDevice->SetTexture(0, nullptr);
+  context.D3DDevice->SetRenderState(D3DRS_TEXTUREFACTOR, colour);
+  context.D3DDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+  context.D3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  context.D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+  context.D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
 }
 
-void DrawTemplateSegments(TEditorDocument& document, const TFrameRequest& request) {
+void DrawTemplateSegments(TRenderContext& context, TEditorDocument& document, const TFrameRequest& request) {
   for (size_t i = 0; i < document.TemplateSegments.size(); ++i) {
     TSplineSegment& segment = *document.TemplateSegments[i];
     if (!segment.Ready) continue;
     segment.SetWorld(segment.Placement);
-    SetFillMode(DrawnAsWireframe(request, TemplatesTab, document.SelectedTemplate, static_cast<int>(i)));
+    SetFillMode(context,
+                DrawnAsWireframe(request, TemplatesTab, document.SelectedTemplate, static_cast<int>(i)));
     segment.Render(true);
   }
-  SetFillMode(false);
+  SetFillMode(context, false);
 }
 
 std::optional<D3DCOLOR> ColourAt(const std::vector<std::optional<D3DCOLOR>>& colours, size_t index) {
   return index < colours.size() ? colours[index] : std::nullopt;
 }
 
-void DrawPathStrips(const TStripMeshes& strips, const TEditorDocument& document,
+void DrawPathStrips(TRenderContext& context, const TStripMeshes& strips, const TEditorDocument& document,
                     const TEditorOverlay& overlay, const TFrameRequest& request) {
-  PullPathsForward(true);
+  PullPathsForward(context, true);
   for (size_t i = 0; i < strips.Meshes().size(); ++i) {
     TSplineSegment& mesh = *strips.Meshes()[i];
     if (!mesh.Ready) continue;
     if (const std::optional<D3DCOLOR> colour = ColourAt(overlay.StripColors, i)) {
-      UsePlainColour(*colour);
+      UsePlainColour(context, *colour);
     } else {
-      UseTextureColours(TextureOf(strips.Textures()[i]));
+      UseTextureColours(context, TextureOf(context, strips.Textures()[i]));
     }
     // Only crossing paths are selected on the path tab; the template paths follow them.
-    SetFillMode(DrawnAsWireframe(request, PathEditTab, document.SelectedPath, static_cast<int>(i)));
+    SetFillMode(context, DrawnAsWireframe(request, PathEditTab, document.SelectedPath, static_cast<int>(i)));
     mesh.Render(false);
   }
-  SetFillMode(false);
-  PullPathsForward(false);
+  SetFillMode(context, false);
+  PullPathsForward(context, false);
 }
 
 // Textured, or all in `colour` when the overlay gives one.
-void DrawGhostStrips(const TStripMeshes& ghosts, const std::optional<D3DCOLOR>& colour) {
+void DrawGhostStrips(TRenderContext& context, const TStripMeshes& ghosts,
+                     const std::optional<D3DCOLOR>& colour) {
   if (ghosts.Meshes().empty()) return;
-  PullPathsForward(true);
-  D3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  D3DDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  D3DDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  D3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  PullPathsForward(context, true);
+  context.D3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  context.D3DDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  context.D3DDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  context.D3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
   const D3DCOLOR tint = colour ? *colour : D3DCOLOR_XRGB(255, 255, 255);
-  D3DDevice->SetRenderState(D3DRS_TEXTUREFACTOR, (tint & 0x00FFFFFFu) | (DWORD{GhostStripAlpha} << 24));
+  context.D3DDevice->SetRenderState(D3DRS_TEXTUREFACTOR,
+                                    (tint & 0x00FFFFFFu) | (DWORD{GhostStripAlpha} << 24));
   for (size_t i = 0; i < ghosts.Meshes().size(); ++i) {
     TSplineSegment& mesh = *ghosts.Meshes()[i];
     if (!mesh.Ready) continue;
-    IDirect3DTexture9* texture = colour ? nullptr : TextureOf(ghosts.Textures()[i]);
-    D3DDevice->SetTexture(0, texture);
-    D3DDevice->SetTextureStageState(0, D3DTSS_COLORARG1, texture ? D3DTA_TEXTURE : D3DTA_TFACTOR);
-    D3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
-    D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    IDirect3DTexture9* texture = colour ? nullptr : TextureOf(context, ghosts.Textures()[i]);
+    context.D3DDevice->SetTexture(0, texture);
+    context.D3DDevice->SetTextureStageState(0, D3DTSS_COLORARG1, texture ? D3DTA_TEXTURE : D3DTA_TFACTOR);
+    context.D3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    context.D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+    context.D3DDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     mesh.Render(false);
   }
-  D3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-  D3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-  PullPathsForward(false);
+  context.D3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  context.D3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+  PullPathsForward(context, false);
 }
 
 // The marker's textured look: its material once for all markers when it has only one
@@ -179,17 +184,17 @@ void DrawGhostStrips(const TStripMeshes& ghosts, const std::optional<D3DCOLOR>& 
 // cost), else with every draw.
 class TMarkerLook {
  public:
-  explicit TMarkerLook(TD3DMeshFileObject& marker) : marker_(marker) {}
+  TMarkerLook(TRenderContext& context, TD3DMeshFileObject& marker) : context_(context), marker_(marker) {}
   void Draw(const TPathMarker& at) {
-    const bool shared = MaterialManager && marker_.Materials.size() == 1;
+    const bool shared = context_.MaterialManager && marker_.Materials.size() == 1;
     if (!shared) {
-      PrepareRenderStates();
+      PrepareRenderStates(context_);
       DrawMarker(marker_, at.Position, at.Heading, true);
       return;
     }
     if (!applied_) {
-      PrepareRenderStates();
-      MaterialManager->ApplyMaterial(marker_.Materials[0], nullptr);
+      PrepareRenderStates(context_);
+      context_.MaterialManager->ApplyMaterial(marker_.Materials[0], nullptr);
       applied_ = true;
     }
     DrawMarkerWithCurrentStates(marker_, at.Position, at.Heading);
@@ -198,25 +203,27 @@ class TMarkerLook {
   void Forget() { applied_ = false; }
 
  private:
+  TRenderContext& context_;
   TD3DMeshFileObject& marker_;
   bool applied_ = false;
 };
 
-void DrawMarkers(TEditorAssets& assets, const TEditorDocument& document, const TEditorOverlay& overlay) {
+void DrawMarkers(TRenderContext& context, TEditorAssets& assets, const TEditorDocument& document,
+                 const TEditorOverlay& overlay) {
   if (!assets.MarkerMesh) return;
-  TMarkerLook look(*assets.MarkerMesh);
+  TMarkerLook look(context, *assets.MarkerMesh);
   const std::vector<TPathMarker>& markers = document.PathDisplays.Markers;
   for (size_t i = 0; i < markers.size(); ++i) {
     if (const std::optional<D3DCOLOR> colour = ColourAt(overlay.MarkerColors, i)) {
-      UsePlainColour(*colour);
+      UsePlainColour(context, *colour);
       DrawMarker(*assets.MarkerMesh, markers[i].Position, markers[i].Heading, false);
       look.Forget();
     } else {
       look.Draw(markers[i]);
     }
   }
-  PrepareRenderStates();
-  UseTextureColours(nullptr);
+  PrepareRenderStates(context);
+  UseTextureColours(context, nullptr);
   DrawMarker(*assets.MarkerMesh, Vector3f{0, 0, 0}, 0.0f, false);
 }
 
@@ -225,7 +232,7 @@ struct TLineVertex {
 };
 
 // Two ribbons crossed along the line, so it shows from above and from the side.
-void DrawLine(const TOverlayLine& line) {
+void DrawLine(TRenderContext& context, const TOverlayLine& line) {
   const Vector3f along = line.To - line.From;
   const float horizontal = std::sqrt(along.x * along.x + along.z * along.z);
   const float half = OverlayLineWidth / 2;
@@ -249,16 +256,16 @@ void DrawLine(const TOverlayLine& line) {
   batch.VertexRange = static_cast<UINT>(vertices.size());
   batch.Indices = Indices.data();
   batch.IndexCount = static_cast<UINT>(Indices.size());
-  D3DDevice->SetRenderState(D3DRS_TEXTUREFACTOR, line.Color);
-  D3DDevice->DrawTriangles(batch);
+  context.D3DDevice->SetRenderState(D3DRS_TEXTUREFACTOR, line.Color);
+  context.D3DDevice->DrawTriangles(batch);
 }
 
-void DrawOverlayLines(const std::vector<TOverlayLine>& lines) {
+void DrawOverlayLines(TRenderContext& context, const std::vector<TOverlayLine>& lines) {
   if (lines.empty()) return;
-  D3DDevice->SetTransform(D3DTS_WORLD, &IdentityMatrix);
+  context.D3DDevice->SetTransform(D3DTS_WORLD, &IdentityMatrix);
   for (const TOverlayLine& line : lines) {
-    UsePlainColour(line.Color);
-    DrawLine(line);
+    UsePlainColour(context, line.Color);
+    DrawLine(context, line);
   }
 }
 
@@ -268,13 +275,13 @@ bool DrawnAsWireframe(const TFrameRequest& request, int itemTab, int selected, i
   return request.ShownTab == itemTab && request.BlinkOn && selected >= 0 && selected == item;
 }
 
-void TStripMeshes::Update(const std::vector<TPathStrip>& strips, TSplineObject* stripSpline,
-                          const TEditorAssets& assets) {
+void TStripMeshes::Update(TRenderContext& context, const std::vector<TPathStrip>& strips,
+                          TSplineObject* stripSpline, const TEditorAssets& assets) {
   if (any_ && spline_ == stripSpline && SameStrips(built_, strips)) return;
   meshes_.clear();
   textures_.clear();
   for (const TPathStrip& strip : strips) {
-    meshes_.push_back(GenerateStripMesh(strip, stripSpline));
+    meshes_.push_back(GenerateStripMesh(context, strip, stripSpline));
     textures_.push_back(StripTexture(strip, assets));
   }
   built_ = strips;
@@ -300,37 +307,38 @@ std::vector<Vector3f> MarkerPositions(const TEditorDocument& document) {
 
 bool RenderEditorFrame(TEditorRenderCache& cache, TEditorDocument& document, const TEditorOverlay& overlay,
                        TEditorView& view, TEditorAssets& assets, const TFrameRequest& request) {
-  if (!D3DDevice) return false;
+  if (!assets.Context || !assets.Context->D3DDevice) return false;
+  TRenderContext& context = *assets.Context;
   if (!document.Instance) {
     cache.PathStrips.Clear();
     cache.GhostStrips.Clear();
     return RenderFrameWithoutObject(view, assets, request.Width, request.Height);
   }
   TSplineObject* stripSpline = assets.StripSpline.get();
-  cache.PathStrips.Update(document.PathDisplays.Strips, stripSpline, assets);
-  cache.GhostStrips.Update(overlay.GhostStrips, stripSpline, assets);
+  cache.PathStrips.Update(context, document.PathDisplays.Strips, stripSpline, assets);
+  cache.GhostStrips.Update(context, overlay.GhostStrips, stripSpline, assets);
 
-  D3DDevice->BeginScene();
-  D3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BackgroundColor, 1.0f, 0);
+  context.D3DDevice->BeginScene();
+  context.D3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BackgroundColor, 1.0f, 0);
   // The camera first: the model's visibility test of this frame needs its frustum.
-  view.BeginFrame(request.Width, request.Height);
+  view.BeginFrame(context, request.Width, request.Height);
   document.Instance->PrepareFrame();
-  PrepareRenderStates();
+  PrepareRenderStates(context);
   document.Instance->Render();
 
-  PrepareRenderStates();
-  DrawTemplateSegments(document, request);
-  PrepareRenderStates();
-  DrawPathStrips(cache.PathStrips, document, overlay, request);
-  DrawMarkers(assets, document, overlay);
-  PrepareRenderStates();
-  DrawGhostStrips(cache.GhostStrips, overlay.GhostColor);
-  DrawOverlayLines(overlay.Lines);
-  DrawOverlayLines(overlay.ConflictMarks);
-  PrepareRenderStates();
-  D3DDevice->SetTexture(0, nullptr);
-  D3DDevice->EndScene();
-  if (D3DDevice->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST) return false;
+  PrepareRenderStates(context);
+  DrawTemplateSegments(context, document, request);
+  PrepareRenderStates(context);
+  DrawPathStrips(context, cache.PathStrips, document, overlay, request);
+  DrawMarkers(context, assets, document, overlay);
+  PrepareRenderStates(context);
+  DrawGhostStrips(context, cache.GhostStrips, overlay.GhostColor);
+  DrawOverlayLines(context, overlay.Lines);
+  DrawOverlayLines(context, overlay.ConflictMarks);
+  PrepareRenderStates(context);
+  context.D3DDevice->SetTexture(0, nullptr);
+  context.D3DDevice->EndScene();
+  if (context.D3DDevice->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST) return false;
   view.EndFrame(MarkerPositions(document), MarkerMeshRadius(assets.MarkerMesh.get()));
   return true;
 }

@@ -51,7 +51,9 @@ constexpr float OverlayLineWidth = 0.15f;
 class TStripMeshes {
  public:
   // Makes the meshes match the strips; does nothing when they already do.
-  void Update(const std::vector<TPathStrip>& strips, TSplineObject* stripSpline, const TEditorAssets& assets);
+  // The meshes are built on the context's device.
+  void Update(TRenderContext& context, const std::vector<TPathStrip>& strips, TSplineObject* stripSpline,
+              const TEditorAssets& assets);
   // One per strip; a strip without strip spline has an empty (never drawn) mesh.
   const std::vector<std::unique_ptr<TSplineSegment>>& Meshes() const { return meshes_; }
   // The path texture of each strip (-1: drawn untextured).

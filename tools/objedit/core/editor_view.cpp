@@ -25,8 +25,8 @@ void TEditorView::MouseUp(TMouseButton button) {
   Camera.MouseUp(button);
 }
 
-const TFrameView& TEditorView::BeginFrame(int width, int height) {
-  LastFrame = Camera.UpdateForFrame(width, height);
+const TFrameView& TEditorView::BeginFrame(TRenderContext& context, int width, int height) {
+  LastFrame = Camera.UpdateForFrame(context, width, height);
   PickRay = ComputePickRay(LastFrame, static_cast<float>(MouseX), static_cast<float>(MouseY));
   GroundPoint = PickRay ? IntersectGround(*PickRay) : std::nullopt;
   return LastFrame;

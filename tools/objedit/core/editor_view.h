@@ -27,7 +27,7 @@ class TEditorView {
 
   // Before drawing: sets the camera up for the panel and finds the pick ray and the ground
   // point under the last pointer position.
-  const TFrameView& BeginFrame(int width, int height);
+  const TFrameView& BeginFrame(TRenderContext& context, int width, int height);
   // After presenting: the markers' screen positions for hovering until the next frame;
   // markerRadius: how far the drawn marker mesh reaches, in metres.
   void EndFrame(const std::vector<Vector3f>& markerPositions, float markerRadius = 0);

@@ -16,7 +16,7 @@
 #include "engine/objects/scenery/compl_map_obj.h"
 #include "engine/objects/scenery/path_near_misses.h"
 #include "engine/render/d3d_init.h"
-#include "engine/render/texture_manager.h"
+#include "engine/render/render_context.h"
 #include "platform/fs/content_path.h"
 #include "platform/fs/system_path.h"
 #include "platform/gfx/device/d3d9_device.h"
@@ -105,27 +105,20 @@ class TLogCapture {
 class TBatchDevice {
  public:
   TBatchDevice() {
-    if (D3DDevice) return;
     D3DPRESENT_PARAMETERS parameters{};
     parameters.BackBufferWidth = 64;
     parameters.BackBufferHeight = 64;
     parameters.Windowed = TRUE;
     parameters.EnableAutoDepthStencil = TRUE;
     parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-    D3DDevice = new IDirect3DDevice9(nullptr, parameters, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                     std::make_unique<NullRenderBackend>());
-    owned_ = true;
+    Device = new IDirect3DDevice9(nullptr, parameters, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                  std::make_unique<NullRenderBackend>());
   }
-  ~TBatchDevice() {
-    if (!owned_) return;
-    D3DDevice->Release();
-    D3DDevice = nullptr;
-  }
+  ~TBatchDevice() { Device->Release(); }
   TBatchDevice(const TBatchDevice&) = delete;
   TBatchDevice& operator=(const TBatchDevice&) = delete;
 
- private:
-  bool owned_ = false;
+  IDirect3DDevice9* Device = nullptr;
 };
 
 // Content texts are Windows-1252; JSON and the terminal want UTF-8.
@@ -150,27 +143,16 @@ struct TTextureReport {
   std::vector<std::string> Missing;
 };
 
-// Each object is checked with texture managers of its own, so that what they hold
-// afterwards is exactly what loading this object looked up, under the names the loaders
-// asked for (folder included) and found or not by the managers' own test.
-class TObjectTextureManagers {
- public:
-  TObjectTextureManagers()
-      : previous_(std::move(TextureManager)), previousBump_(std::move(BumpTextureManager)) {
-    TextureManager = std::make_unique<TTextureMan>();
-    BumpTextureManager = std::make_unique<TTextureMan>();
-  }
-  ~TObjectTextureManagers() {
-    TextureManager = std::move(previous_);
-    BumpTextureManager = std::move(previousBump_);
-  }
-  TObjectTextureManagers(const TObjectTextureManagers&) = delete;
-  TObjectTextureManagers& operator=(const TObjectTextureManagers&) = delete;
-
- private:
-  std::unique_ptr<TTextureMan> previous_;
-  std::unique_ptr<TTextureMan> previousBump_;
-};
+// Each object is checked in a render context of its own on the batch device, with texture
+// managers of its own, so that what they hold afterwards is exactly what loading this
+// object looked up, under the names the loaders asked for (folder included) and found or
+// not by the managers' own test.
+std::unique_ptr<TRenderContext> ObjectRenderContext(IDirect3DDevice9* device) {
+  auto context = std::make_unique<TRenderContext>(device);
+  context->TextureManager = std::make_unique<TTextureMan>(*context);
+  context->BumpTextureManager = std::make_unique<TTextureMan>(*context);
+  return context;
+}
 
 // Seasonal and night variants and surface maps are side files the manager registers when
 // they exist; nothing asked for them, so they are not listed.
@@ -205,13 +187,14 @@ void AddLookedUpTextures(const TTextureMan& manager, const std::set<int32_t>& si
 
 // Every texture loading the object looked up: the meshes' own, the material keywords'
 // maps, those of texture changes, the light cone and the smoke sprite.
-TTextureReport LookedUpTextures(const std::string& mainFolder) {
+TTextureReport LookedUpTextures(const TRenderContext& context, const std::string& mainFolder) {
+  const TTextureMan& textures = *context.TextureManager;
   TTextureReport report;
   std::set<std::string> seen;
-  AddLookedUpTextures(*TextureManager, SideFileItems(*TextureManager), mainFolder, seen, report);
+  AddLookedUpTextures(textures, SideFileItems(textures), mainFolder, seen, report);
   // The bump maps' own variants live in the main manager, so nothing of the bump manager
   // is a side file.
-  AddLookedUpTextures(*BumpTextureManager, {}, mainFolder, seen, report);
+  AddLookedUpTextures(*context.BumpTextureManager, {}, mainFolder, seen, report);
   return report;
 }
 
@@ -225,6 +208,8 @@ int LoadedMeshCount(const TComplObj& model) {
 struct TObjectCheck {
   std::string File;
   bool Loaded = false;
+  // Where the object was loaded; it outlives the object.
+  std::unique_ptr<TRenderContext> Render;
   std::unique_ptr<TComplMapObj> Object;
   std::vector<TBatchLogLine> Log;
   TTextureReport Textures;
@@ -246,15 +231,16 @@ struct TObjectCheck {
 };
 
 // file: a content path.
-TObjectCheck CheckObject(TContentContext& content, const std::string& file, TLogCapture& capture) {
+TObjectCheck CheckObject(TContentContext& content, IDirect3DDevice9* device, const std::string& file,
+                         TLogCapture& capture) {
   TObjectCheck check;
   check.File = file;
-  TObjectTextureManagers textureManagers;
+  check.Render = ObjectRenderContext(device);
   check.Object = std::make_unique<TComplMapObj>(content);
   capture.Start();
-  check.Loaded = LoadObjectCatchingErrors(*check.Object, check.File);
+  check.Loaded = LoadObjectCatchingErrors(*check.Object, *check.Render, check.File);
   check.Log = capture.Lines();
-  check.Textures = LookedUpTextures(content.MainFolder);
+  check.Textures = LookedUpTextures(*check.Render, content.MainFolder);
   if (check.Loaded) {
     check.Warnings = ObjectWarnings(*check.Object);
     check.SignalPlan = AnalyseSignalPlan(check.Object->CrossingPaths, check.Object->TrafficLights);
@@ -474,7 +460,8 @@ void SayInstalledHelpers(const std::string& mainFolder, const std::string& insta
   if (!note.empty()) out << "note: " << Utf8(note) << "\n";
 }
 
-int RunCheck(const TEditorOptions& options, TContentContext& content, std::ostream& out, std::ostream& err) {
+int RunCheck(const TEditorOptions& options, TContentContext& content, IDirect3DDevice9* device,
+             std::ostream& out, std::ostream& err) {
   // Names on the command line mean the folder the command was started in.
   std::vector<std::string> files;
   for (const std::string& argument : options.ObjectFiles)
@@ -484,7 +471,7 @@ int RunCheck(const TEditorOptions& options, TContentContext& content, std::ostre
   bool allLoaded = true;
   bool anyWarned = false;
   for (const std::string& file : files) {
-    const TObjectCheck check = CheckObject(content, file, capture);
+    const TObjectCheck check = CheckObject(content, device, file, capture);
     allLoaded = allLoaded && check.Loaded;
     anyWarned = anyWarned || check.Warned();
     if (options.Json) {
@@ -501,15 +488,15 @@ void PrintLog(const std::vector<TBatchLogLine>& lines, std::ostream& err) {
   for (const TBatchLogLine& line : lines) err << line.Level << ": " << ShownLogText(line.Text) << "\n";
 }
 
-int RunResave(const TEditorOptions& options, TContentContext& content, std::ostream& out, std::ostream& err,
-              const TClock& clock) {
+int RunResave(const TEditorOptions& options, TContentContext& content, IDirect3DDevice9* device,
+              std::ostream& out, std::ostream& err, const TClock& clock) {
   TLogCapture capture;
   TObjectCheck check =
-      CheckObject(content, AbsoluteContentPathOf(SystemPath(options.ObjectFiles.front())), capture);
+      CheckObject(content, device, AbsoluteContentPathOf(SystemPath(options.ObjectFiles.front())), capture);
   PrintLog(check.Log, err);
   // Saved as the window saves it: the same refusal, check and backup.
   TEditorDocument document;
-  document.TakeObject(std::move(check.Object), check.Loaded, check.File);
+  document.TakeObject(std::move(check.Object), check.Loaded, check.File, *check.Render);
   const TDocumentSave save = document.Save(clock);
   if (!save.Refusal.empty()) {
     err << "ZarvObjEdit: " << Utf8(save.Refusal) << "\n";
@@ -550,8 +537,8 @@ int RunObjectBatch(const TEditorOptions& options, const std::string& mainFolder,
     } else {
       TBatchDevice device;
       if (options.Check) SayInstalledHelpers(mainFolder, installedFolder, options.Json ? err : out);
-      status =
-          options.Check ? RunCheck(options, content, out, err) : RunResave(options, content, out, err, clock);
+      status = options.Check ? RunCheck(options, content, device.Device, out, err)
+                             : RunResave(options, content, device.Device, out, err, clock);
     }
   } catch (const std::exception& error) {
     err << "ZarvObjEdit: " << Utf8(error.what()) << "\n";

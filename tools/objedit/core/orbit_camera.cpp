@@ -47,10 +47,10 @@ void TOrbitCamera::SetZoom(int sliderPosition) {
   camera_.Distance = ZoomDistance(sliderPosition);
 }
 
-TFrameView TOrbitCamera::UpdateForFrame(int width, int height) {
+TFrameView TOrbitCamera::UpdateForFrame(TRenderContext& context, int width, int height) {
   const float aspect =
       (width > 0 && height > 0) ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-  camera_.Update(aspect, NearPlane, FarPlane);
+  camera_.Update(context, aspect, NearPlane, FarPlane);
   BuildViewFrustum(camera_.View, camera_.Projection);
   return TFrameView{camera_.View, camera_.Projection, width, height};
 }

@@ -59,9 +59,9 @@ class TOrbitCamera {
   void SetZoom(int sliderPosition);
 
   // Sets the camera up for a frame on a panel of the given size (view, projection, the view
-  // frustum, and the device's transforms when there is a device) and returns what the
-  // frame's picking needs.
-  TFrameView UpdateForFrame(int width, int height);
+  // frustum, and the transforms of the context's device when it has one) and returns what
+  // the frame's picking needs.
+  TFrameView UpdateForFrame(TRenderContext& context, int width, int height);
 
   const TCamera& Camera() const { return camera_; }
   TCamera& Camera() { return camera_; }

@@ -44,28 +44,29 @@ class TOffscreenEditorDevice {
   TOffscreenEditorDevice(const TOffscreenEditorDevice&) = delete;
   TOffscreenEditorDevice& operator=(const TOffscreenEditorDevice&) = delete;
   ~TOffscreenEditorDevice() {
-    ReleaseEditorDevice(direct3D_);
+    ReleaseEditorDevice(Context, direct3D_);
     Window.reset();
   }
 
   // False (error says why) when no context or no device could be made.
   bool Create(int width, int height, std::string& error) {
-    if (D3DDevice) {
+    if (Context.D3DDevice) {
       error = "a drawing device exists already";
       return false;
     }
     Window = OffscreenGlWindow::Create(static_cast<UINT>(width), static_cast<UINT>(height), &error);
     if (!Window) return false;
     D3DPRESENT_PARAMETERS parameters;
-    if (!InitDirect3D(Window.get(), width, height, direct3D_, D3DDevice, parameters)) {
+    if (!InitDirect3D(Window.get(), width, height, direct3D_, Context.D3DDevice, parameters)) {
       error = "the device could not be created on " + Window->RendererName();
       return false;
     }
-    PrepareEditorDevice();
+    PrepareEditorDevice(Context);
     return true;
   }
 
   std::unique_ptr<OffscreenGlWindow> Window;
+  TRenderContext Context;
 
  private:
   IDirect3D9* direct3D_ = nullptr;
@@ -139,7 +140,7 @@ int RunRenderCommand(const TEditorOptions& options, const std::string& mainFolde
     err << "ZarvObjEdit: the main folder " << ToOsPath(mainFolder) << " does not exist\n";
     return 1;
   }
-  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(mainFolder, installedFolder);
+  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(device.Context, mainFolder, installedFolder);
   if (!assets->InstalledNote.empty()) err << "note: " << Win1252ToUtf8(assets->InstalledNote) << "\n";
   // A path or marker the picture cannot show as the editor does makes it a failed one.
   for (const std::string& problem : assets->Problems)

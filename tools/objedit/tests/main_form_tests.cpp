@@ -298,7 +298,6 @@ TEST(MainFormOnDisplay, DrawsTheEmptySceneAndTurnsTheCamera) {
     EXPECT_FALSE(form.Document.Modified());
     form.Panel1->SetRenderFrame(nullptr);
   }
-  StopEditorDevice();
   std::filesystem::current_path(previous);
 }
 
@@ -350,14 +349,14 @@ class EditorWindow : public ::testing::Test {
     stdfs::remove_all(root_);
     stdfs::copy(stdfs::path(ZARV_SOURCE_DIR) / "demo", root_, stdfs::copy_options::recursive);
     ConvertJunctionModel();
-    D3DDevice = zarv::engine::rendertest::NewTestDevice(std::make_unique<NullRenderBackend>(), 64, 48);
     form_ = std::make_unique<Tform_objedit>(ToContentPath(root_.string()));
+    form_->Device.Context.D3DDevice =
+        zarv::engine::rendertest::NewTestDevice(std::make_unique<NullRenderBackend>(), 64, 48);
     ASSERT_TRUE(form_->FormActivate());
     ASSERT_TRUE(form_->Assets);
   }
   void TearDown() override {
     form_.reset();
-    StopEditorDevice();
     stdfs::current_path(previous_);
     stdfs::remove_all(root_);
   }
@@ -534,7 +533,7 @@ TEST_F(EditorWindow, SaveKeepsTheOldFileAsBackupAndReports) {
 
   // What was saved loads back.
   TComplMapObj saved(form_->Document.Content);
-  ASSERT_TRUE(LoadObjectCatchingErrors(saved, Junction()));
+  ASSERT_TRUE(LoadObjectCatchingErrors(saved, form_->Device.Context, Junction()));
   EXPECT_EQ(saved.CrossingPaths[0].Length, 25.0f);
   EXPECT_EQ(saved.SplineHelpers.size(), 4u);
   EXPECT_EQ(saved.TrafficLights.Lights.size(), 2u);

@@ -41,6 +41,7 @@ class PathTab : public ::testing::Test {
     TestApplication("zarv_objedit_tests");
     form_ = std::make_unique<Tform_objedit>(DemoFolder);
     form_->resize(1000, 800);
+    templates_.Context = &form_->Device.Context;
     form_->Document.LoadFromText(ObjectText(), "test.sco", templates_);
     ASSERT_TRUE(form_->Document.HasObject());
     ASSERT_EQ(Paths().size(), 3u);
@@ -505,7 +506,7 @@ class PathTabOnTheView : public PathTab {
   void SetUp() override {
     PathTab::SetUp();
     TEditorView& view = form_->View;
-    view.LastFrame = view.Camera.UpdateForFrame(800, 600);
+    view.LastFrame = view.Camera.UpdateForFrame(form_->Device.Context, 800, 600);
     std::vector<Vector3f> markers;
     for (const TPathMarker& marker : form_->Document.PathDisplays.Markers) markers.push_back(marker.Position);
     view.EndFrame(markers);

@@ -127,8 +127,9 @@ class SignalPlanEditorWindow : public ::testing::Test {
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     stdfs::remove_all(root_);
     stdfs::copy(stdfs::path(ZARV_SOURCE_DIR) / "demo", root_, stdfs::copy_options::recursive);
-    D3DDevice = zarv::engine::rendertest::NewTestDevice(std::make_unique<NullRenderBackend>(), 64, 48);
     form_ = std::make_unique<Tform_objedit>(ToContentPath(root_.string()));
+    form_->Device.Context.D3DDevice =
+        zarv::engine::rendertest::NewTestDevice(std::make_unique<NullRenderBackend>(), 64, 48);
     ASSERT_TRUE(form_->FormActivate());
     // The unsafe demo junction (its model is not converted here: it loads in part).
     form_->OpenObjectFile(ToContentPath((root_ / "Sceneryobjects/Zarv_Demo/junction_unsafe.sco").string()));
@@ -136,7 +137,6 @@ class SignalPlanEditorWindow : public ::testing::Test {
   }
   void TearDown() override {
     form_.reset();
-    StopEditorDevice();
     stdfs::current_path(previous_);
     stdfs::remove_all(root_);
   }

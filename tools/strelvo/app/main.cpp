@@ -64,7 +64,6 @@ extern "C" __attribute__((visibility("default"))) int ZarvRunWindow(int argc, ch
       form.show();
       status = app.exec();
     }
-    StopStrelvoDevice();
     return status;
   });
 }

@@ -59,9 +59,10 @@ TEST_F(StrelvoWindow, ControlsAsDesigned) {
   EXPECT_EQ(form.SaveDialog1.DefaultExt, "*.sli");
   EXPECT_EQ(form.SaveDialog2.DefaultExt, "*.x");
   // Created with the window, on its outer size.
-  ASSERT_NE(D3DDevice, nullptr);
-  EXPECT_EQ(D3DDevice->PresentParameters().BackBufferWidth, 234u);
-  EXPECT_EQ(D3DDevice->PresentParameters().BackBufferHeight, 200u);
+  IDirect3DDevice9* device = form.Device.Context.D3DDevice;
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->PresentParameters().BackBufferWidth, 234u);
+  EXPECT_EQ(device->PresentParameters().BackBufferHeight, 200u);
 }
 
 TEST_F(StrelvoWindow, CompileStreetWritesTheDefinitionBesideItWithoutAsking) {

@@ -19,28 +19,30 @@ class SplineExport : public StrelvoFolder {
  protected:
   void SetUp() override {
     StrelvoFolder::SetUp();
-    ASSERT_TRUE(StartStrelvoDevice());
+    ASSERT_TRUE(device_.Start());
   }
+  TStrelvoDevice device_;
 };
 
 }  // namespace
 
 TEST_F(SplineExport, StraightPieceWithZUp) {
-  const TSplineExport result = ExportSplineMesh(Copy("road.sli"));
+  const TSplineExport result = ExportSplineMesh(device_.Context, Copy("road.sli"));
   ASSERT_EQ(result.Result, TSplineExportResult::Written);
   EXPECT_EQ(result.OutputName, Path("road.x"));
-  EXPECT_EQ(TextureManager, nullptr);
+  EXPECT_EQ(device_.Context.TextureManager, nullptr);
 
   ComPtr<ID3DXMesh> loaded;
   ID3DXBuffer* adjacency = nullptr;
   DWORD materials = 0;
-  ASSERT_EQ(D3DXLoadMeshFromXA(result.OutputName.c_str(), D3DXMESH_MANAGED, D3DDevice, &adjacency, nullptr,
-                               nullptr, &materials, loaded.ReleaseAndGetAddressOf()),
+  ASSERT_EQ(D3DXLoadMeshFromXA(result.OutputName.c_str(), D3DXMESH_MANAGED, device_.Context.D3DDevice,
+                               &adjacency, nullptr, nullptr, &materials, loaded.ReleaseAndGetAddressOf()),
             D3D_OK);
   if (adjacency) adjacency->Release();
   EXPECT_EQ(loaded->GetFVF(), MeshVertexFvf);  // the second set came back from the file
   ComPtr<ID3DXMesh> mesh;
-  ASSERT_EQ(loaded->CloneMeshFVF(D3DXMESH_MANAGED, MeshVertexFvf, D3DDevice, mesh.ReleaseAndGetAddressOf()),
+  ASSERT_EQ(loaded->CloneMeshFVF(D3DXMESH_MANAGED, MeshVertexFvf, device_.Context.D3DDevice,
+                                 mesh.ReleaseAndGetAddressOf()),
             D3D_OK);
   // 2 lengthwise steps: 3 rows of the two 2-point profiles.
   ASSERT_EQ(mesh->GetNumVertices(), 12u);
@@ -81,7 +83,7 @@ TEST_F(SplineExport, DefinitionsWithoutMeshWriteNothing) {
   for (const char* fixture : {"editor_only.sli", "missing.sli"}) {
     SCOPED_TRACE(fixture);
     const std::string path = std::string(fixture) == "missing.sli" ? Path(fixture) : Copy(fixture);
-    const TSplineExport result = ExportSplineMesh(path);
+    const TSplineExport result = ExportSplineMesh(device_.Context, path);
     EXPECT_EQ(result.Result, TSplineExportResult::NoMesh);
     EXPECT_FALSE(std::filesystem::exists(result.OutputName));
     EXPECT_NE(SplineExportProblem(path, result).find("gives no mesh"), std::string::npos);
@@ -89,10 +91,10 @@ TEST_F(SplineExport, DefinitionsWithoutMeshWriteNothing) {
 }
 
 TEST_F(SplineExport, BrokenNumberIsReported) {
-  const TSplineExport result = ExportSplineMesh(Copy("broken.sli"));
+  const TSplineExport result = ExportSplineMesh(device_.Context, Copy("broken.sli"));
   EXPECT_EQ(result.Result, TSplineExportResult::BadDefinition);
   EXPECT_EQ(result.Message, "'20m' ist kein g\xFCltiger Gleitkommawert");
-  EXPECT_EQ(TextureManager, nullptr);
+  EXPECT_EQ(device_.Context.TextureManager, nullptr);
 }
 
 }  // namespace zarv::tools::strelvo
@@ -100,9 +102,9 @@ TEST_F(SplineExport, BrokenNumberIsReported) {
 namespace zarv::tools::strelvo {
 namespace {
 
-DWORD ExportedFaces(const std::string& file) {
+DWORD ExportedFaces(IDirect3DDevice9* device, const std::string& file) {
   ComPtr<ID3DXMesh> loaded;
-  if (FAILED(D3DXLoadMeshFromXA(file.c_str(), D3DXMESH_MANAGED, D3DDevice, nullptr, nullptr, nullptr, nullptr,
+  if (FAILED(D3DXLoadMeshFromXA(file.c_str(), D3DXMESH_MANAGED, device, nullptr, nullptr, nullptr, nullptr,
                                 loaded.ReleaseAndGetAddressOf()))) {
     return 0;
   }
@@ -111,12 +113,13 @@ DWORD ExportedFaces(const std::string& file) {
 
 // Profiles whose texture number names no texture are left out of the mesh, each named.
 TEST_F(SplineExport, ProfilesWithoutTheirTextureAreNamedInWarnings) {
-  const TSplineExport road = ExportSplineMesh(Copy("road.sli"));
+  const TSplineExport road = ExportSplineMesh(device_.Context, Copy("road.sli"));
   ASSERT_EQ(road.Result, TSplineExportResult::Written);
   EXPECT_TRUE(road.Warnings.empty());
-  const TSplineExport result = ExportSplineMesh(Copy("bad_texture_numbers.sli"));
+  const TSplineExport result = ExportSplineMesh(device_.Context, Copy("bad_texture_numbers.sli"));
   ASSERT_EQ(result.Result, TSplineExportResult::Written);
-  EXPECT_EQ(ExportedFaces(result.OutputName), ExportedFaces(road.OutputName));
+  IDirect3DDevice9* device = device_.Context.D3DDevice;
+  EXPECT_EQ(ExportedFaces(device, result.OutputName), ExportedFaces(device, road.OutputName));
   EXPECT_EQ(
       result.Warnings,
       (std::vector<std::string>{"profile 3 names texture 1, but the definition has 1 texture (numbered from "
@@ -135,7 +138,7 @@ TEST_F(SplineExport, TooManyPointsForOneMeshAreTheReasonGiven) {
   }
   Write("too_many_points.sli", text);
   const std::string file = Path("too_many_points.sli");
-  const TSplineExport result = ExportSplineMesh(file);
+  const TSplineExport result = ExportSplineMesh(device_.Context, file);
   EXPECT_EQ(result.Result, TSplineExportResult::TooManyPoints);
   EXPECT_EQ(
       SplineExportProblem(file, result),
@@ -143,7 +146,7 @@ TEST_F(SplineExport, TooManyPointsForOneMeshAreTheReasonGiven) {
           "\" gives no mesh: its profiles have 1292 points, more than one segment mesh can hold (at most "
           "2580 vertices and 3870 indices) even for a single step!");
   EXPECT_FALSE(Exists("too_many_points.x"));
-  const TSplineExport editorOnly = ExportSplineMesh(Copy("editor_only.sli"));
+  const TSplineExport editorOnly = ExportSplineMesh(device_.Context, Copy("editor_only.sli"));
   EXPECT_EQ(editorOnly.Result, TSplineExportResult::NoMesh);
 }
 

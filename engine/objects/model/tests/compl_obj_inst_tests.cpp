@@ -366,9 +366,9 @@ TEST_F(InstanceTest, VisibilityUsesRangeApparentSizeAndFrustum) {
       {900, true, 2000, 0.1f, false, false},  // too small to draw
   };
   for (const Case& c : cases) {
-    ActiveCamera = c.WithCamera ? &camera : nullptr;
-    ViewRange = c.Range;
-    MinApparentSize = c.MinSize;
+    context_.ActiveCamera = c.WithCamera ? &camera : nullptr;
+    context_.ViewRange = c.Range;
+    context_.MinApparentSize = c.MinSize;
     model_->NoDistanceCheck = c.NoDistanceCheck;
     Matrix4f world;
     D3DXMatrixTranslation(&world, c.X, 0, 0);
@@ -379,13 +379,42 @@ TEST_F(InstanceTest, VisibilityUsesRangeApparentSizeAndFrustum) {
   }
 }
 
+TEST_F(InstanceTest, EachInstanceMeasuresFromTheViewOfItsOwnContext) {
+  ASSERT_TRUE(LoadInstance(LodModel, {}));
+  // A second context with its own view: the eye far away, a short range, long frames.
+  TRenderContext other;
+  other.CameraPosition = Vector3f{0, 0, -1000};
+  other.ViewRange = 50;
+  other.ModelFrameNumber = 7;
+  std::vector<float> values;
+  TVarList slots;
+  std::unique_ptr<TComplObjInst> elsewhere = MakeBoundInstance(other, model_.get(), 0, 0, values, slots);
+  context_.ViewRange = 2000;
+  for (TComplObjInst* instance : {instance_.get(), elsewhere.get()}) {
+    instance->Update(IdentityMatrix, 1);
+    instance->CheckVisibility();
+  }
+  EXPECT_TRUE(instance_->Visible);
+  EXPECT_FLOAT_EQ(instance_->Distance, 0);
+  EXPECT_FALSE(elsewhere->Visible);
+  EXPECT_FLOAT_EQ(elsewhere->Distance, 1000);
+  // The low-detail switch a render leaves is the drawing context's own (no range: in view).
+  other.ViewRange = 0;
+  elsewhere->CheckVisibility();
+  ASSERT_TRUE(elsewhere->Visible);
+  other.GlobalLowTextureDetail = true;
+  elsewhere->Render(false);
+  EXPECT_TRUE(other.LowTextureDetailActive);
+  EXPECT_FALSE(context_.LowTextureDetailActive);
+}
+
 TEST_F(InstanceTest, RenderDrawsTheStageOfTheApparentSizeAndTheViewMask) {
   ASSERT_TRUE(LoadInstance(LodModel, {}));
   TCamera camera;
   camera.FieldOfView = 30;
-  ActiveCamera = &camera;
+  context_.ActiveCamera = &camera;
   // Near: stage 0, house (3 subsets) without the door, whose view bit is not in the mask.
-  CameraPosition = Vector3f{0, 0, -0.5f};
+  context_.CameraPosition = Vector3f{0, 0, -0.5f};
   Frame();
   EXPECT_EQ(instance_->CurrentLod, 0);
   EXPECT_EQ(recording_->Draws.size(), 3u);
@@ -394,7 +423,7 @@ TEST_F(InstanceTest, RenderDrawsTheStageOfTheApparentSizeAndTheViewMask) {
   Frame();
   EXPECT_EQ(recording_->Draws.size(), 4u);
   // Far: stage 1 only.
-  CameraPosition = Vector3f{0, 0, -500};
+  context_.CameraPosition = Vector3f{0, 0, -500};
   recording_->Draws.clear();
   Frame();
   EXPECT_EQ(instance_->CurrentLod, 1);
@@ -409,29 +438,29 @@ TEST_F(InstanceTest, RenderDrawsTheStageOfTheApparentSizeAndTheViewMask) {
 TEST_F(InstanceTest, DrawsWithTheInstanceMaterialsAndResetsTheBlendStates) {
   ASSERT_TRUE(LoadInstance(MaterialChangeModel, {"RoofVar"}));
   Var("RoofVar") = 2;
-  D3DDevice->SetRenderState(D3DRS_ALPHAREF, 100);
+  context_.D3DDevice->SetRenderState(D3DRS_ALPHAREF, 100);
   Frame();
   ASSERT_EQ(recording_->Draws.size(), 3u);
   EXPECT_EQ(recording_->Draws[0].State.Render(D3DRS_ALPHABLENDENABLE), 0u);
   EXPECT_EQ(recording_->Draws[2].State.Render(D3DRS_ALPHABLENDENABLE), 1u);  // item 2 blends
-  const DeviceState& after = D3DDevice->State();
+  const DeviceState& after = context_.D3DDevice->State();
   EXPECT_EQ(after.Render(D3DRS_SRCBLEND), static_cast<DWORD>(D3DBLEND_ONE));
   EXPECT_EQ(after.Render(D3DRS_DESTBLEND), static_cast<DWORD>(D3DBLEND_ZERO));
   EXPECT_EQ(after.Render(D3DRS_ALPHABLENDENABLE), 0u);
   EXPECT_EQ(after.Render(D3DRS_ALPHATESTENABLE), 0u);
   EXPECT_EQ(after.Render(D3DRS_ALPHAREF), 8u);
-  EXPECT_EQ(MaterialOverride, nullptr);
-  EXPECT_EQ(DrawVariables, nullptr);
-  EXPECT_EQ(DrawFreeTextureValues, nullptr);
+  EXPECT_EQ(context_.MaterialOverride, nullptr);
+  EXPECT_EQ(context_.DrawVariables, nullptr);
+  EXPECT_EQ(context_.DrawFreeTextureValues, nullptr);
 }
 
 TEST_F(InstanceTest, LightsPerMeshKeepTheHostsOffLightsOff) {
   ASSERT_TRUE(LoadInstance(LightModel, {"Light", "Smoke"}));
   D3DLIGHT9 light;
-  for (DWORD i = 0; i < 4; ++i) D3DDevice->SetLight(i, &light);
-  D3DDevice->LightEnable(0, TRUE);
-  D3DDevice->LightEnable(1, FALSE);  // the host keeps this one off
-  D3DDevice->LightEnable(3, TRUE);
+  for (DWORD i = 0; i < 4; ++i) context_.D3DDevice->SetLight(i, &light);
+  context_.D3DDevice->LightEnable(0, TRUE);
+  context_.D3DDevice->LightEnable(1, FALSE);  // the host keeps this one off
+  context_.D3DDevice->LightEnable(3, TRUE);
   model_->Meshes[0]->Illumination = 0;
   Var("Light") = 1;
   Frame();
@@ -455,9 +484,9 @@ TEST_F(InstanceTest, LightsPerMeshKeepTheHostsOffLightsOff) {
   EXPECT_FALSE(door.LightEnabled[6]);
   EXPECT_FALSE(door.LightEnabled[7]);
   // The host's switches are back afterwards.
-  EXPECT_TRUE(D3DDevice->State().LightEnabled[0]);
-  EXPECT_FALSE(D3DDevice->State().LightEnabled[1]);
-  EXPECT_FALSE(D3DDevice->State().LightEnabled[4]);
+  EXPECT_TRUE(context_.D3DDevice->State().LightEnabled[0]);
+  EXPECT_FALSE(context_.D3DDevice->State().LightEnabled[1]);
+  EXPECT_FALSE(context_.D3DDevice->State().LightEnabled[4]);
   // A light that is off is left out: the door gets only the green one.
   Var("Light") = 0;
   recording_->Draws.clear();
@@ -468,7 +497,7 @@ TEST_F(InstanceTest, LightsPerMeshKeepTheHostsOffLightsOff) {
 
 TEST_F(InstanceTest, IlluminationBitsByLightingModeAndInteriorBit) {
   ASSERT_TRUE(LoadInstance(LightModel, {"Light", "Smoke"}));
-  for (DWORD i = 0; i < 4; ++i) D3DDevice->LightEnable(i, TRUE);
+  for (DWORD i = 0; i < 4; ++i) context_.D3DDevice->LightEnable(i, TRUE);
   struct Case {
     uint8_t Bits, Mode;
     bool Light0, Light1, Light3, Interior;
@@ -478,7 +507,7 @@ TEST_F(InstanceTest, IlluminationBitsByLightingModeAndInteriorBit) {
                {0x12, 0, true, false, true, false}};
   for (const Case& c : cases) {
     model_->Meshes[0]->Illumination = c.Bits;
-    GlobalLightingMode = c.Mode;
+    context_.GlobalLightingMode = c.Mode;
     recording_->Draws.clear();
     Frame();
     const DeviceState& state = recording_->Draws.at(0).State;
@@ -495,8 +524,8 @@ TEST_F(InstanceTest, IlluminationBitsByLightingModeAndInteriorBit) {
 TEST_F(InstanceTest, SkinningMovesBoundVerticesByTheDrivingMesh) {
   WriteFile(std::string(TestBase) + "m.cfg", DoorModel);
   varNames_ = {"Door", "Slide"};
-  ASSERT_TRUE(
-      model_->LoadModel(std::string(TestBase) + "m.cfg", TestBase, varNames_, stringVarNames_, false));
+  ASSERT_TRUE(model_->LoadModel(context_, std::string(TestBase) + "m.cfg", TestBase, varNames_,
+                                stringVarNames_, false));
   TAnimSubMesh& house = *model_->Meshes[0];
   const size_t vertexCount = house.Mesh->GetNumVertices();
   house.BoneNames = {"door", "outside"};
@@ -507,7 +536,7 @@ TEST_F(InstanceTest, SkinningMovesBoundVerticesByTheDrivingMesh) {
   values_.assign(2, 0.0f);
   slots_ = {&values_[0], &values_[1]};
   instance_ = std::make_unique<TComplObjInst>();
-  instance_->Create(model_.get());
+  instance_->Create(context_, model_.get());
   instance_->VarSlots = &slots_;
   instance_->Prepare();
   ASSERT_TRUE(model_->UsesSkinning);
@@ -515,7 +544,7 @@ TEST_F(InstanceTest, SkinningMovesBoundVerticesByTheDrivingMesh) {
   Matrix4f external;
   D3DXMatrixTranslation(&external, 0, 5, 0);
   instance_->ExternalBones = {external};
-  ModelFrameNumber = 42;
+  context_.ModelFrameNumber = 42;
   Var("Door") = 90;
   Frame();
   EXPECT_EQ(instance_->LastSkinFrame, 42);
@@ -560,11 +589,12 @@ namespace {
 TEST_F(InstanceTest, HostileVariableValuesKeepTheInstanceSound) {
   varNames_ = Vars;
   stringVarNames_ = StringVars;
-  ASSERT_TRUE(
-      model_->LoadModel(std::string(TestBase) + "full.cfg", TestBase, varNames_, stringVarNames_, false));
-  instance_ = MakeBoundInstance(model_.get(), varNames_.size(), stringVarNames_.size(), values_, slots_);
+  ASSERT_TRUE(model_->LoadModel(context_, std::string(TestBase) + "full.cfg", TestBase, varNames_,
+                                stringVarNames_, false));
+  instance_ =
+      MakeBoundInstance(context_, model_.get(), varNames_.size(), stringVarNames_.size(), values_, slots_);
   instance_->StringValues = {"a/b?.bmp"};
-  SmokeDisplayEnabled = true;
+  context_.SmokeDisplayEnabled = true;
   const float pool[] = {0, 1, -1, 0.5f, 2.5f, 1e30f, -1e30f, 3e9f, NaN, Inf, -Inf, 1e-40f, 7};
   uint32_t state = 12345;
   for (int frame = 0; frame < 200; ++frame) {
@@ -572,7 +602,7 @@ TEST_F(InstanceTest, HostileVariableValuesKeepTheInstanceSound) {
       state = state * 1664525u + 1013904223u;
       value = pool[(state >> 16) % std::size(pool)];
     }
-    ModelFrameTimeMs = frame % 7 == 0 ? -5.0f : (frame % 11 == 0 ? Inf : 16.0f);
+    context_.ModelFrameTimeMs = frame % 7 == 0 ? -5.0f : (frame % 11 == 0 ? Inf : 16.0f);
     instance_->TextRefreshRequest = static_cast<float>(frame % 2);
     instance_->ForceFreeTexRefresh = frame % 3 == 0;
     instance_->ViewMask = static_cast<uint8_t>(frame);
@@ -582,7 +612,7 @@ TEST_F(InstanceTest, HostileVariableValuesKeepTheInstanceSound) {
     }
     for (const auto& smoke : instance_->SmokeInsts) ASSERT_LE(smoke->Emitter.Particles.size(), 1000u);
   }
-  SmokeDisplayEnabled = false;
+  context_.SmokeDisplayEnabled = false;
 }
 
 }  // namespace

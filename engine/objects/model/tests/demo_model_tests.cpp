@@ -37,7 +37,7 @@ class DemoModelTest : public ModelTest {
 
 TEST_F(DemoModelTest, ShelterModelLoadsWithItsStagesAnimationMaterialsAndLight) {
   content_.KeepModelText = true;
-  ASSERT_TRUE(model_->LoadModel("Sceneryobjects\\Zarv_Demo\\model\\shelter.cfg",
+  ASSERT_TRUE(model_->LoadModel(context_, "Sceneryobjects\\Zarv_Demo\\model\\shelter.cfg",
                                 "Sceneryobjects\\Zarv_Demo\\", varNames_, StringVars, false));
   for (const std::string& line : LogMessages())
     EXPECT_EQ(line.find("could not be loaded"), std::string::npos) << line;

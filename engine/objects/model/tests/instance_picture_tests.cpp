@@ -81,7 +81,7 @@ class InstancePictureTest : public rendertest::OffscreenPictureTest {
   void SetUp() override {
     OffscreenPictureTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    BumpTextureManager = std::make_unique<TTextureMan>();
+    context_.BumpTextureManager = std::make_unique<TTextureMan>(context_);
     WriteFile(std::string(PictureBase) + "texture\\quadrants.bmp", QuadrantsBmp());
     WriteFile(std::string(PictureBase) + "model\\floor.z3d", FloorZ3d());
   }
@@ -96,17 +96,17 @@ class InstancePictureTest : public rendertest::OffscreenPictureTest {
     stringVars_ = stringVars;
     WriteFile(std::string(PictureBase) + "m.cfg", text);
     model_ = std::make_unique<TComplObj>(content_);
-    ASSERT_TRUE(
-        model_->LoadModel(std::string(PictureBase) + "m.cfg", PictureBase, vars_, stringVars_, false));
-    instance_ = MakeBoundInstance(model_.get(), vars_.size(), stringVars_.size(), values_, slots_);
+    ASSERT_TRUE(model_->LoadModel(context_, std::string(PictureBase) + "m.cfg", PictureBase, vars_,
+                                  stringVars_, false));
+    instance_ = MakeBoundInstance(context_, model_.get(), vars_.size(), stringVars_.size(), values_, slots_);
   }
 
   ImagePixels DrawFrame(float ambient) {
-    D3DDevice->BeginScene();
-    D3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
-    MaterialManager->ResetRenderStates();
-    MaterialManager->SetAmbientLight(D3DCOLORVALUE{ambient, ambient, ambient, 1});
-    camera_.Update(1.0f, 0.01f, 1000.0f);
+    context_.D3DDevice->BeginScene();
+    context_.D3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
+    context_.MaterialManager->ResetRenderStates();
+    context_.MaterialManager->SetAmbientLight(D3DCOLORVALUE{ambient, ambient, ambient, 1});
+    camera_.Update(context_, 1.0f, 0.01f, 1000.0f);
     BuildViewFrustum(camera_.View, camera_.Projection);
     instance_->Update(IdentityMatrix, 1);
     instance_->SetMeshTransforms();
@@ -185,7 +185,7 @@ TEST_F(InstancePictureTest, InteriorLightLightsTheFloorWhenItsVariableIsOn) {
   EXPECT_LT(Brightness(lit.At(44, 44)), Brightness(lit.At(34, 34)));
   // The host's lights are as they were after the draw.
   BOOL enabled = TRUE;
-  D3DDevice->GetLightEnable(4, &enabled);
+  context_.D3DDevice->GetLightEnable(4, &enabled);
   EXPECT_FALSE(enabled);
 }
 

@@ -12,20 +12,19 @@
 #include "engine/objects/model/compl_obj_inst.h"
 #include "engine/objects/model/tests/model_test_support.h"
 #include "engine/render/camera.h"
-#include "engine/render/d3d_init.h"
 
 namespace zarv::engine {
 
 // An instance of the model bound to a fresh slot table of varCount values, all zero, with
 // room for stringVarCount string values.
-inline std::unique_ptr<TComplObjInst> MakeBoundInstance(TComplObj* model, size_t varCount,
-                                                        size_t stringVarCount, std::vector<float>& values,
-                                                        TVarList& slots) {
+inline std::unique_ptr<TComplObjInst> MakeBoundInstance(TRenderContext& context, TComplObj* model,
+                                                        size_t varCount, size_t stringVarCount,
+                                                        std::vector<float>& values, TVarList& slots) {
   values.assign(varCount, 0.0f);
   slots.clear();
   for (float& value : values) slots.push_back(&value);
   auto instance = std::make_unique<TComplObjInst>();
-  instance->Create(model);
+  instance->Create(context, model);
   instance->VarSlots = &slots;
   instance->Prepare();
   instance->StringValues.resize(stringVarCount);
@@ -36,17 +35,17 @@ class InstanceTest : public ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
-    D3DDevice->Release();
+    context_.D3DDevice->Release();
     recording_ = CreateRecordingDevice();
-    MaterialManager = std::make_unique<TMaterialMan>();
-    ModelFrameTimeMs = 100;
-    ModelFrameNumber = 0;
-    SmokeDisplayEnabled = false;
-    GlobalLightingMode = 0;
-    CameraPosition = Vector3f{0, 0, 0};
-    ActiveCamera = nullptr;
-    ViewRange = 0;
-    MinApparentSize = 0;
+    context_.MaterialManager = std::make_unique<TMaterialMan>(context_);
+    context_.ModelFrameTimeMs = 100;
+    context_.ModelFrameNumber = 0;
+    context_.SmokeDisplayEnabled = false;
+    context_.GlobalLightingMode = 0;
+    context_.CameraPosition = Vector3f{0, 0, 0};
+    context_.ActiveCamera = nullptr;
+    context_.ViewRange = 0;
+    context_.MinApparentSize = 0;
     BuildWideFrustum();
   }
   // A frustum from far behind the origin that holds everything the tests place.
@@ -59,11 +58,11 @@ class InstanceTest : public ModelTest {
   }
   void TearDown() override {
     instance_.reset();
-    MaterialManager.reset();
-    ActiveCamera = nullptr;
-    ViewRange = 0;
-    MinApparentSize = 0;
-    CameraPosition = Vector3f{0, 0, 0};
+    context_.MaterialManager.reset();
+    context_.ActiveCamera = nullptr;
+    context_.ViewRange = 0;
+    context_.MinApparentSize = 0;
+    context_.CameraPosition = Vector3f{0, 0, 0};
     ModelTest::TearDown();
   }
 
@@ -73,9 +72,10 @@ class InstanceTest : public ModelTest {
     varNames_ = vars;
     stringVarNames_ = stringVars;
     WriteFile(std::string(TestBase) + "m.cfg", text);
-    const bool loaded =
-        model_->LoadModel(std::string(TestBase) + "m.cfg", TestBase, varNames_, stringVarNames_, false);
-    instance_ = MakeBoundInstance(model_.get(), varNames_.size(), stringVarNames_.size(), values_, slots_);
+    const bool loaded = model_->LoadModel(context_, std::string(TestBase) + "m.cfg", TestBase, varNames_,
+                                          stringVarNames_, false);
+    instance_ =
+        MakeBoundInstance(context_, model_.get(), varNames_.size(), stringVarNames_.size(), values_, slots_);
     return loaded;
   }
   float& Var(const std::string& name) {
@@ -86,9 +86,9 @@ class InstanceTest : public ModelTest {
     instance_->Update(IdentityMatrix, 1);
     instance_->SetMeshTransforms();
     instance_->CheckVisibility();
-    D3DDevice->BeginScene();
+    context_.D3DDevice->BeginScene();
     instance_->Render(false);
-    D3DDevice->EndScene();
+    context_.D3DDevice->EndScene();
   }
 
   rendertest::RecordingBackend* recording_ = nullptr;

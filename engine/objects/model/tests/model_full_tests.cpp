@@ -122,7 +122,7 @@ TEST_F(FullModelTest, MaterialEditsOnTheCurrentMaterial) {
   EXPECT_TRUE(wall2.BumpMapOn);
   EXPECT_EQ(wall2.BumpMapFactor, 0.75f);
   EXPECT_EQ(wall2.BumpMapTexture,
-            BumpTextureManager->FindTexture(std::string(TestBase) + "texture\\bump.bmp"));
+            context_.BumpTextureManager->FindTexture(std::string(TestBase) + "texture\\bump.bmp"));
   EXPECT_GE(wall2.BumpMapTexture, 0);
   // The free texture: the mesh's own wall texture, switched by string variable 0.
   ASSERT_EQ(model_->FreeTextures.size(), 1u);

@@ -97,8 +97,8 @@ TEST_F(ModelTest, SmokeParametersAreVariablesOrNumbers) {
   }
   EXPECT_EQ(smoke.WorldMatrix.m11, 1.0f);
   // Its sprite texture is looked up with the model, so a check of the object lists it.
-  ASSERT_TRUE(TextureManager);
-  EXPECT_GE(TextureManager->FindTexture(TPartikelemitter::SpriteTexture), 0);
+  ASSERT_TRUE(context_.TextureManager);
+  EXPECT_GE(context_.TextureManager->FindTexture(TPartikelemitter::SpriteTexture), 0);
 }
 
 }  // namespace

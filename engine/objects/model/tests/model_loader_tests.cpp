@@ -318,7 +318,8 @@ class MemoryModelTest : public ModelTest {
     files_.Add(std::string(TestBase) + "model\\" + name, bytes);
   }
   bool LoadText(const std::vector<std::string>& lines) {
-    return model_->LoadModelFromText(Lines(lines), "memory.cfg", TestBase, Vars, StringVars, false, files_);
+    return model_->LoadModelFromText(context_, Lines(lines), "memory.cfg", TestBase, Vars, StringVars, false,
+                                     files_);
   }
   TMemoryModelFiles files_;
 };
@@ -369,8 +370,9 @@ TEST_F(ModelTest, EachContextDecidesWhetherItsModelsKeepTheirText) {
   TContentContext plain;
   TComplObj kept(keeping);
   TComplObj dropped(plain);
-  ASSERT_TRUE(kept.LoadModel(std::string(TestBase) + "m.cfg", TestBase, Vars, StringVars, false));
-  ASSERT_TRUE(dropped.LoadModel(std::string(TestBase) + "m.cfg", TestBase, Vars, StringVars, false));
+  ASSERT_TRUE(kept.LoadModel(context_, std::string(TestBase) + "m.cfg", TestBase, Vars, StringVars, false));
+  ASSERT_TRUE(
+      dropped.LoadModel(context_, std::string(TestBase) + "m.cfg", TestBase, Vars, StringVars, false));
   EXPECT_EQ(kept.KeptText, "\r\n[mesh]\r\nhouse.z3d");
   EXPECT_TRUE(dropped.KeptText.empty());
 }

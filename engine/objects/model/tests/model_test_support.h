@@ -24,8 +24,8 @@ class ModelTest : public rendertest::ContentFolderTest {
   void SetUp() override {
     ContentFolderTest::SetUp();
     CreateNullDevice();
-    TextureManager = std::make_unique<TTextureMan>();
-    BumpTextureManager = std::make_unique<TTextureMan>();
+    context_.TextureManager = std::make_unique<TTextureMan>(context_);
+    context_.BumpTextureManager = std::make_unique<TTextureMan>(context_);
     const std::filesystem::path source = std::filesystem::path(ZARV_TESTDATA_DIR) / "Sceneryobjects";
     std::filesystem::copy(source, root_ / "Sceneryobjects", std::filesystem::copy_options::recursive);
     for (const char* name : {"wall.bmp", "roof.bmp", "door.bmp", "light.bmp"}) {
@@ -44,7 +44,8 @@ class ModelTest : public rendertest::ContentFolderTest {
     return LoadFile("m.cfg", lowestLodOnly);
   }
   bool LoadFile(const std::string& name, bool lowestLodOnly = false) {
-    return model_->LoadModel(std::string(TestBase) + name, TestBase, Vars, StringVars, lowestLodOnly);
+    return model_->LoadModel(context_, std::string(TestBase) + name, TestBase, Vars, StringVars,
+                             lowestLodOnly);
   }
   // Lines joined with CR LF, each ending in one.
   static std::string Lines(const std::vector<std::string>& lines) {
@@ -58,7 +59,7 @@ class ModelTest : public rendertest::ContentFolderTest {
     }
     return false;
   }
-  int32_t Texture(const std::string& path) const { return TextureManager->FindTexture(path); }
+  int32_t Texture(const std::string& path) const { return context_.TextureManager->FindTexture(path); }
 
   TContentContext content_;  // before the model, which refers to it
   std::unique_ptr<TComplObj> model_;

@@ -119,17 +119,17 @@ TEST_F(SmokeDrawTest, SpritesFaceTheCameraWithTheSmokeTexture) {
   emitter.Step(0.1f);
   emitter.Step(0.1f);
   ASSERT_EQ(emitter.Particles.size(), 2u);
-  D3DDevice->BeginScene();
-  emitter.Render();
-  D3DDevice->EndScene();
+  context_.D3DDevice->BeginScene();
+  emitter.Render(context_);
+  context_.D3DDevice->EndScene();
   ASSERT_EQ(recording_->Draws.size(), 1u);
   EXPECT_EQ(recording_->Draws[0].Indices.size(), 12u);
   EXPECT_EQ(recording_->Draws[0].State.Render(D3DRS_ALPHABLENDENABLE), 1u);
   EXPECT_EQ(recording_->Draws[0].State.Render(D3DRS_ZWRITEENABLE), 0u);
-  EXPECT_GE(TextureManager->FindTexture("texture\\rauch.tga"), 0);
+  EXPECT_GE(context_.TextureManager->FindTexture("texture\\rauch.tga"), 0);
   // Afterwards mesh drawing finds its states again.
-  EXPECT_EQ(D3DDevice->State().Render(D3DRS_ALPHABLENDENABLE), 0u);
-  EXPECT_EQ(D3DDevice->State().Render(D3DRS_ZWRITEENABLE), 1u);
+  EXPECT_EQ(context_.D3DDevice->State().Render(D3DRS_ALPHABLENDENABLE), 0u);
+  EXPECT_EQ(context_.D3DDevice->State().Render(D3DRS_ZWRITEENABLE), 1u);
 }
 
 TEST_F(SmokeDrawTest, InstanceStepsAndDrawsItsSmokeOnlyWhenTheHostShowsSmoke) {
@@ -141,12 +141,12 @@ TEST_F(SmokeDrawTest, InstanceStepsAndDrawsItsSmokeOnlyWhenTheHostShowsSmoke) {
   Frame();
   EXPECT_TRUE(instance_->SmokeInsts[0]->Emitter.Particles.empty());
   EXPECT_EQ(recording_->Draws.size(), 3u);
-  SmokeDisplayEnabled = true;
+  context_.SmokeDisplayEnabled = true;
   recording_->Draws.clear();
   Frame();
   EXPECT_EQ(instance_->SmokeInsts[0]->Emitter.Particles.size(), 2u);  // 20 a second for 100 ms
   EXPECT_EQ(recording_->Draws.size(), 4u);
-  SmokeDisplayEnabled = false;
+  context_.SmokeDisplayEnabled = false;
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ TEST_F(TextTextureTest, DrawnOnTheFirstUpdateAndRedrawnOnRequestWhenChanged) {
 
 TEST_F(TextTextureTest, UnusableSizesAndStringVariablesAreSkipped) {
   D3DCAPS9 caps;
-  D3DDevice->GetDeviceCaps(&caps);
+  context_.D3DDevice->GetDeviceCaps(&caps);
   const int tooWide = static_cast<int>(caps.MaxTextureWidth) + 1;
   ASSERT_TRUE(LoadInstance(TextTexture("Line", 0, 8) + TextTexture("Line", 16, -4) +
                                TextTexture("Line", tooWide, 8) + TextTexture("5", 16, 8) +

@@ -13,11 +13,11 @@ TEST_F(SceneryObjectTest, InstanceHasACellPerVariableAndACameraPerReflexion) {
   host.VarNames = {"Time"};
   host.SharedValue = &shared;
   TComplMapObj object(content_, host);
-  ASSERT_TRUE(object.LoadObject(InGolden("busstop.sco")));
+  ASSERT_TRUE(object.LoadObject(context_, InGolden("busstop.sco")));
   ASSERT_EQ(object.VarNames, (TArrayOfString{"Time", "Light", "Counter"}));
 
   const int32_t number = NextInstanceNumber();
-  TComplMapObjInst instance(object);
+  TComplMapObjInst instance(context_, object);
   EXPECT_EQ(instance.InstanceNumber, number);
   EXPECT_EQ(NextInstanceNumber(), number + 1);
   ASSERT_EQ(instance.VarCells.size(), 3u);
@@ -37,27 +37,28 @@ TEST_F(SceneryObjectTest, WithoutAHostCellThePredefinedVariablesAreTheInstancesO
   TScriptHost host;
   host.VarNames = {"Time"};
   TComplMapObj object(content_, host);
-  ASSERT_TRUE(object.LoadObject(InGolden("junction.sco")));
-  TComplMapObjInst instance(object);
+  ASSERT_TRUE(object.LoadObject(context_, InGolden("junction.sco")));
+  TComplMapObjInst instance(context_, object);
   ASSERT_EQ(instance.VarCells.size(), 1u);
   EXPECT_EQ(instance.VarCells[0], &instance.OwnValues[0]);
 }
 
 TEST_F(SceneryObjectTest, ASoundPackThatDoesNotLoadIsDropped) {
   TComplMapObj object(content_);
-  ASSERT_TRUE(object.LoadObject(InGolden("busstop.sco")));  // names sound\sound.cfg, which is missing
-  TComplMapObjInst instance(object, 0, false, true);
+  ASSERT_TRUE(
+      object.LoadObject(context_, InGolden("busstop.sco")));  // names sound\sound.cfg, which is missing
+  TComplMapObjInst instance(context_, object, 0, false, true);
   EXPECT_FALSE(instance.Sound);
   WriteFile(InGolden("sound\\bad.cfg"), "[sound]\r\nx.wav\r\nnot a number\r\n");
   object.AiSoundFile = "sound\\bad.cfg";
-  TComplMapObjInst ai(object, 0, true, true);
+  TComplMapObjInst ai(context_, object, 0, true, true);
   EXPECT_FALSE(ai.Sound);
 }
 
 TEST_F(SceneryObjectTest, TheRayTestFindsTheNearestMeshAtThePlacement) {
   TComplMapObj object(content_);
-  ASSERT_TRUE(object.LoadObject(InGolden("junction.sco")));
-  TComplMapObjInst instance(object);
+  ASSERT_TRUE(object.LoadObject(context_, InGolden("junction.sco")));
+  TComplMapObjInst instance(context_, object);
   instance.Position = Vector3f{100, 0, 0};
   instance.PrepareFrame();
   instance.Render();  // draws nothing on this device, but must run

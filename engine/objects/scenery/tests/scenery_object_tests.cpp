@@ -25,13 +25,14 @@ class GoldenObjectTest : public SceneryObjectTest, public ::testing::WithParamIn
 TEST_P(GoldenObjectTest, SavesTheExpectedBytesAndASavedObjectSavesTheSame) {
   const GoldenCase golden = GetParam();
   TComplMapObj object(content_);
-  ASSERT_TRUE(object.LoadObject(InGolden(golden.Object))) << ::testing::PrintToString(LogMessages());
+  ASSERT_TRUE(object.LoadObject(context_, InGolden(golden.Object)))
+      << ::testing::PrintToString(LogMessages());
   EXPECT_TRUE(object.Loaded);
   const std::string saved = SaveAs(object, "first.sco");
   EXPECT_EQ(saved, Read(InGolden(golden.Saved)));
 
   TComplMapObj again(content_);
-  ASSERT_TRUE(again.LoadObject(InGolden("first.sco")));
+  ASSERT_TRUE(again.LoadObject(context_, InGolden("first.sco")));
   EXPECT_EQ(SaveAs(again, "second.sco"), saved);
 }
 
@@ -48,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Golden, GoldenObjectTest,
 
 TEST_F(SceneryObjectTest, BusStopReadsItsScriptsCabinNetworkAndPhysics) {
   TComplMapObj object(content_);
-  ASSERT_TRUE(object.LoadObject(InGolden("busstop.sco")));
+  ASSERT_TRUE(object.LoadObject(context_, InGolden("busstop.sco")));
   EXPECT_EQ(object.ObjectKind, BusStopObject);
   EXPECT_EQ(object.StringVarNames,
             (TArrayOfString{"name", "pass_enter_max", "pass_enter_min", "pass_exit", "dock_dist"}));
@@ -101,7 +102,7 @@ TEST_F(SceneryObjectTest, BusStopReadsItsScriptsCabinNetworkAndPhysics) {
 
 TEST_F(SceneryObjectTest, JunctionReadsPathsTrafficLightsMarksAndTemplates) {
   TComplMapObj object(content_);
-  ASSERT_TRUE(object.LoadObject(InGolden("junction.sco")));
+  ASSERT_TRUE(object.LoadObject(context_, InGolden("junction.sco")));
   ASSERT_EQ(object.CrossingPaths.size(), 2u);
   const TObjectPathInfo& second = object.CrossingPaths[1];
   EXPECT_EQ(Xyz(second.StartPos), Xyz(Vector3f{-5, 0.25f, 0}));
@@ -138,7 +139,7 @@ TEST_F(SceneryObjectTest, JunctionReadsPathsTrafficLightsMarksAndTemplates) {
 
 TEST_F(SceneryObjectTest, TreeAndEmbeddedModelKeepTheirValues) {
   TComplMapObj tree(content_);
-  ASSERT_TRUE(tree.LoadObject(InGolden("tree.sco")));
+  ASSERT_TRUE(tree.LoadObject(context_, InGolden("tree.sco")));
   EXPECT_EQ(tree.ObjectKind, TreeObject);
   EXPECT_EQ(tree.Tree.Texture, "leaves.bmp");
   EXPECT_EQ(tree.Tree.Values, (std::array<float, 4>{4, 8, 0.5f, 1}));
@@ -149,7 +150,7 @@ TEST_F(SceneryObjectTest, TreeAndEmbeddedModelKeepTheirValues) {
   EXPECT_EQ(tree.Model->Meshes.size(), 1u);
 
   TComplMapObj embedded(content_);
-  ASSERT_TRUE(embedded.LoadObject(InGolden("embedded.sco")));
+  ASSERT_TRUE(embedded.LoadObject(context_, InGolden("embedded.sco")));
   EXPECT_TRUE(embedded.LightMapMapping);
   EXPECT_FALSE(embedded.MapLighting);
   EXPECT_EQ(embedded.NightMapMode, 2);
@@ -262,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, SceneryObjectFileListCountTest, ::testing::Valu
 
 TEST_F(SceneryObjectTest, NumbersAreWrittenSoTheyReadBackToTheSameValue) {
   TComplMapObj object(content_);
-  ASSERT_TRUE(object.LoadObject(InGolden("modelfile.sco")));
+  ASSERT_TRUE(object.LoadObject(context_, InGolden("modelfile.sco")));
   TObjectPathInfo path;
   path.StartPos = Vector3f{0.1f, 1e-6f, 123456789.0f};
   path.Heading = -0.3f;
@@ -273,7 +274,7 @@ TEST_F(SceneryObjectTest, NumbersAreWrittenSoTheyReadBackToTheSameValue) {
             std::string::npos)
       << saved;
   TComplMapObj again(content_);
-  ASSERT_TRUE(again.LoadObject(InGolden("numbers.sco")));
+  ASSERT_TRUE(again.LoadObject(context_, InGolden("numbers.sco")));
   ASSERT_EQ(again.CrossingPaths.size(), 1u);
   EXPECT_EQ(Xyz(again.CrossingPaths[0].StartPos), Xyz(path.StartPos));
   EXPECT_EQ(again.CrossingPaths[0].Heading, path.Heading);
@@ -282,7 +283,7 @@ TEST_F(SceneryObjectTest, NumbersAreWrittenSoTheyReadBackToTheSameValue) {
 
 TEST_F(SceneryObjectTest, TemplatesAreWrittenRelativeToTheMainFolderInAnyLetterCase) {
   TComplMapObj object(content_);
-  ASSERT_TRUE(object.LoadObject(InGolden("modelfile.sco")));
+  ASSERT_TRUE(object.LoadObject(context_, InGolden("modelfile.sco")));
   TSplineHelper inside;
   inside.Path = UpperCase1252(content_.MainFolder) + "\\Splines\\b.sli";
   TSplineHelper outside;
@@ -298,7 +299,7 @@ TEST_F(SceneryObjectTest, TemplatesAreWrittenRelativeToTheMainFolderInAnyLetterC
 
 TEST_F(SceneryObjectTest, ANumberThatIsNotFiniteIsNeverWritten) {
   TComplMapObj object(content_);
-  ASSERT_TRUE(object.LoadObject(InGolden("junction.sco")));
+  ASSERT_TRUE(object.LoadObject(context_, InGolden("junction.sco")));
   const std::string before = Read(InGolden("junction.sco"));
   object.CrossingPaths[1].Length = std::numeric_limits<float>::infinity();
   const TStatus refused = object.SaveObject();
@@ -317,7 +318,7 @@ TEST_F(SceneryObjectTest, ANumberThatIsNotFiniteIsNeverWritten) {
 
 TEST_F(SceneryObjectTest, AFileThatCannotBeCreatedGivesTheMessage) {
   TComplMapObj object(content_);
-  ASSERT_TRUE(object.LoadObject(InGolden("junction.sco")));
+  ASSERT_TRUE(object.LoadObject(context_, InGolden("junction.sco")));
   object.FileName = InGolden("no_such_folder\\x.sco");
   const TStatus refused = object.SaveObject();
   ASSERT_FALSE(refused);
@@ -326,7 +327,7 @@ TEST_F(SceneryObjectTest, AFileThatCannotBeCreatedGivesTheMessage) {
 
 TEST_F(SceneryObjectTest, AMissingFileIsNotLoaded) {
   TComplMapObj object(content_);
-  EXPECT_FALSE(object.LoadObject(InGolden("missing.sco")));
+  EXPECT_FALSE(object.LoadObject(context_, InGolden("missing.sco")));
   EXPECT_FALSE(object.Loaded);
   EXPECT_TRUE(Logged("The object \"" + InGolden("missing.sco") + "\" could not be loaded!"));
 }
@@ -368,7 +369,7 @@ TEST_F(SceneryObjectTest, ScriptErrorsReachTheCallerAndTheCatchingLoadReportsThe
   EXPECT_THROW(LoadLines(object, "badscript.sco", lines), EScriptCompileError);
 
   TComplMapObj caught(content_);
-  EXPECT_FALSE(LoadObjectCatchingErrors(caught, InGolden("badscript.sco")));
+  EXPECT_FALSE(LoadObjectCatchingErrors(caught, context_, InGolden("badscript.sco")));
   bool reported = false;
   for (const std::string& line : LogMessages()) {
     reported =

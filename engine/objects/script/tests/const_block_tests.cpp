@@ -31,10 +31,11 @@ std::vector<float> PointsOf(const TFuncClass& curve) {
 class ConstBlockTest : public rendertest::LoggedErrorsTest {
  protected:
   RecordedReports reports;
+  TScriptEnvironment environment;
 };
 
 TEST_F(ConstBlockTest, ReadsConstantsAndCurvesOfAllFilesInOrder) {
-  const auto block = LoadConstBlock({ConstFile("door.txt"), ConstFile("extra.txt")});
+  const auto block = LoadConstBlock(environment, {ConstFile("door.txt"), ConstFile("extra.txt")});
   EXPECT_EQ(block->ConstNames, (TArrayOfString{"Max", "half", "extra"}));
   EXPECT_EQ(block->Values, (std::vector<float>{10, 0.5f, 3}));
   ASSERT_EQ(block->CurveNames, TArrayOfString{"ramp"});
@@ -51,7 +52,7 @@ TEST_F(ConstBlockTest, ReadsConstantsAndCurvesOfAllFilesInOrder) {
 
 TEST_F(ConstBlockTest, BadValueStopsThisAndEveryLaterFileAndKeepsWhatWasRead) {
   const std::string bad = ConstFile("bad_value.txt");
-  const auto block = LoadConstBlock({bad, ConstFile("extra.txt")});
+  const auto block = LoadConstBlock(environment, {bad, ConstFile("extra.txt")});
   EXPECT_EQ(block->ConstNames, TArrayOfString{"a"});
   EXPECT_EQ(block->CurveNames, TArrayOfString{"c"});
   ASSERT_EQ(block->Curves.size(), 1u);
@@ -62,7 +63,7 @@ TEST_F(ConstBlockTest, BadValueStopsThisAndEveryLaterFileAndKeepsWhatWasRead) {
 
 TEST_F(ConstBlockTest, MissingFileStopsTheReading) {
   const std::string missing = ConstFile("missing.txt");
-  const auto block = LoadConstBlock({ConstFile("extra.txt"), missing, ConstFile("door.txt")});
+  const auto block = LoadConstBlock(environment, {ConstFile("extra.txt"), missing, ConstFile("door.txt")});
   EXPECT_EQ(block->ConstNames, TArrayOfString{"extra"});
   EXPECT_TRUE(block->Curves.empty());
   EXPECT_EQ(LoggedErrors(),
@@ -70,7 +71,7 @@ TEST_F(ConstBlockTest, MissingFileStopsTheReading) {
 }
 
 TEST_F(ConstBlockTest, PointBeforeAnyCurveIsReportedAndItsLinesAreLeftUnread) {
-  const auto block = LoadConstBlock({ConstFile("pnt_before_newcurve.txt")});
+  const auto block = LoadConstBlock(environment, {ConstFile("pnt_before_newcurve.txt")});
   ASSERT_EQ(reports.All.size(), 1u);
   EXPECT_EQ(reports.All[0].Reason, "<SC_pnt_before_newcurve>");
   EXPECT_EQ(reports.All[0].Topic, ReportTopic::Script);
@@ -81,10 +82,9 @@ TEST_F(ConstBlockTest, PointBeforeAnyCurveIsReportedAndItsLinesAreLeftUnread) {
 }
 
 TEST_F(ConstBlockTest, LinesLeftUnreadAfterAnEarlyPointCanBeKeywords) {
-  SuppressScriptMessages = true;
+  environment.SuppressScriptMessages = true;
   const auto block =
-      LoadConstBlockFromTexts({{"mem.txt", "[pnt]\r\n[newcurve]\r\nc\r\n[pnt]\r\n1\r\n2\r\n"}});
-  SuppressScriptMessages = false;
+      LoadConstBlockFromTexts(environment, {{"mem.txt", "[pnt]\r\n[newcurve]\r\nc\r\n[pnt]\r\n1\r\n2\r\n"}});
   EXPECT_TRUE(reports.All.empty());
   ASSERT_EQ(block->CurveNames, TArrayOfString{"c"});
   EXPECT_EQ(PointsOf(block->Curves[0]), (std::vector<float>{1, 2}));
@@ -103,7 +103,8 @@ TEST_F(ConstBlockTest, FromMemoryTextsFailLikeFiles) {
   };
   for (const auto& row : rows) {
     ClearLoggedErrors();
-    const auto block = LoadConstBlockFromTexts({{"mem.txt", row.Text}, {"next.txt", "[const]\nz\n1\n"}});
+    const auto block =
+        LoadConstBlockFromTexts(environment, {{"mem.txt", row.Text}, {"next.txt", "[const]\nz\n1\n"}});
     const bool failed = row.Error != nullptr;
     EXPECT_EQ(block->Values.size(), row.Constants + (failed ? 0 : 1)) << row.Text;
     EXPECT_EQ(LoggedErrors(), failed ? std::vector<std::string>{row.Error} : std::vector<std::string>{});

@@ -74,7 +74,8 @@ class ScriptCompilerTest : public ::testing::Test {
 
   TXPC_createReturn Compile(const std::string& text) { return CompileFiles({{"main.osc", text}}); }
   TXPC_createReturn CompileFiles(const std::vector<TXPC_SourceFile>& files) {
-    return CompileScriptTexts(files, varNames, systemNames, callbackNames, stringVarNames, &constants);
+    return CompileScriptTexts(environment, files, varNames, systemNames, callbackNames, stringVarNames,
+                              &constants);
   }
   std::string CompileError(const std::string& text) {
     try {
@@ -98,7 +99,8 @@ class ScriptCompilerTest : public ::testing::Test {
   TXPC_constBlock constants;
   float varValues[3] = {0, 0, 0};
   TVarList objectVars;
-  TXPC_RunContext context;
+  TScriptEnvironment environment;
+  TXPC_RunContext context{environment};
 };
 
 TEST_F(ScriptCompilerTest, FrameScriptBecomesAChainInTextOrder) {
@@ -316,22 +318,35 @@ TEST_F(ScriptCompilerTest, UnknownNamesAreReportedAndLeaveInertBlocks) {
 }
 
 TEST_F(ScriptCompilerTest, SuppressedMessagesAreNotShown) {
-  SuppressScriptMessages = true;
+  environment.SuppressScriptMessages = true;
   Compile("{frame} (L.L.nope) (C.L.nope)");
-  SuppressScriptMessages = false;
   EXPECT_TRUE(reports.All.empty());
 }
 
 TEST_F(ScriptCompilerTest, LanguageTableTextsReplaceTheKeys) {
-  ScriptLanguageLookup = [](std::string_view key, std::string& text) {
+  environment.ScriptLanguageLookup = [](std::string_view key, std::string& text) {
     if (key != "SC_ErrorInCommand") return false;
     text = "Fehler im Befehl";
     return true;
   };
   Compile("{frame} (L.L.nope)");
-  ScriptLanguageLookup = nullptr;
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{
                                 "Fehler im Befehl \"(L.L.nope)\" (main.osc) <SC_ErrorInCommand_varinvalid>"});
+}
+
+TEST_F(ScriptCompilerTest, OneEnvironmentsSettingsLeaveAnotherAlone) {
+  TScriptEnvironment quiet;
+  quiet.SuppressScriptMessages = true;
+  quiet.ScriptLanguageLookup = [](std::string_view, std::string& text) {
+    text = "unused";
+    return true;
+  };
+  CompileScriptTexts(quiet, {{"main.osc", "{frame} (L.L.nope)"}}, varNames, systemNames, callbackNames,
+                     stringVarNames, &constants);
+  EXPECT_TRUE(reports.All.empty());
+  Compile("{frame} (L.L.nope)");
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"<SC_ErrorInCommand> \"(L.L.nope)\" (main.osc) "
+                                                     "<SC_ErrorInCommand_varinvalid>"});
 }
 
 TEST_F(ScriptCompilerTest, MessagesNameTheFileEachTokenCameFrom) {
@@ -368,8 +383,8 @@ TEST_F(ScriptCompilerTest, EmptyProgramHasNoEntries) {
 }
 
 TEST_F(ScriptCompilerTest, WithoutConstantsEveryConstantAndCurveIsUnknown) {
-  const TXPC_createReturn program =
-      CompileScriptTexts({{"main.osc", "{frame} (C.L.max) (F.L.ramp)"}}, {}, {}, {}, {}, nullptr);
+  const TXPC_createReturn program = CompileScriptTexts(
+      environment, {{"main.osc", "{frame} (C.L.max) (F.L.ramp)"}}, {}, {}, {}, {}, nullptr);
   EXPECT_EQ(Describe(program.Frame), "0 curve:-1:off");
   EXPECT_EQ(reports.All.size(), 2u);
 }
@@ -383,8 +398,8 @@ TEST_F(ScriptCompilerTest, CompilesScriptFilesWithVariablesFromListFiles) {
   ReadVarNameLists(names, {TestFile("missing_vars.txt"), TestFile("door_vars.txt")});
   EXPECT_EQ(names, (TArrayOfString{"door_target", "", "door_pos"}));
 
-  const TXPC_createReturn program =
-      CompileScripts({TestFile("door.osc"), TestFile("door_macros.osc")}, names, {}, {}, {}, nullptr);
+  const TXPC_createReturn program = CompileScripts(
+      environment, {TestFile("door.osc"), TestFile("door_macros.osc")}, names, {}, {}, {}, nullptr);
   EXPECT_TRUE(reports.All.empty());
   ASSERT_EQ(program.TriggerNames, TArrayOfString{"door_click"});
   RunScript(program.Triggers[0], context);
@@ -397,7 +412,7 @@ TEST_F(ScriptCompilerTest, CompilesScriptFilesWithVariablesFromListFiles) {
 TEST_F(ScriptCompilerTest, MissingScriptFileEndsCompilation) {
   const std::string missing = TestFile("missing.osc");
   try {
-    CompileScripts({TestFile("door.osc"), missing}, {}, {}, {}, {}, nullptr);
+    CompileScripts(environment, {TestFile("door.osc"), missing}, {}, {}, {}, {}, nullptr);
     FAIL() << "no error";
   } catch (const EScriptCompileError& error) {
     EXPECT_EQ(error.what(), FileNotLoadedText(missing));

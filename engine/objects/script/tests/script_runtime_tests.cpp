@@ -138,13 +138,14 @@ const std::vector<OpCase> kOpCases = {
 class ScriptRuntimeTest : public ::testing::Test {
  protected:
   RecordedReports reports;
-  TXPC_RunContext context;
+  TScriptEnvironment environment;
+  TXPC_RunContext context{environment};
 };
 
 TEST_F(ScriptRuntimeTest, EveryOperationMovesTheStacksAsItsRowSays) {
   for (const OpCase& row : kOpCases) {
     SCOPED_TRACE(row.Name);
-    TXPC_RunContext runContext;
+    TXPC_RunContext runContext{environment};
     FillStacks(runContext, row.X, row.Y, row.S, row.T);
     TXPC_calcblock_func block;
     block.Op = row.Op;
@@ -180,16 +181,14 @@ TEST_F(ScriptRuntimeTest, AddOnAStackOfFivesLeavesTenOnTopAndFivesBelow) {
 }
 
 TEST_F(ScriptRuntimeTest, MsgRecordsTextAndTime) {
-  ScriptMessageText.clear();
   context.Strings.Push("hello");
   TXPC_calcblock_func block;
   block.Op = OpStrMsg;
   block.Execute(context);
-  EXPECT_EQ(ScriptMessageText, "hello");
+  EXPECT_EQ(environment.ScriptMessageText, "hello");
 }
 
 TEST_F(ScriptRuntimeTest, StackDumpShowsEveryEntryOnceAndThenNeverAgain) {
-  ScriptStackDumpShown = false;
   FillStacks(context, 1.5f, -2, "s", "t");
   TXPC_calcblock_func dump;
   dump.Op = OpStackDump;
@@ -201,6 +200,29 @@ TEST_F(ScriptRuntimeTest, StackDumpShowsEveryEntryOnceAndThenNeverAgain) {
             "Stack Dump\r\n\r\nStack Nr. 0: 1.500\r\nStack Nr. 1: -2.000\r\nStack Nr. 2: 3.000\r\n"
             "Stack Nr. 3: 4.000\r\nStack Nr. 4: 5.000\r\nStack Nr. 5: 6.000\r\nStack Nr. 6: 7.000\r\n"
             "Stack Nr. 7: 8.000");
+}
+
+TEST_F(ScriptRuntimeTest, EachEnvironmentKeepsItsOwnMessageAndStackDump) {
+  TScriptEnvironment other;
+  TXPC_RunContext otherContext{other};
+  TXPC_calcblock_func msg;
+  msg.Op = OpStrMsg;
+  context.Strings.Push("first");
+  msg.Execute(context);
+  otherContext.Strings.Push("second");
+  msg.Execute(otherContext);
+  EXPECT_EQ(environment.ScriptMessageText, "first");
+  EXPECT_EQ(other.ScriptMessageText, "second");
+
+  // A dump shown by one host does not silence the other's.
+  TXPC_calcblock_func dump;
+  dump.Op = OpStackDump;
+  dump.Execute(context);
+  dump.Execute(otherContext);
+  dump.Execute(context);
+  EXPECT_EQ(reports.All.size(), 2u);
+  EXPECT_TRUE(environment.ScriptStackDumpShown);
+  EXPECT_TRUE(other.ScriptStackDumpShown);
 }
 
 TEST_F(ScriptRuntimeTest, RandomDrawsWholeNumbersBelowTheRoundedAbsoluteValue) {
@@ -244,7 +266,7 @@ TEST_F(ScriptRuntimeTest, ConversionsOfHugeOrInvalidValuesStayDefined) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.S + " op " + std::to_string(row.Op));
-    TXPC_RunContext runContext;
+    TXPC_RunContext runContext{environment};
     runContext.Strings.Push(row.S);
     runContext.Values.Push(row.X);
     TXPC_calcblock_func block;
@@ -392,7 +414,7 @@ TEST_F(ScriptRuntimeTest, CurvesAreEvaluatedAtTheTopAndBadCurvesDoNothing) {
     block.Execute(context);
     EXPECT_EQ(context.Values[0], row.Expected) << "curve " << row.Index << " at " << row.X;
   }
-  TXPC_RunContext noCurves;
+  TXPC_RunContext noCurves{environment};
   noCurves.Values.Push(5);
   TXPC_calcblock_userfunc block;
   block.Execute(noCurves);
@@ -426,7 +448,7 @@ TEST_F(ScriptRuntimeTest, SoundTriggersPassTheStringTopOnlyWhenAskedTo) {
   EXPECT_EQ(calls[1].File, "door.wav");
   EXPECT_EQ(context.Strings[0], "door.wav");
 
-  TXPC_RunContext silent;
+  TXPC_RunContext silent{environment};
   plain.Execute(silent);  // no callback installed
 }
 
@@ -447,7 +469,7 @@ TEST_F(ScriptRuntimeTest, HostCallbackSeesAndChangesBothStacks) {
   EXPECT_EQ(indices, std::vector<int32_t>{3});
   EXPECT_EQ(context.Values[0], 40);
   EXPECT_EQ(context.Strings[0], "from host");
-  TXPC_RunContext noHost;
+  TXPC_RunContext noHost{environment};
   call.Execute(noHost);
 }
 

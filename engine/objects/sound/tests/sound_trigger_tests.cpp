@@ -99,7 +99,8 @@ TEST_F(SoundTriggers, ScriptSoundTriggersReachThePack) {
   WriteFile("horn2.wav", platform::PcmWaveFile(format8, platform::SineSamples(format8, 100, 440)));
   LoadPack("[sound]\ntone.wav\n1\n[trigger]\nhorn\n");
   TSoundTriggerTarget target{pack_.get(), 1};
-  TXPC_RunContext context;
+  TScriptEnvironment environment;
+  TXPC_RunContext context{environment};
   context.SoundTrigger = SoundTriggerToPack;
   context.SoundTriggerData = &target;
   TXPC_calcblock_soundtrigger plain;

@@ -27,12 +27,12 @@ class DemoHelpers : public rendertest::ContentFolderTest {
   void SetUp() override {
     ContentFolderTest::SetUp();
     CreateNullDevice();
-    TextureManager = std::make_unique<TTextureMan>();
-    MaterialManager = std::make_unique<TMaterialMan>();
+    context_.TextureManager = std::make_unique<TTextureMan>(context_);
+    context_.MaterialManager = std::make_unique<TMaterialMan>(context_);
   }
   void TearDown() override {
-    MaterialManager.reset();
-    TextureManager.reset();
+    context_.MaterialManager.reset();
+    context_.TextureManager.reset();
     ContentFolderTest::TearDown();
   }
 };
@@ -53,12 +53,12 @@ TEST_F(DemoHelpers, TheMarkerMeshLoadsWithItsTexture) {
   WriteFile(MarkerMeshFile, DemoBytes(MarkerMeshFile));
   WriteFile("texture\\helper_ks.bmp", DemoBytes("texture\\helper_ks.bmp"));
   TD3DMeshFileObject marker;
-  ASSERT_TRUE(marker.Load(MarkerMeshFile, "helper\\texture\\"));
+  ASSERT_TRUE(marker.Load(context_, MarkerMeshFile, "helper\\texture\\"));
   ASSERT_TRUE(marker.Mesh);
   EXPECT_EQ(marker.Mesh->GetNumFaces(), 4u * 6u * 2u);  // four boxes
   ASSERT_EQ(marker.Materials.size(), 1u);
   ASSERT_GE(marker.Materials[0].TextureIndex, 0);
-  EXPECT_EQ(TextureManager->Item(marker.Materials[0].TextureIndex).Name, "texture\\helper_ks.bmp");
+  EXPECT_EQ(context_.TextureManager->Item(marker.Materials[0].TextureIndex).Name, "texture\\helper_ks.bmp");
   EXPECT_TRUE(LogMessages().empty());
   // Standing on the ground, pointing along +z.
   EXPECT_FLOAT_EQ(marker.BoxMin.y, 0.0f);

@@ -30,13 +30,14 @@ class DocumentPrompts : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return ToContentPath((root_ / name).string()); }
   // A document of an empty object, as if read from file.
-  static void Open(TEditorDocument& document, const std::string& file, bool loadedCompletely = true) {
+  void Open(TEditorDocument& document, const std::string& file, bool loadedCompletely = true) {
     auto object = std::make_unique<TComplMapObj>(document.Content);
     object->FileName = file;
-    document.TakeObject(std::move(object), loadedCompletely, file);
+    document.TakeObject(std::move(object), loadedCompletely, file, render_);
   }
 
   stdfs::path root_;
+  TRenderContext render_;  // no device: nothing is drawn
   ScriptedPrompter prompter_;
   ScopedPrompter scoped_{prompter_};
 };

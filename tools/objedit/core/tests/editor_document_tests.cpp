@@ -64,10 +64,11 @@ class EditorDocumentTest : public ::testing::Test {
     object->TrafficLights.Lights.resize(1);
     object->TrafficLights.Lights[0].Name = "North";
     const std::string fileName = object->FileName;
-    document.TakeObject(std::move(object), true, fileName);
+    document.TakeObject(std::move(object), true, fileName, render_);
   }
 
   stdfs::path root_;
+  TRenderContext render_;  // no device: nothing is drawn
 };
 
 TEST_F(EditorDocumentTest, LoadingTellsEveryListenerOnceOfEverything) {

@@ -36,14 +36,14 @@ class EditorFrame : public rendertest::ContentFolderTest {
     ContentFolderTest::SetUp();
     auto backend = std::make_unique<FrameRecorder>();
     recorder_ = backend.get();
-    D3DDevice = rendertest::NewTestDevice(std::move(backend), 64, 48);
-    PrepareEditorDevice();
+    context_.D3DDevice = rendertest::NewTestDevice(std::move(backend), 64, 48);
+    PrepareEditorDevice(context_);
   }
   void TearDown() override {
-    for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
-    MaterialManager.reset();
-    TextureManager.reset();
-    BumpTextureManager.reset();
+    for (DWORD stage = 0; stage < 8; ++stage) context_.D3DDevice->SetTexture(stage, nullptr);
+    context_.MaterialManager.reset();
+    context_.TextureManager.reset();
+    context_.BumpTextureManager.reset();
     ContentFolderTest::TearDown();
   }
   void CopyFromDemo(const std::string& relativeName) {
@@ -64,28 +64,28 @@ class EditorFrame : public rendertest::ContentFolderTest {
 };
 
 TEST_F(EditorFrame, TheDeviceDrawsUnlit) {
-  D3DDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
-  D3DDevice->LightEnable(3, TRUE);
-  PrepareEditorDevice();
+  context_.D3DDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
+  context_.D3DDevice->LightEnable(3, TRUE);
+  PrepareEditorDevice(context_);
   DWORD lighting = TRUE;
-  D3DDevice->GetRenderState(D3DRS_LIGHTING, &lighting);
+  context_.D3DDevice->GetRenderState(D3DRS_LIGHTING, &lighting);
   EXPECT_EQ(lighting, static_cast<DWORD>(FALSE));
   BOOL enabled = TRUE;
-  D3DDevice->GetLightEnable(3, &enabled);
+  context_.D3DDevice->GetLightEnable(3, &enabled);
   EXPECT_FALSE(enabled);
-  EXPECT_TRUE(TextureManager);
-  EXPECT_TRUE(BumpTextureManager);
-  EXPECT_TRUE(MaterialManager);
+  EXPECT_TRUE(context_.TextureManager);
+  EXPECT_TRUE(context_.BumpTextureManager);
+  EXPECT_TRUE(context_.MaterialManager);
 }
 
 TEST_F(EditorFrame, EveryHelperFileOfTheDemoLoads) {
   CopyAllHelpers();
-  const std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(MainFolder());
+  const std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(context_, MainFolder());
   EXPECT_TRUE(assets->Problems.empty()) << ::testing::PrintToString(assets->Problems);
   for (int i = 0; i < PathTextureCount; ++i) {
     const int32_t texture = assets->PathTextures[static_cast<size_t>(i)];
     ASSERT_GE(texture, 0);
-    EXPECT_EQ(TextureManager->Item(texture).Name, PathTextureNames[static_cast<size_t>(i)]);
+    EXPECT_EQ(context_.TextureManager->Item(texture).Name, PathTextureNames[static_cast<size_t>(i)]);
   }
   ASSERT_TRUE(assets->StripSpline);
   EXPECT_EQ(assets->StripSpline->Profiles.size(), 1u);
@@ -99,7 +99,7 @@ TEST_F(EditorFrame, MissingOrBrokenHelpersLeaveTheirItemEmpty) {
   CopyFromDemo("texture\\helper_path_cars_1.bmp");
   WriteFile("helper\\path.sli", "[profilepnt]\nabc\n0\n0\n1\n");
   WriteFile("helper\\ks.x", "xof 0302txt 0032\nMesh {");
-  const std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(MainFolder());
+  const std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(context_, MainFolder());
   EXPECT_GE(assets->PathTextures[0], 0);
   for (size_t i = 1; i < assets->PathTextures.size(); ++i) EXPECT_EQ(assets->PathTextures[i], -1);
   EXPECT_FALSE(assets->StripSpline);
@@ -111,10 +111,10 @@ TEST_F(EditorFrame, MissingOrBrokenHelpersLeaveTheirItemEmpty) {
 // the note says so.
 TEST_F(EditorFrame, HelpersTheMainFolderLacksComeFromTheInstalledCopy) {
   const std::string installed = ExtractFileDir(DemoFolder);
-  const std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(MainFolder(), installed);
+  const std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(context_, MainFolder(), installed);
   EXPECT_TRUE(assets->Problems.empty()) << ::testing::PrintToString(assets->Problems);
   for (const int32_t texture : assets->PathTextures) EXPECT_GE(texture, 0);
-  EXPECT_EQ(TextureManager->Item(assets->PathTextures[0]).Name,
+  EXPECT_EQ(context_.TextureManager->Item(assets->PathTextures[0]).Name,
             installed + "\\texture\\helper_path_cars_1.bmp");
   EXPECT_TRUE(assets->StripSpline);
   EXPECT_TRUE(assets->MarkerMesh);
@@ -125,7 +125,8 @@ TEST_F(EditorFrame, HelpersTheMainFolderLacksComeFromTheInstalledCopy) {
 // The user's own file is used even when broken: the installed copy only stands in for a missing one.
 TEST_F(EditorFrame, ABrokenHelperOfTheMainFolderIsNotReplacedByTheInstalledOne) {
   WriteFile("helper\\ks.x", "xof 0302txt 0032\nMesh {");
-  const std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(MainFolder(), ExtractFileDir(DemoFolder));
+  const std::unique_ptr<TEditorAssets> assets =
+      LoadEditorAssets(context_, MainFolder(), ExtractFileDir(DemoFolder));
   EXPECT_FALSE(assets->MarkerMesh);
   EXPECT_TRUE(assets->StripSpline);
   EXPECT_EQ(assets->Problems.size(), 1u) << ::testing::PrintToString(assets->Problems);
@@ -133,7 +134,7 @@ TEST_F(EditorFrame, ABrokenHelperOfTheMainFolderIsNotReplacedByTheInstalledOne) 
 
 TEST_F(EditorFrame, AFrameWithoutObjectIsGreyWithTheMarkerAtTheOrigin) {
   CopyAllHelpers();
-  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(MainFolder());
+  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(context_, MainFolder());
   TEditorView view;
   ASSERT_TRUE(RenderFrameWithoutObject(view, *assets, 64, 48));
   ASSERT_EQ(recorder_->Clears.size(), 1u);
@@ -155,13 +156,13 @@ TEST_F(EditorFrame, AFrameWithoutObjectIsGreyWithTheMarkerAtTheOrigin) {
 
 TEST_F(EditorFrame, AMarkerIsTurnedAndMovedAndCanBeDrawnUntextured) {
   CopyAllHelpers();
-  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(MainFolder());
+  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(context_, MainFolder());
   ASSERT_TRUE(assets->MarkerMesh);
   TEditorView view;
-  view.BeginFrame(64, 48);
-  D3DDevice->BeginScene();
+  view.BeginFrame(context_, 64, 48);
+  context_.D3DDevice->BeginScene();
   DrawMarker(*assets->MarkerMesh, Vector3f{5, 0, -2}, 90.0f, false);
-  D3DDevice->EndScene();
+  context_.D3DDevice->EndScene();
   ASSERT_FALSE(recorder_->Draws.empty());
   const DeviceState& state = recorder_->Draws.back().State;
   EXPECT_EQ(state.Textures[0], nullptr);
@@ -173,7 +174,7 @@ TEST_F(EditorFrame, AMarkerIsTurnedAndMovedAndCanBeDrawnUntextured) {
 }
 
 TEST_F(EditorFrame, ALostDeviceEndsTheFrameBeforeTheScreenPositions) {
-  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(MainFolder());
+  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(context_, MainFolder());
   recorder_->SetDeviceLost(true);
   TEditorView view;
   view.MarkerScreenPositions = {{1, 2, true}};

@@ -53,13 +53,13 @@ class EditorRender : public rendertest::ContentFolderTest {
     ContentFolderTest::SetUp();
     auto backend = std::make_unique<FrameRecorder>();
     recorder_ = backend.get();
-    D3DDevice = rendertest::NewTestDevice(std::move(backend), 64, 48);
-    PrepareEditorDevice();
+    context_.D3DDevice = rendertest::NewTestDevice(std::move(backend), 64, 48);
+    PrepareEditorDevice(context_);
     for (const char* name : PathTextureNames) CopyFromDemo(name);
     for (const char* name :
          {"helper\\path.sli", "texture\\path_strip.bmp", "helper\\ks.x", "texture\\helper_ks.bmp"})
       CopyFromDemo(name);
-    assets_ = LoadEditorAssets(ToContentPath(root_.string()));
+    assets_ = LoadEditorAssets(context_, ToContentPath(root_.string()));
     ASSERT_TRUE(assets_->Problems.empty()) << ::testing::PrintToString(assets_->Problems);
     ASSERT_TRUE(document_->LoadFromText(ThreePaths, "three.sco", assets_->TemplateList));
     // Straight down from 40 m onto the origin.
@@ -71,10 +71,10 @@ class EditorRender : public rendertest::ContentFolderTest {
     cache_ = {};
     document_.reset();
     assets_.reset();
-    for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
-    MaterialManager.reset();
-    TextureManager.reset();
-    BumpTextureManager.reset();
+    for (DWORD stage = 0; stage < 8; ++stage) context_.D3DDevice->SetTexture(stage, nullptr);
+    context_.MaterialManager.reset();
+    context_.TextureManager.reset();
+    context_.BumpTextureManager.reset();
     ContentFolderTest::TearDown();
   }
   void CopyFromDemo(const std::string& relativeName) {
@@ -90,7 +90,7 @@ class EditorRender : public rendertest::ContentFolderTest {
   }
   IDirect3DBaseTexture9* PathTexture(int index) {
     IDirect3DTexture9* texture = nullptr;
-    TextureManager->GetD3DTexture(assets_->PathTextures[static_cast<size_t>(index)], texture);
+    context_.TextureManager->GetD3DTexture(assets_->PathTextures[static_cast<size_t>(index)], texture);
     return texture;
   }
   // The draws whose world matrix moves to (x, z), markers left out (their meshes have

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/render_context.h"
+
 namespace zarv::tools::objedit {
 namespace {
 
@@ -9,9 +11,10 @@ namespace {
 class ViewWithMarker : public ::testing::Test {
  protected:
   void SetUp() override {
-    view_.BeginFrame(640, 480);
+    view_.BeginFrame(context_, 640, 480);
     view_.EndFrame({Vector3f{0, 0, 0}});
   }
+  TRenderContext context_;  // no device: the frame is only computed
   TEditorView view_;
 };
 
@@ -33,7 +36,7 @@ TEST_F(ViewWithMarker, TurningTheCameraDoesNotHover) {
 
 TEST_F(ViewWithMarker, RightClickAimsAtTheGroundUnderThePointer) {
   view_.MouseMove(400, 300, {});
-  const TFrameView frame = view_.BeginFrame(640, 480);
+  const TFrameView frame = view_.BeginFrame(context_, 640, 480);
   ASSERT_TRUE(view_.GroundPoint);
   const Vector3f ground = *view_.GroundPoint;
   view_.MouseDown(TMouseButton::Right, 400, 300, {});
@@ -49,7 +52,7 @@ TEST_F(ViewWithMarker, TheGroundPointFollowsThePointerBetweenFrames) {
   view_.MouseMove(400, 300, {});
   ASSERT_TRUE(view_.GroundPoint);
   const Vector3f betweenFrames = *view_.GroundPoint;
-  view_.BeginFrame(640, 480);
+  view_.BeginFrame(context_, 640, 480);
   ASSERT_TRUE(view_.GroundPoint);
   EXPECT_EQ(view_.GroundPoint->x, betweenFrames.x);
   EXPECT_EQ(view_.GroundPoint->z, betweenFrames.z);
@@ -60,7 +63,7 @@ TEST_F(ViewWithMarker, RightClickAtTheSkyKeepsTheTarget) {
   view_.Camera.Camera().Pitch = 10.0f;
   view_.Camera.Camera().Target = Vector3f{0, 50, 0};
   view_.MouseMove(320, 100, {});
-  view_.BeginFrame(640, 480);
+  view_.BeginFrame(context_, 640, 480);
   EXPECT_FALSE(view_.GroundPoint);
   view_.MouseDown(TMouseButton::Right, 320, 100, {});
   EXPECT_EQ(view_.Camera.Camera().Target.y, 50.0f);

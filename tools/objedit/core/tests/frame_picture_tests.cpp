@@ -48,9 +48,10 @@ class FramePicture : public rendertest::ContentFolderTest {
     window_ = OffscreenGlWindow::Create(PictureWidth, PictureHeight, &error);
     ASSERT_TRUE(window_) << error;
     D3DPRESENT_PARAMETERS parameters;
-    ASSERT_TRUE(InitDirect3D(window_.get(), PictureWidth, PictureHeight, direct3D_, D3DDevice, parameters));
-    PrepareEditorDevice();
-    TextureLoadAllowance = 10;
+    ASSERT_TRUE(
+        InitDirect3D(window_.get(), PictureWidth, PictureHeight, direct3D_, context_.D3DDevice, parameters));
+    PrepareEditorDevice(context_);
+    context_.TextureLoadAllowance = 10;
     const std::string demo = ToContentPath(std::string(ZARV_SOURCE_DIR) + "/demo/");
     for (const char* name : {"helper\\ks.x", "texture\\helper_ks.bmp", "helper\\path.sli",
                              "texture\\path_strip.bmp", "texture\\helper_path_cars_1.bmp"}) {
@@ -60,12 +61,12 @@ class FramePicture : public rendertest::ContentFolderTest {
     }
   }
   void TearDown() override {
-    if (D3DDevice) {
-      for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
+    if (context_.D3DDevice) {
+      for (DWORD stage = 0; stage < 8; ++stage) context_.D3DDevice->SetTexture(stage, nullptr);
     }
-    MaterialManager.reset();
-    TextureManager.reset();
-    BumpTextureManager.reset();
+    context_.MaterialManager.reset();
+    context_.TextureManager.reset();
+    context_.BumpTextureManager.reset();
     ContentFolderTest::TearDown();
     window_.reset();
     if (direct3D_) direct3D_->Release();
@@ -76,7 +77,7 @@ class FramePicture : public rendertest::ContentFolderTest {
 };
 
 TEST_F(FramePicture, GreyWithTheMarkerWhereTheOriginProjects) {
-  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(ToContentPath(root_.string()));
+  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(context_, ToContentPath(root_.string()));
   ASSERT_TRUE(assets->MarkerMesh);
   TEditorView view;
   // Straight down from 10 m onto a target beside the origin, so the marker is off-centre.
@@ -106,7 +107,7 @@ TEST_F(FramePicture, GreyWithTheMarkerWhereTheOriginProjects) {
 // width), seen from 20 m straight above: grey around it, the blue strip, a marker at each
 // end and one at the origin, each at the pixel its position projects to.
 TEST_F(FramePicture, AStripAndItsMarkersWhereTheyProject) {
-  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(ToContentPath(root_.string()));
+  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(context_, ToContentPath(root_.string()));
   ASSERT_TRUE(assets->MarkerMesh);
   ASSERT_TRUE(assets->StripSpline);
   auto document = std::make_unique<TEditorDocument>();
@@ -148,7 +149,7 @@ TEST_F(FramePicture, AStripAndItsMarkersWhereTheyProject) {
 }
 
 TEST_F(FramePicture, ANearMissShowsItsPostsUntilSnappingClosesTheGap) {
-  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(ToContentPath(root_.string()));
+  std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(context_, ToContentPath(root_.string()));
   ASSERT_TRUE(assets->MarkerMesh);
   auto document = std::make_unique<TEditorDocument>();
   // Path 0 ends 0.9 m before path 1 starts, both heading the same way: a gap, not a join.

@@ -39,7 +39,7 @@ class ObjectBatchTest : public rendertest::ContentFolderTest {
     std::filesystem::create_directories(root_ / "Sceneryobjects");
     std::filesystem::copy(source, root_ / "Sceneryobjects/Golden", std::filesystem::copy_options::recursive);
     mainFolder_ = GetCurrentDir();
-    CreateNullDevice();  // for the loads of the tests themselves; the batch uses it too
+    CreateNullDevice();  // for the loads of the tests themselves; the batch makes its own
   }
 
   // Relative paths, as a user in the main folder types them.
@@ -128,7 +128,7 @@ TEST_F(ObjectBatchTest, JsonHasOneLinePerFileWithValuesThatReadBackExactly) {
 
   TContentContext content(mainFolder_);
   TComplMapObj object(content);
-  ASSERT_TRUE(object.LoadObject("Sceneryobjects\\Golden\\junction.sco"));
+  ASSERT_TRUE(object.LoadObject(context_, "Sceneryobjects\\Golden\\junction.sco"));
   EXPECT_TRUE(junction["loaded"].get<bool>());
   ASSERT_EQ(junction["paths"].size(), object.CrossingPaths.size());
   for (size_t i = 0; i < object.CrossingPaths.size(); ++i) {
@@ -189,7 +189,7 @@ TEST_F(ObjectBatchTest, NearMissesAreWarningsThatLeaveTheExitStatusAlone) {
   const json report = json::parse(jsonRun.Out);
   TContentContext content(mainFolder_);
   TComplMapObj object(content);
-  ASSERT_TRUE(object.LoadObject("Sceneryobjects\\Golden\\nearmiss.sco"));
+  ASSERT_TRUE(object.LoadObject(context_, "Sceneryobjects\\Golden\\nearmiss.sco"));
   const std::vector<TPathNearMiss> expected = FindPathNearMisses(object.CrossingPaths);
   ASSERT_EQ(expected.size(), 2u);
   ASSERT_EQ(report["near_misses"].size(), expected.size()) << jsonRun.Out;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/render_context.h"
+
 namespace zarv::tools::objedit {
 namespace {
 
@@ -73,14 +75,15 @@ TEST(OrbitCamera, ZoomSliderSetsTheDistanceInTenthsOfAMetre) {
 
 TEST(OrbitCamera, AFrameUsesThePanelAspectAndTheEditorPlanes) {
   TOrbitCamera camera;
-  const TFrameView frame = camera.UpdateForFrame(800, 400);
+  TRenderContext context;  // no device: the frame is only computed
+  const TFrameView frame = camera.UpdateForFrame(context, 800, 400);
   EXPECT_EQ(frame.Width, 800);
   EXPECT_EQ(frame.Height, 400);
   EXPECT_FLOAT_EQ(camera.Camera().Aspect, 2.0f);
   EXPECT_FLOAT_EQ(camera.Camera().NearPlane, 0.01f);
   EXPECT_FLOAT_EQ(camera.Camera().FarPlane, 1000.0f);
   // An empty panel still gives finite matrices.
-  camera.UpdateForFrame(0, 0);
+  camera.UpdateForFrame(context, 0, 0);
   EXPECT_FLOAT_EQ(camera.Camera().Aspect, 1.0f);
 }
 

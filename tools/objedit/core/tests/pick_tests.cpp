@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "engine/render/render_context.h"
 #include "tools/objedit/core/orbit_camera.h"
 
 namespace zarv::tools::objedit {
@@ -13,7 +14,8 @@ namespace {
 // The start camera (100 m away, looking 20 degrees down at the origin) on a 640 x 480 panel.
 TFrameView StartFrame() {
   TOrbitCamera camera;
-  return camera.UpdateForFrame(640, 480);
+  TRenderContext context;  // no device: the frame is only computed
+  return camera.UpdateForFrame(context, 640, 480);
 }
 
 TEST(Pick, TheCentreRayMeetsTheGroundAtTheTarget) {
@@ -44,8 +46,9 @@ TEST(Pick, APointOnTheGroundPicksBackToItself) {
 
 TEST(Pick, AboveTheHorizonThereIsNoGroundPoint) {
   TOrbitCamera camera;
+  TRenderContext context;          // no device: the frame is only computed
   camera.Camera().Pitch = -10.0f;  // the top row then looks 5 degrees up, the bottom one 25 down
-  const TFrameView frame = camera.UpdateForFrame(640, 480);
+  const TFrameView frame = camera.UpdateForFrame(context, 640, 480);
   const std::optional<TPickRay> up = ComputePickRay(frame, 320, 0);
   ASSERT_TRUE(up);
   EXPECT_FALSE(IntersectGround(*up));
@@ -150,11 +153,12 @@ TEST(Pick, RandomCamerasPickBackWhatTheyShowAndNeverShowWhatIsBehind) {
   int visible = 0;
   for (int i = 0; i < 300; ++i) {
     TOrbitCamera camera;
+    TRenderContext context;  // no device: the frame is only computed
     camera.Camera().Yaw = yaw(random);
     camera.Camera().Pitch = pitch(random);
     camera.Camera().Distance = distance(random);
     camera.Camera().Target = Vector3f{place(random), 0.0f, place(random)};
-    const TFrameView frame = camera.UpdateForFrame(800, 600);
+    const TFrameView frame = camera.UpdateForFrame(context, 800, 600);
     const float d = camera.Camera().Distance;
     const Vector3f point = camera.Camera().Target + Vector3f{spread(random) * d, 0.0f, spread(random) * d};
 

@@ -36,10 +36,11 @@ class TemplatePicture : public rendertest::ContentFolderTest {
     window_ = OffscreenGlWindow::Create(Size, Size, &error);
     ASSERT_TRUE(window_) << error;
     D3DPRESENT_PARAMETERS parameters;
-    ASSERT_TRUE(InitDirect3D(window_.get(), Size, Size, direct3D_, D3DDevice, parameters));
-    TextureManager = std::make_unique<TTextureMan>();
-    MaterialManager = std::make_unique<TMaterialMan>();
-    TextureLoadAllowance = 10;
+    ASSERT_TRUE(InitDirect3D(window_.get(), Size, Size, direct3D_, context_.D3DDevice, parameters));
+    context_.TextureManager = std::make_unique<TTextureMan>(context_);
+    context_.MaterialManager = std::make_unique<TMaterialMan>(context_);
+    context_.TextureLoadAllowance = 10;
+    templateList_.Context = &context_;
     document_.Content.MainFolder = ToContentPath(root_.string());
     std::vector<uint32_t> pixels(8 * 8);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i % 8) < 4 ? 0xFFFF0000u : 0xFF0000FFu;
@@ -50,44 +51,44 @@ class TemplatePicture : public rendertest::ContentFolderTest {
   }
 
   void TearDown() override {
-    if (D3DDevice) {
-      for (DWORD stage = 0; stage < 8; ++stage) D3DDevice->SetTexture(stage, nullptr);
+    if (context_.D3DDevice) {
+      for (DWORD stage = 0; stage < 8; ++stage) context_.D3DDevice->SetTexture(stage, nullptr);
     }
     document_.TemplateSegments.clear();
     templateList_.Items.clear();
-    MaterialManager.reset();
-    TextureManager.reset();
+    context_.MaterialManager.reset();
+    context_.TextureManager.reset();
     ContentFolderTest::TearDown();
     window_.reset();
     if (direct3D_) direct3D_->Release();
-    ViewRange = 0;
+    context_.ViewRange = 0;
   }
 
   // Straight down on (0, 0, 10), 20 m across, +x to the right and +z up the picture.
   ImagePixels DrawTemplates() {
-    EXPECT_EQ(D3DDevice->BeginScene(), D3D_OK);
-    D3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u | Grey, 1.0f, 0);
-    MaterialManager->ResetRenderStates();
+    EXPECT_EQ(context_.D3DDevice->BeginScene(), D3D_OK);
+    context_.D3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u | Grey, 1.0f, 0);
+    context_.MaterialManager->ResetRenderStates();
     Matrix4f view, projection;
     const Vector3f eye{0, 50, 10}, at{0, 0, 10}, up{0, 0, 1};
     D3DXMatrixLookAtLH(&view, &eye, &at, &up);
     D3DXMatrixOrthoLH(&projection, 20, 20, 1, 100);
-    D3DDevice->SetTransform(D3DTS_VIEW, &view);
-    D3DDevice->SetTransform(D3DTS_PROJECTION, &projection);
+    context_.D3DDevice->SetTransform(D3DTS_VIEW, &view);
+    context_.D3DDevice->SetTransform(D3DTS_PROJECTION, &projection);
     BuildViewFrustum(view, projection);
-    ViewRange = 2000;
+    context_.ViewRange = 2000;
     D3DLIGHT9 light{};
     light.Type = D3DLIGHT_DIRECTIONAL;
     light.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
     light.Direction = Vector3f{0, -1, 0};
-    D3DDevice->SetLight(1, &light);
-    D3DDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
+    context_.D3DDevice->SetLight(1, &light);
+    context_.D3DDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
     for (const auto& segment : document_.TemplateSegments) {
       segment->UpdateVisibility();
       segment->Render(true);
     }
-    EXPECT_EQ(D3DDevice->EndScene(), D3D_OK);
-    EXPECT_EQ(D3DDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(context_.D3DDevice->EndScene(), D3D_OK);
+    EXPECT_EQ(context_.D3DDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     return window_->ReadPresentedImage();
   }
 
