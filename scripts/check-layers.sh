@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a file includes from a layer above its own: arrows point tools -> engine ->
 # platform, and nothing below tools/ includes Qt. The engine never asks the user anything,
-# so it never includes platform/ui either. Run by every build.
+# so it never includes platform/ui either. Also fails when a header opens a namespace to
+# every file that includes it with a using-directive. Run by every build.
 set -euo pipefail
 root=${1:-.}
 cd "$root"
@@ -23,4 +24,10 @@ report engine 'Q[A-Za-z]|qt' 'Qt'
 # The engine reports through its log sink and never asks the user itself: the programs
 # decide between the log, a message box and stderr.
 report engine 'platform/ui/' 'platform/ui/' 'which only the programs use: the engine reports through its log sink'
+directives=$(grep -rnE --include='*.h' '^[[:space:]]*using[[:space:]]+namespace[[:space:]]' platform engine tools || true)
+if [ -n "$directives" ]; then
+  echo "a header brings a namespace into every file that includes it (qualify the names instead):" >&2
+  echo "$directives" >&2
+  status=1
+fi
 exit $status

@@ -12,6 +12,8 @@
 #include "platform/gfx/d3dx/d3dx_mesh.h"
 
 namespace zarv::platform {
+using namespace zarv::platform;
+
 namespace {
 
 std::string SmallXFile() {

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace zarv::platform;
+
 using namespace zarv::engine;
 using namespace zarv::tools::lakivo;
 

@@ -27,6 +27,8 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <assimp/Importer.hpp>
+
+using namespace zarv::platform;
 #endif
 
 using namespace zarv::engine;

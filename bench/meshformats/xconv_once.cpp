@@ -20,6 +20,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::engine;
+
 namespace {
 
 bool ConvertOnce(const std::string& path) {

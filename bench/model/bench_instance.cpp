@@ -22,6 +22,10 @@
 #include "platform/gfx/gl/gl_offscreen.h"
 
 namespace zarv::engine {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 namespace stdfs = std::filesystem;

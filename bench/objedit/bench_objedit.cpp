@@ -33,6 +33,10 @@
 
 namespace zarv::tools::objedit {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace stdfs = std::filesystem;
 
 namespace {

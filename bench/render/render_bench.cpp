@@ -16,6 +16,8 @@
 #include "engine/render/texture_manager.h"
 #include "platform/fs/content_path.h"
 
+using namespace zarv::platform;
+
 using namespace zarv::engine;
 
 namespace stdfs = std::filesystem;

@@ -15,6 +15,8 @@
 #include "engine/objects/scenery/path_network.h"
 
 namespace zarv::engine {
+using namespace zarv::engine;
+
 namespace {
 
 constexpr int kBlockWidth = 10;

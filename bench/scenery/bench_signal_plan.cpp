@@ -9,6 +9,8 @@
 #include "engine/objects/scenery/signal_plan.h"
 
 namespace zarv::engine {
+using namespace zarv::engine;
+
 namespace {
 
 std::vector<TObjectPathInfo> BusyJunctionPaths(size_t count, int lights) {

@@ -15,6 +15,8 @@
 #include "platform/audio/wave_file.h"
 
 namespace zarv::engine {
+using namespace zarv::engine;
+
 namespace {
 
 void BM_ReadWave(benchmark::State& state) {

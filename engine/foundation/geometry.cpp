@@ -6,6 +6,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 // Constant-initialised, so other files' static objects may copy it safely.
 const Matrix4f IdentityMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 

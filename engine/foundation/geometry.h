@@ -7,12 +7,12 @@
 
 namespace zarv::engine {
 
-using Vector2f = D3DXVECTOR2;
-using Vector3f = D3DXVECTOR3;
-using Matrix4f = D3DXMATRIX;
-using Quaternion4f = D3DXQUATERNION;
-using Plane4f = D3DXPLANE;
-using ColorValue4f = D3DCOLORVALUE;
+using Vector2f = platform::D3DXVECTOR2;
+using Vector3f = platform::D3DXVECTOR3;
+using Matrix4f = platform::D3DXMATRIX;
+using Quaternion4f = platform::D3DXQUATERNION;
+using Plane4f = platform::D3DXPLANE;
+using ColorValue4f = platform::D3DCOLORVALUE;
 
 // Note the order: both x bounds first.
 struct Rect2f {

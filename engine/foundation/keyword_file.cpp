@@ -6,6 +6,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 bool TKeywordReader::Open(std::string_view path) {
   lines_.clear();
   next_ = 0;

@@ -10,6 +10,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 constexpr std::string_view kPrefixes[] = {

@@ -1,11 +1,8 @@
-// The layers' namespaces: engine code names platform types unqualified, as the calls it
-// makes read in the Direct3D and file-system terms the platform layer stands in for.
-// Every engine header that names a platform type includes this, directly or through
-// another engine header.
+// The layers' namespaces. Engine headers name platform types qualified
+// (platform::IDirect3DDevice9); an engine .cpp file may bring zarv::platform in
+// after its includes, as its calls read in the Direct3D and file-system terms the
+// platform layer stands in for.
 #pragma once
 
 namespace zarv::platform {}
-
-namespace zarv::engine {
-using namespace zarv::platform;
-}  // namespace zarv::engine
+namespace zarv::engine {}

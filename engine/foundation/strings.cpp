@@ -7,6 +7,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 int FindString(std::string_view text, std::string_view pattern) {
   if (pattern.empty()) return 1;
   const size_t pos = text.find(pattern);

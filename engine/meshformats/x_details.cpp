@@ -6,6 +6,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 std::vector<std::string> DetailLines(const std::string& path, const TXFileData& root) {
   std::vector<std::string> lines;
   lines.push_back("Object:            " + ExtractFileName(path));

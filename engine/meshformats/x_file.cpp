@@ -11,6 +11,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 constexpr TXStopSet ToOpenBrace("{");

@@ -4,6 +4,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 Matrix4f WithoutTranslation(const Matrix4f& m) {

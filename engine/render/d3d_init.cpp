@@ -2,6 +2,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 void FillPresentParameters(IDirect3D9& direct3D, int width, int height, D3DPRESENT_PARAMETERS& parameters) {

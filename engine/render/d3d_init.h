@@ -13,7 +13,7 @@ namespace zarv::engine {
 // the caller either way; parameters are filled (every other field zero) before the
 // device is created. Returns false, leaving device empty, when Direct3D is unavailable
 // or no device can be created. A null window gives a device that never draws.
-bool InitDirect3D(HWND window, int width, int height, IDirect3D9*& direct3D, IDirect3DDevice9*& device,
-                  D3DPRESENT_PARAMETERS& parameters);
+bool InitDirect3D(platform::HWND window, int width, int height, platform::IDirect3D9*& direct3D,
+                  platform::IDirect3DDevice9*& device, platform::D3DPRESENT_PARAMETERS& parameters);
 
 }  // namespace zarv::engine

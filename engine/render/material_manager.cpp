@@ -10,6 +10,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 constexpr DWORD StageCount = 8;

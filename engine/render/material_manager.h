@@ -50,10 +50,10 @@ struct TMaterialProp {
   uint8_t AlphaMode = 0;  // 0 opaque, 1 alpha test, 2 alpha blend
   bool NoZWrite = false;
   bool NoZCheck = false;
-  DWORD ZBias = 0;             // handed to the device as it is stored
+  platform::DWORD ZBias = 0;   // handed to the device as it is stored
   uint8_t TexAddressMode = 0;  // 0 wrap, 1 mirror, 2 clamp, 3 border, 4 mirror once
-  D3DCOLOR BorderColor = 0;
-  D3DMATERIAL9 Material;
+  platform::D3DCOLOR BorderColor = 0;
+  platform::D3DMATERIAL9 Material;
   std::vector<int32_t> FreeTexIndices;  // into the drawing model's free textures
 };
 
@@ -76,12 +76,12 @@ class TMaterialMan {
   // Binds a texture of the main texture manager to a stage after the free-texture and
   // texture-change substitutions. An index outside the manager changes nothing.
   void SetStageTexture(const TMaterialProp& material, int32_t textureIndex,
-                       const std::vector<TChangeTex>* changeTexList, DWORD stage);
+                       const std::vector<TChangeTex>* changeTexList, platform::DWORD stage);
   // The common render states a program sets before drawing an object.
   void ResetRenderStates();
-  void SetAmbientLight(const D3DCOLORVALUE& colour);
+  void SetAmbientLight(const platform::D3DCOLORVALUE& colour);
 
-  D3DMATERIAL9 Material;
+  platform::D3DMATERIAL9 Material;
 
  private:
   TRenderContext& context_;
@@ -96,6 +96,6 @@ bool ReadDrawVariable(const TRenderContext& context, int32_t index, float& value
 // round(value x 255) to nearest (halves to even), low 8 bits; 0 for non-finite values.
 uint8_t ScaledAlphaByte(float value);
 // A colour value as the device's 32-bit ARGB (each channel clamped to 0..1, rounded).
-D3DCOLOR ColorValueToArgb(const D3DCOLORVALUE& colour);
+platform::D3DCOLOR ColorValueToArgb(const platform::D3DCOLORVALUE& colour);
 
 }  // namespace zarv::engine

@@ -13,6 +13,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 void ShowPlainMessage(const std::string& text) {

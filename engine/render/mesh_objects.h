@@ -23,7 +23,8 @@ namespace zarv::engine {
 class TX2Z3D_Mesh;
 
 // The vertex layout of every mesh built here.
-constexpr DWORD MeshVertexFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2;
+constexpr platform::DWORD MeshVertexFvf =
+    platform::D3DFVF_XYZ | platform::D3DFVF_NORMAL | platform::D3DFVF_TEX2;
 struct TMeshVertex {
   Vector3f Position;
   Vector3f Normal;
@@ -86,11 +87,11 @@ class TD3DMeshObject : public TD3DTransformObject {
   void ReleaseMesh();
 
   Matrix4f LocalMatrix = IdentityMatrix;
-  ComPtr<ID3DXMesh> Mesh;
+  platform::ComPtr<platform::ID3DXMesh> Mesh;
   OrientedBox Box;
-  ComPtr<ID3DXBuffer> Adjacency;
-  ComPtr<ID3DXBuffer> MaterialBuffer;
-  ComPtr<ID3DXBuffer> EffectInstances;
+  platform::ComPtr<platform::ID3DXBuffer> Adjacency;
+  platform::ComPtr<platform::ID3DXBuffer> MaterialBuffer;
+  platform::ComPtr<platform::ID3DXBuffer> EffectInstances;
   std::vector<TMaterialProp> Materials;
   std::vector<std::string> TextureNames;  // as the mesh file names them, one per material
 
@@ -115,10 +116,10 @@ class TD3DMeshFileObject : public TD3DMeshObject {
   // Draws one subset; the material override replaces the subset's material while it is
   // set. changeMatlList is accepted and not used. altMesh, when given, is drawn instead of
   // Mesh.
-  HRESULT DrawSubset(const std::vector<TChangeTex>* changeTexList,
-                     const std::vector<TChangeMatl>* changeMatlList, bool applyMaterial, DWORD subset,
-                     bool setMatrix, ID3DXMesh* altMesh);
-  HRESULT DrawFirstSubset(bool applyMaterial);
+  platform::HRESULT DrawSubset(const std::vector<TChangeTex>* changeTexList,
+                               const std::vector<TChangeMatl>* changeMatlList, bool applyMaterial,
+                               platform::DWORD subset, bool setMatrix, platform::ID3DXMesh* altMesh);
+  platform::HRESULT DrawFirstSubset(bool applyMaterial);
 
   bool Loaded = false;
   std::string FileName;

@@ -21,12 +21,12 @@ namespace zarv::engine {
 
 class TRenderContext {
  public:
-  explicit TRenderContext(IDirect3DDevice9* device = nullptr) : D3DDevice(device) {}
+  explicit TRenderContext(platform::IDirect3DDevice9* device = nullptr) : D3DDevice(device) {}
   TRenderContext(const TRenderContext&) = delete;
   TRenderContext& operator=(const TRenderContext&) = delete;
 
   // Not owned; the creator releases it after the context. None: nothing is created or drawn.
-  IDirect3DDevice9* D3DDevice = nullptr;
+  platform::IDirect3DDevice9* D3DDevice = nullptr;
 
   // Set after every lazy load, cleared before an immediate one: one lazy load per frame.
   bool TextureLoadedThisRound = false;
@@ -37,7 +37,7 @@ class TRenderContext {
 
   // Published by a model instance while it draws its meshes, none otherwise (not owned).
   const TVarList* DrawVariables = nullptr;
-  const std::vector<ComPtr<IDirect3DTexture9>>* DrawTextTextures = nullptr;
+  const std::vector<platform::ComPtr<platform::IDirect3DTexture9>>* DrawTextTextures = nullptr;
   const std::vector<TFreeTex>* DrawFreeTextures = nullptr;
   const std::vector<int32_t>* DrawFreeTextureValues = nullptr;  // per free texture, -1 none
   // Drawn instead of a subset's own material while set.

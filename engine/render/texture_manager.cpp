@@ -10,6 +10,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 const TTextureVariantFolder TextureVariantFolders[7] = {
     {"night\\", &TTextureItem::NightVariant},
     {"WinterSnow\\", &TTextureItem::WinterSnowVariant},

@@ -22,7 +22,7 @@ class TKeywordReader;
 class TRenderContext;
 
 struct TTextureItem {
-  ComPtr<IDirect3DTexture9> Texture;
+  platform::ComPtr<platform::IDirect3DTexture9> Texture;
   std::string Name;   // the lookup key, as registered
   std::string File;   // what is loaded: Name with ".dds" when that file exists, else Name
   uint8_t State = 0;  // 0 not loaded, 2 loaded
@@ -68,7 +68,7 @@ class TTextureMan {
   void ReadTextureConfig(int32_t index, std::string_view fileName);
   // The item's Direct3D texture (the manager keeps the reference), loading it first when
   // it is due; none when it is not loaded. An index outside the list leaves texture as it is.
-  void GetD3DTexture(int32_t index, IDirect3DTexture9*& texture);
+  void GetD3DTexture(int32_t index, platform::IDirect3DTexture9*& texture);
   // Drops the Direct3D texture and lets the item load again on the next request.
   void ReleaseTexture(int32_t index);
   void ReleaseAll();

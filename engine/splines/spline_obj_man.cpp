@@ -7,6 +7,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 int32_t TSplineObjMan::FindSpline(std::string_view fileName) const {
   for (size_t i = 0; i < Items.size(); ++i) {
     if (Items[i].FileName == fileName) return static_cast<int32_t>(i);

@@ -10,6 +10,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 // The folder a spline texture is registered from: beside the definition, else the main

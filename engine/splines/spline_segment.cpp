@@ -12,6 +12,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 void WidenArea(TSegmentArea& area, const Vector3f& position, bool first) {

@@ -44,20 +44,21 @@ class TSplineSegment : public TD3DMeshObject {
   // distance (the mesh export wants z up). The result is that of the index-buffer fill, or
   // the failure that stopped the generation; Ready is set only after a complete one.
   // The mesh is created on the context's device; the segment then draws in that context.
-  HRESULT Generate(TRenderContext& context, std::unique_ptr<TCoordSystem> coordSystem, bool swapYZ,
-                   float xOffset, float yOffset, float uScale, float vScale, float xScale, float yScale);
+  platform::HRESULT Generate(TRenderContext& context, std::unique_ptr<TCoordSystem> coordSystem, bool swapYZ,
+                             float xOffset, float yOffset, float uScale, float vScale, float xScale,
+                             float yScale);
   // Distance from the camera and the view-frustum test.
   void UpdateVisibility();
   // Draws the segment when it is ready and visible, with light 1 and no ambient light.
   void Render(bool applyMaterials);
   // The nearest hit of a world-space ray on the mesh; maxDistance below 0 means no limit.
-  bool Pick(const Vector3f& origin, const Vector3f& direction, float maxDistance, DWORD* faceIndex,
+  bool Pick(const Vector3f& origin, const Vector3f& direction, float maxDistance, platform::DWORD* faceIndex,
             float& distance);
 
  private:
   void FillVertices(bool swapYZ, TMeshVertex* vertices);
   void FillVertexBuffer(bool swapYZ);
-  HRESULT FillIndexBuffer();
+  platform::HRESULT FillIndexBuffer();
   void SetBounds();
 };
 

@@ -10,6 +10,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 // The compiler stops at the first error; the program shows it to the user.

@@ -15,6 +15,8 @@
 #include "engine/render/render_context.h"
 
 namespace zarv::engine {
+using namespace zarv::platform;
+
 namespace {
 
 constexpr const char* Base = "Obj\\";

@@ -10,6 +10,8 @@
 #include "tools/objedit/core/complete_solver.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::engine;
+
 namespace {
 
 void Require(bool condition) {

@@ -13,6 +13,8 @@
 #include "tools/objedit/core/path_picking.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::engine;
+
 namespace {
 
 void Require(bool condition) {

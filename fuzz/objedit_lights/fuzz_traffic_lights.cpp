@@ -15,6 +15,8 @@
 #include "tools/objedit/core/traffic_light_edits.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::engine;
+
 namespace {
 
 void Require(bool condition) {

@@ -9,6 +9,8 @@
 #include "engine/render/d3d_init.h"
 #include "engine/render/mesh_objects.h"
 
+using namespace zarv::platform;
+
 using namespace zarv::engine;
 
 namespace {

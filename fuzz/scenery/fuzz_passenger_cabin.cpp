@@ -9,6 +9,8 @@
 #include "engine/objects/scenery/passenger_cabin.h"
 
 namespace zarv::engine {
+using namespace zarv::engine;
+
 namespace {
 
 void Require(bool condition) {

@@ -12,6 +12,8 @@
 #include "engine/objects/scenery/path_network.h"
 
 namespace zarv::engine {
+using namespace zarv::engine;
+
 namespace {
 
 void Require(bool condition) {

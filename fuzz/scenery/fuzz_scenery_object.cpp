@@ -21,6 +21,10 @@
 #include "platform/fs/content_path.h"
 
 namespace zarv::engine {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 namespace stdfs = std::filesystem;

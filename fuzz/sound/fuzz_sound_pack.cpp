@@ -21,6 +21,8 @@
 #include "platform/audio/testing/wave_builder.h"
 
 namespace zarv::engine {
+using namespace zarv::engine;
+
 namespace {
 
 std::string MakeSoundFolder() {

@@ -9,6 +9,8 @@
 #include "platform/audio/wave_file.h"
 
 namespace zarv::platform {
+using namespace zarv::platform;
+
 namespace {
 
 void CheckWave(std::string_view bytes) {

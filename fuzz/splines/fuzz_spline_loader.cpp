@@ -10,6 +10,8 @@
 #include "engine/render/d3d_init.h"
 #include "engine/splines/spline_segment.h"
 
+using namespace zarv::platform;
+
 using namespace zarv::engine;
 
 namespace {

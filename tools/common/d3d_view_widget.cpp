@@ -9,6 +9,8 @@
 
 namespace zarv::tools {
 
+using namespace zarv::platform;
+
 namespace {
 
 // The desktop mode the device reports, from the screen the widget starts on.

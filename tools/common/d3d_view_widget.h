@@ -14,13 +14,13 @@
 
 namespace zarv::tools {
 
-class D3DViewWidget : public QOpenGLWidget, public D3DWindow, public GlSurface {
+class D3DViewWidget : public QOpenGLWidget, public platform::D3DWindow, public platform::GlSurface {
  public:
   explicit D3DViewWidget(QWidget* parent = nullptr);
   ~D3DViewWidget() override;
 
   // What InitDirect3D takes as the window.
-  HWND Handle() { return this; }
+  platform::HWND Handle() { return this; }
   // The program's frame (begin, clear, draw, end, present); none stops the idle loop.
   void SetRenderFrame(std::function<void()> renderFrame);
   // Off: frames are drawn only when RequestFrame asks (or the window system needs one), so
@@ -31,15 +31,16 @@ class D3DViewWidget : public QOpenGLWidget, public D3DWindow, public GlSurface {
   uint64_t FramesRendered() const { return FrameCount; }
 
   // D3DWindow
-  std::unique_ptr<RenderBackend> CreateRenderBackend(const D3DPRESENT_PARAMETERS& params) override;
-  void GetClientSize(UINT* width, UINT* height) const override;
+  std::unique_ptr<platform::RenderBackend> CreateRenderBackend(
+      const platform::D3DPRESENT_PARAMETERS& params) override;
+  void GetClientSize(platform::UINT* width, platform::UINT* height) const override;
 
   // GlSurface
   bool MakeGlCurrent() override;
   uint32_t PresentFramebuffer() const override;
-  void GetPresentSize(UINT* width, UINT* height) const override;
+  void GetPresentSize(platform::UINT* width, platform::UINT* height) const override;
   void PresentDone() override;
-  void BackendDestroyed(GlRenderBackend* backend) override;
+  void BackendDestroyed(platform::GlRenderBackend* backend) override;
 
  protected:
   void paintGL() override;
@@ -48,7 +49,7 @@ class D3DViewWidget : public QOpenGLWidget, public D3DWindow, public GlSurface {
   void ReleaseBackendObjects();
 
   std::function<void()> RenderFrame;
-  GlRenderBackend* Backend = nullptr;
+  platform::GlRenderBackend* Backend = nullptr;
   bool Painting = false;
   bool Continuous = true;
   uint64_t FrameCount = 0;

@@ -1,10 +1,9 @@
 // The programs' namespaces: tools/common in zarv::tools, each program in
-// zarv::tools::<program>; engine and platform names are used unqualified in both.
+// zarv::tools::<program>. Headers name engine and platform types qualified
+// (engine::TSceneryObject, platform::SystemPath); a .cpp file may bring those
+// namespaces in after its includes.
 #pragma once
 
-#include "engine/foundation/namespaces.h"
-
-namespace zarv::tools {
-using namespace zarv::engine;
-using namespace zarv::platform;
-}  // namespace zarv::tools
+namespace zarv::engine {}
+namespace zarv::platform {}
+namespace zarv::tools {}

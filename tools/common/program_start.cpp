@@ -16,6 +16,10 @@
 
 namespace zarv::tools {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 int ReportOptionsError(const char* argv0, const std::string& error) {
   const char* slash = std::strrchr(argv0, '/');
   std::fprintf(stderr, "%s: %s\n", slash ? slash + 1 : argv0, error.c_str());

@@ -31,12 +31,13 @@ bool HasNoWindowSwitch(int argc, char** argv);
 // the engine's reports in boxes and installs the prompter of the mode: the stderr one for
 // --no-window, Qt message boxes otherwise. An options error is left in options.Error.
 // (Window half.)
-TCommonOptions StartProgramMode(const std::vector<std::string>& args, TProgramMode& mode, TLogSink& sink);
+engine::TCommonOptions StartProgramMode(const std::vector<std::string>& args, TProgramMode& mode,
+                                        engine::TLogSink& sink);
 // The same for a batch run: the allocator set for it, the log, the stderr prompter.
-TCommonOptions StartBatchMode(const std::vector<std::string>& args, TLogSink& sink);
+engine::TCommonOptions StartBatchMode(const std::vector<std::string>& args, engine::TLogSink& sink);
 
-using BatchMain = std::function<int(const TCommonOptions& options)>;
-using WindowMain = std::function<int(QApplication& app, const TCommonOptions& options)>;
+using BatchMain = std::function<int(const engine::TCommonOptions& options)>;
+using WindowMain = std::function<int(QApplication& app, const engine::TCommonOptions& options)>;
 
 // Runs the program: with --no-window `batch` runs without any QApplication (so no
 // display is needed); otherwise a QApplication is made (it takes its own options off
@@ -54,7 +55,7 @@ struct TProgramInfo {
   std::string Usage;
   // Checks the program's own arguments (options.Rest, the toolkit's own options already
   // taken off in window mode): "" when they are fine, else the problem.
-  std::function<std::string(const TCommonOptions& options)> CheckArguments;
+  std::function<std::string(const engine::TCommonOptions& options)> CheckArguments;
 };
 
 // The same, and first of all: "--help" or "-h" prints the usage on stdout and gives exit
@@ -82,7 +83,7 @@ std::vector<std::string> WindowLibraryCandidates(const std::string& programFile,
 
 // "" when the command line is fine for the program, else the problem: the common options,
 // the program's own arguments (toolkit options taken off in window mode), the log file.
-std::string CommandLineProblem(const TProgramInfo& program, const TCommonOptions& options);
+std::string CommandLineProblem(const TProgramInfo& program, const engine::TCommonOptions& options);
 // Prints "PROGRAM: PROBLEM" and the hint to --help on stderr; returns exit status 1.
 int ReportUsageProblem(const TProgramInfo& program, const std::string& problem);
 // What every start does first: "--help" prints the usage (status 0), a command-line

@@ -13,6 +13,10 @@
 
 namespace zarv::tools {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 QtPrompter& WindowPrompter() {

@@ -10,6 +10,8 @@
 
 namespace zarv::tools {
 
+using namespace zarv::platform;
+
 namespace {
 
 std::vector<std::string_view> SplitAt(std::string_view text, char separator) {

@@ -14,11 +14,11 @@
 
 namespace zarv::tools {
 
-class QtPrompter : public Prompter {
+class QtPrompter : public platform::Prompter {
  public:
-  PromptAnswer ShowMessage(const PromptMessage& message) override;
-  std::optional<std::string> OpenFile(const FileDialogRequest& request) override;
-  std::optional<std::string> SaveFile(const FileDialogRequest& request) override;
+  platform::PromptAnswer ShowMessage(const platform::PromptMessage& message) override;
+  std::optional<std::string> OpenFile(const platform::FileDialogRequest& request) override;
+  std::optional<std::string> SaveFile(const platform::FileDialogRequest& request) override;
   // Notes the request and ends the event loop once control returns to it.
   void RequestQuit() override;
 };
@@ -34,9 +34,9 @@ QString ToQtFilter(std::string_view designerFilter);
 // "*.x" or ".x" or "x" -> "x", the suffix QFileDialog appends.
 QString ToDefaultSuffix(std::string_view defaultExt);
 
-QMessageBox::StandardButtons ToQtButtons(PromptButtons buttons);
-QMessageBox::Icon ToQtIcon(PromptIcon icon);
+QMessageBox::StandardButtons ToQtButtons(platform::PromptButtons buttons);
+QMessageBox::Icon ToQtIcon(platform::PromptIcon icon);
 // The answer for a pressed button; a box closed without a button gives the safe default.
-PromptAnswer ToPromptAnswer(int pressedButton, PromptButtons buttons);
+platform::PromptAnswer ToPromptAnswer(int pressedButton, platform::PromptButtons buttons);
 
 }  // namespace zarv::tools

@@ -2,6 +2,10 @@
 
 namespace zarv::tools {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 PromptMessage ReportBoxMessage(const TReport& report) {
   switch (report.Topic) {
     case ReportTopic::Z3dRead:

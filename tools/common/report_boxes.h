@@ -11,16 +11,16 @@ namespace zarv::tools {
 
 inline constexpr const char* Z3dReadCaption = "z3d reading failed";
 inline constexpr const char* Z3dWriteCaption = "z3d creation failed";
-inline constexpr PromptButtons Z3dErrorButtons = PromptButtons::Cancel;
+inline constexpr platform::PromptButtons Z3dErrorButtons = platform::PromptButtons::Cancel;
 inline constexpr const char* ScriptErrorCaption = "Error";
-inline constexpr PromptButtons ScriptErrorButtons = PromptButtons::Cancel;
+inline constexpr platform::PromptButtons ScriptErrorButtons = platform::PromptButtons::Cancel;
 inline constexpr const char* FatalErrorText = "Fatal Error occoured! ZARV will be closed.\r\n";
 
 // The box a report is shown in.
-PromptMessage ReportBoxMessage(const TReport& report);
+platform::PromptMessage ReportBoxMessage(const engine::TReport& report);
 // Shows the report's box; a fatal report then asks the program to quit.
-void ShowReportBox(const TReport& report);
+void ShowReportBox(const engine::TReport& report);
 // Makes the sink show every report in its box.
-void ShowReportsInBoxes(TLogSink& sink);
+void ShowReportsInBoxes(engine::TLogSink& sink);
 
 }  // namespace zarv::tools

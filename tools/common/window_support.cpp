@@ -13,6 +13,8 @@
 
 namespace zarv::tools {
 
+using namespace zarv::platform;
+
 std::vector<std::string> DroppedFiles(const QMimeData* data) {
   std::vector<std::string> files;
   if (data == nullptr || !data->hasUrls()) return files;

@@ -8,6 +8,10 @@
 
 namespace zarv::tools::lakivo {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 const char* const kUsage = "usage: Lakivo --no-window CONFIG.rpc BITMAP.bmp\n";

@@ -19,6 +19,10 @@
 
 namespace zarv::tools::lakivo {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 constexpr const char* Caption = "Lakivo";

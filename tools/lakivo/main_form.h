@@ -31,9 +31,9 @@ class TForm1 : public QWidget {
   QCheckBox* ShowResultCheckBox;  // the baked result instead of the painted bitmap
   QLabel* Image1;
   QLabel* StatusLabel;
-  FileDialogRequest OpenDialog1;
-  FileDialogRequest OpenDialog2;
-  FileDialogRequest SaveDialog1;  // declared by the window, never opened
+  platform::FileDialogRequest OpenDialog1;
+  platform::FileDialogRequest OpenDialog2;
+  platform::FileDialogRequest SaveDialog1;  // declared by the window, never opened
 
   // What the last bake did, for the program and its tests.
   std::string LastMessage;

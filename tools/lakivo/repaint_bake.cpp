@@ -11,6 +11,8 @@
 
 namespace zarv::tools::lakivo {
 
+using namespace zarv::platform;
+
 namespace {
 
 // Only the top level of any texture is read or written, so no smaller levels are made.

@@ -34,7 +34,7 @@ struct TBakeResult {
 
 // Bakes with textures of `device`; writes nothing unless every image other than the
 // optional alpha image loaded.
-TBakeResult BakeRepaintFiles(IDirect3DDevice9* device, std::string_view configPath,
+TBakeResult BakeRepaintFiles(platform::IDirect3DDevice9* device, std::string_view configPath,
                              std::string_view bitmapPath);
 
 }  // namespace zarv::tools::lakivo

@@ -31,6 +31,10 @@
 
 namespace zarv::tools::objedit {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 constexpr int TabsWidth = 280;

@@ -58,8 +58,8 @@ class Tform_objedit : public QMainWindow {
   QSlider* view_zoom;
   QLabel* ZoomLabel;
   QCheckBox* CheckBox1;
-  FileDialogRequest OpenDialog1;
-  FileDialogRequest OpenDialog2;
+  platform::FileDialogRequest OpenDialog1;
+  platform::FileDialogRequest OpenDialog2;
   // "Load..." starts where the last object was opened, at first in "Sceneryobjects".
   TLastFolder LastObjectFolder{ObjEditSettingsName, LastObjectFolderKey};
   QTimer* Timer1 = nullptr;

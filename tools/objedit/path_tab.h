@@ -109,7 +109,7 @@ class TPathTab : public QWidget {
   void ConnectControls();
 
   bool HasSelectedPath() const;
-  const TObjectPathInfo* SelectedPathInfo() const;
+  const engine::TObjectPathInfo* SelectedPathInfo() const;
   std::optional<TPathNumberField> FieldOf(const QObject* field) const;
   // A field left or confirmed: the angle sets the length, every other field applies all.
   void FieldFinished(TPathNumberField field);

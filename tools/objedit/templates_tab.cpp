@@ -11,6 +11,10 @@
 
 namespace zarv::tools::objedit {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 constexpr const char* NoSelectionText = "-";

@@ -27,7 +27,7 @@ namespace zarv::tools::objedit {
 class TTemplatesTab : public QWidget {
  public:
   // openDialog2: the main window's spline file dialog (its filter and start folder).
-  TTemplatesTab(TEditorDocument& document, TExecuteCommand execute, FileDialogRequest& openDialog2,
+  TTemplatesTab(TEditorDocument& document, TExecuteCommand execute, platform::FileDialogRequest& openDialog2,
                 const std::string& mainFolder, QWidget* parent = nullptr);
 
   QSpinBox* UpDown2;
@@ -70,7 +70,7 @@ class TTemplatesTab : public QWidget {
 
   TEditorDocument& document_;
   TExecuteCommand execute_;
-  FileDialogRequest& openDialog2_;
+  platform::FileDialogRequest& openDialog2_;
   std::string mainFolder_;
   TLastFolder lastSplineFolder_{ObjEditSettingsName, LastSplineFolderKey};
   // Tints the changed fields, applies them on leaving and restores them on Esc.

@@ -63,15 +63,15 @@ class TTimelineImage : public QWidget {
 class TConflictBand : public QWidget {
  public:
   explicit TConflictBand(QScrollArea& diagram, QWidget* parent = nullptr);
-  void SetTimes(std::vector<TTimeWindow> times);
-  const std::vector<TTimeWindow>& Times() const { return times_; }
+  void SetTimes(std::vector<engine::TTimeWindow> times);
+  const std::vector<engine::TTimeWindow>& Times() const { return times_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QScrollArea& diagram_;
-  std::vector<TTimeWindow> times_;
+  std::vector<engine::TTimeWindow> times_;
 };
 
 class TForm_ampeledit : public QDialog {
@@ -167,11 +167,11 @@ class TForm_ampeledit : public QDialog {
   TEditorDocument& document_;
   TExecuteCommand execute_;
   // Stand-ins edited while no object is loaded: the window then shows an empty system.
-  TAmpelGroup noGroup_;
-  std::vector<TObjectPathInfo> noPaths_;
-  std::vector<TSignalFinding> findings_;
+  engine::TAmpelGroup noGroup_;
+  std::vector<engine::TObjectPathInfo> noPaths_;
+  std::vector<engine::TSignalFinding> findings_;
   std::optional<uint64_t> findingsRevision_;
-  const TComplMapObj* findingsObject_ = nullptr;
+  const engine::TComplMapObj* findingsObject_ = nullptr;
   // Tints the changed fields, applies them on leaving and restores them on Esc.
   TFieldChangeMarks* changeMarks_ = nullptr;
   // Another object: the programme starts again (DocumentReplaced).

@@ -12,6 +12,10 @@
 
 namespace zarv::tools::strelvo {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 constexpr const char* Caption = "Zarv Strelvo";

@@ -31,13 +31,13 @@ class TForm1 : public QWidget {
   QPushButton* Button2;
   QPlainTextEdit* LogMemo;  // one line for each file handled
   QLabel* StatusLabel;      // the outcome of the last file
-  FileDialogRequest OpenDialog1;
-  FileDialogRequest OpenDialog2;
+  platform::FileDialogRequest OpenDialog1;
+  platform::FileDialogRequest OpenDialog2;
   // Declared by the window; no command opens them (both derive the output name).
-  FileDialogRequest SaveDialog1;
-  FileDialogRequest SaveDialog2;
+  platform::FileDialogRequest SaveDialog1;
+  platform::FileDialogRequest SaveDialog2;
 
-  TStreet Street;
+  engine::TStreet Street;
   // What the last export did, for the tests.
   TSplineExport LastExport;
   // The window's device; it lives as long as the window.

@@ -12,6 +12,10 @@
 
 namespace zarv::tools::strelvo {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 // The context's texture manager lives only for the export and goes with it, whatever happens.

@@ -34,7 +34,7 @@ struct TSplineExport {
 constexpr float SplineExportLength = 20.0f;
 
 // The mesh is built on the context's device.
-TSplineExport ExportSplineMesh(TRenderContext& context, std::string_view splineFileName);
+TSplineExport ExportSplineMesh(engine::TRenderContext& context, std::string_view splineFileName);
 // A line for the user about a failed export (empty for Written).
 std::string SplineExportProblem(std::string_view splineFileName, const TSplineExport& result);
 

@@ -10,6 +10,10 @@
 
 namespace zarv::tools::strelvo {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 void PrintLine(std::FILE* file, const std::string& win1252Text) {

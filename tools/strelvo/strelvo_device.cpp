@@ -4,6 +4,8 @@
 
 namespace zarv::tools::strelvo {
 
+using namespace zarv::engine;
+
 bool TStrelvoDevice::Start() {
   if (!Context.D3DDevice) {
     InitDirect3D(&window_, StrelvoWindowWidth, StrelvoWindowHeight, direct3D_, Context.D3DDevice,

@@ -27,12 +27,12 @@ class TStrelvoDevice {
   void Stop();
 
   // Holds the device between Start and Stop; the export creates its meshes here.
-  TRenderContext Context;
+  engine::TRenderContext Context;
 
  private:
-  NullWindow window_{StrelvoWindowWidth, StrelvoWindowHeight};
-  IDirect3D9* direct3D_ = nullptr;
-  D3DPRESENT_PARAMETERS presentParameters_{};
+  platform::NullWindow window_{StrelvoWindowWidth, StrelvoWindowHeight};
+  platform::IDirect3D9* direct3D_ = nullptr;
+  platform::D3DPRESENT_PARAMETERS presentParameters_{};
 };
 
 }  // namespace zarv::tools::strelvo

@@ -29,6 +29,10 @@ extern char** environ;
 
 namespace zarv::tools::xconv {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 int AvailableProcessors() {
   cpu_set_t set;
   CPU_ZERO(&set);

@@ -20,6 +20,8 @@
 
 namespace zarv::tools::xconv {
 
+using namespace zarv::platform;
+
 namespace {
 
 constexpr std::string_view CrLf = "\r\n";

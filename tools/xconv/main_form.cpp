@@ -15,6 +15,10 @@
 
 namespace zarv::tools::xconv {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 constexpr int ClientWidth = 499;

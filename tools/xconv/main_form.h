@@ -59,7 +59,7 @@ class TMainForm : public QWidget, public TXConvView {
   TShape* Shape1;
   QPushButton* Button4;
   TLogView* Memo1;
-  FileDialogRequest OpenDialog1;
+  platform::FileDialogRequest OpenDialog1;
 
   TXConvSession Session;
   std::vector<std::string> CommandLineFiles;  // Windows-1252 paths
@@ -76,7 +76,7 @@ class TMainForm : public QWidget, public TXConvView {
   int ExitStatus() const { return FailedCommandLineFiles > 0 ? 1 : 0; }
   void Button4Click();
   void FormShow();
-  ConvertOptions ReadOptions() const;
+  engine::ConvertOptions ReadOptions() const;
 
   // TXConvView
   void SetBusyLight(bool visible) override;
@@ -84,7 +84,7 @@ class TMainForm : public QWidget, public TXConvView {
   void ClearLog() override;
   void AddLogLine(const std::string& line) override;
   // Made on a thread of the log while the file converts, and drawn as it comes.
-  void AddDetails(const std::string& path, const TXFileData& root) override;
+  void AddDetails(const std::string& path, const engine::TXFileData& root) override;
   void AddProblemLine(const std::string& line) override;
   void AddNoteLine(const std::string& line) override;
 

@@ -13,6 +13,10 @@
 
 namespace zarv::tools::xconv {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 // The log of one file as it is printed (UTF-8, a line feed after each line), kept until

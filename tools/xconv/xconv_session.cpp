@@ -8,6 +8,10 @@
 
 namespace zarv::tools::xconv {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 void TXConvView::AddDetails(const std::string& path, const TXFileData& root) {
   for (const std::string& line : DetailLines(path, root)) AddLogLine(line);
 }

@@ -26,7 +26,7 @@ class TXConvView {
   virtual void AddLogLine(const std::string& line) = 0;
   // The details of a loaded file ("Show Details of X"): the lines of DetailLines. The tree
   // stays as it is until the next ClearLog, so a view may read it later.
-  virtual void AddDetails(const std::string& path, const TXFileData& root);
+  virtual void AddDetails(const std::string& path, const engine::TXFileData& root);
   // A line for the user about the outcome: a problem (the file read only in part, the
   // reason a conversion failed, a mesh not written) or a note (a file written). Views
   // that show outcomes override these; the log itself stays the converter's own.
@@ -36,7 +36,7 @@ class TXConvView {
 
 // The details text of a loaded file piece by piece (an object at a time): the lines of
 // DetailLines(path, root) joined by CR LF. It stops early when take returns false.
-void MakeDetailText(const std::string& path, const TXFileData& root,
+void MakeDetailText(const std::string& path, const engine::TXFileData& root,
                     const std::function<bool(std::string_view text)>& take);
 
 // Adds a text to the log; each CR LF in it starts a new line.
@@ -46,7 +46,7 @@ struct TConvertFileOutcome {
   bool Loaded = false;
   bool ReadInPart = false;  // malformed text or an early end stopped the reading
   bool Converted = false;
-  TConvertReport Report;
+  engine::TConvertReport Report;
   // Loaded completely, converted, every file written and a mesh in it.
   bool Succeeded() const {
     return Loaded && !ReadInPart && Converted && Report.FailedFiles.empty() && !Report.HeldNoMesh;
@@ -54,7 +54,7 @@ struct TConvertFileOutcome {
 };
 
 // "Warning: \"FILE\" was read only up to line N (REASON); what came before it was converted."
-std::string ReadInPartText(const std::string& path, const TXFileData& root);
+std::string ReadInPartText(const std::string& path, const engine::TXFileData& root);
 
 inline constexpr const char* XConvApplicationTitle = "Zarv Xvanto";
 inline constexpr const char* XConvExportFailedText = "Export failed!!";
@@ -62,12 +62,12 @@ inline constexpr const char* XConvExportFailedText = "Export failed!!";
 // The converter's program-wide state: the X tree of the file read last.
 class TXConvSession {
  public:
-  std::unique_ptr<TXFileData> Root;
+  std::unique_ptr<engine::TXFileData> Root;
 
   // Loads, describes (when showDetails is set) and converts one file; a failed
   // conversion shows the "Export failed!!" box through the prompt seam.
-  TConvertFileOutcome ConvertFile(const std::string& path, const ConvertOptions& options, bool showDetails,
-                                  TXConvView& view);
+  TConvertFileOutcome ConvertFile(const std::string& path, const engine::ConvertOptions& options,
+                                  bool showDetails, TXConvView& view);
 };
 
 }  // namespace zarv::tools::xconv

@@ -6,6 +6,8 @@
 
 namespace zarv::tools::xconv {
 
+using namespace zarv::engine;
+
 namespace {
 
 struct SwitchEntry {

@@ -11,7 +11,7 @@
 namespace zarv::tools::xconv {
 
 struct TXConvSwitches {
-  ConvertOptions Options;
+  engine::ConvertOptions Options;
   bool ShowDetails = false;
   // Files converted at a time by a batch run; 0: one per processor.
   int Jobs = 0;

@@ -8,6 +8,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 constexpr float kTolerance = 1e-5f;

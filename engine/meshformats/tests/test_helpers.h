@@ -18,7 +18,7 @@ inline std::string TestDataPath(const std::string& name) {
 
 inline std::string ReadTestFile(const std::string& path) {
   std::string bytes;
-  EXPECT_TRUE(ReadFileBytes(path, bytes)) << path;
+  EXPECT_TRUE(platform::ReadFileBytes(path, bytes)) << path;
   return bytes;
 }
 

@@ -11,6 +11,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 const std::string TextHeader = "xof 0302txt 0032\r\n";

@@ -9,6 +9,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 std::string Header(uint8_t version = 1) {

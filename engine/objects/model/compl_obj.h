@@ -37,7 +37,7 @@ struct TAnimStep {
 // A vertex of a light cone fan.
 struct TConeVertex {
   Vector3f Position;
-  D3DCOLOR Colour = 0;
+  platform::D3DCOLOR Colour = 0;
   Vector2f TexCoord;
 };
 

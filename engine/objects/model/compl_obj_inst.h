@@ -31,7 +31,7 @@ struct TLampe {
 };
 
 struct TInteriorLightRecord {
-  D3DLIGHT9 Light{};
+  platform::D3DLIGHT9 Light{};
   bool On = false;
 };
 
@@ -44,7 +44,7 @@ struct TAnimSubMeshInst {
   std::vector<TLampe> Lamps;
   std::vector<TInteriorLightRecord> InteriorLightRecords;
   std::vector<float> AnimValues;
-  ComPtr<ID3DXMesh> SkinnedMesh;
+  platform::ComPtr<platform::ID3DXMesh> SkinnedMesh;
   bool NeedsSkinning = false;
 };
 
@@ -117,7 +117,7 @@ class TComplObjInst {
   std::vector<TFreeTexInst> FreeTexInsts;
   std::vector<std::unique_ptr<TRauchInst>> SmokeInsts;
   bool TextsDrawn = false;
-  std::vector<ComPtr<IDirect3DTexture9>> TextTextureObjects;
+  std::vector<platform::ComPtr<platform::IDirect3DTexture9>> TextTextureObjects;
   TArrayOfString TextTextureStrings;
   Matrix4f WorldMatrix = IdentityMatrix;
   Matrix4f ShadowMatrix = IdentityMatrix;
@@ -150,7 +150,7 @@ class TComplObjInst {
   void RenderSmoke();
 
   // The host's light switches as Render found them (lights 0 to 7).
-  std::array<BOOL, 8> hostLights_{};
+  std::array<platform::BOOL, 8> hostLights_{};
 };
 
 // The free-texture string as a file name: characters no file name may hold become "%".

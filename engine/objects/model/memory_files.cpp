@@ -7,6 +7,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 std::string TMemoryModelFiles::Key(std::string_view path) {
   std::string key = LowerCase1252(path);
   std::replace(key.begin(), key.end(), '/', '\\');

@@ -13,6 +13,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 // The angular step of a cone fan, pi / 8 as the content has always used it.

@@ -11,6 +11,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 // ---------------------------------------------------------------------------------------
 // Files besides the model
 

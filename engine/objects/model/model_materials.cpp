@@ -12,6 +12,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 // Index of the first entry equal to text ignoring case (an empty text matches an empty

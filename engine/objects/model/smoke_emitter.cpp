@@ -9,6 +9,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 constexpr float GravityAcceleration = 9.81f;

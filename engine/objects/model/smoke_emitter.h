@@ -49,7 +49,7 @@ class TPartikelemitter {
   float SizeGrowth = 0;  // per second
   float BirthOpacity = 1;
   float StoredValue = 0;
-  D3DCOLOR Colour = 0xFFFFFFFF;  // alpha ignored; the opacity fades
+  platform::D3DCOLOR Colour = 0xFFFFFFFF;  // alpha ignored; the opacity fades
   size_t MaxParticles = DefaultMaxParticles;
   std::vector<TPartikel> Particles;
 

@@ -12,6 +12,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 const TOFT* FindHostFont(const TContentContext& content, std::string_view name) {
   if (!content.HostFontList) return nullptr;
   for (const TOFT& font : *content.HostFontList) {

@@ -7,6 +7,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 TPhysObj::TPhysObj() {
   ResetPhysics();
 }

@@ -7,6 +7,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 int32_t instanceCounter = 0;

@@ -32,7 +32,7 @@ class TComplMapObjInst : public TPhysObjInstance {
   // the model instance draws in that context.
   TComplMapObjInst(TRenderContext& context, TComplMapObj& object, int32_t physicsValue = 0,
                    bool aiSound = false, bool withSound = false, int32_t physicsValue2 = 0,
-                   int32_t physicsValue3 = 0, SoundDevice* soundDevice = nullptr);
+                   int32_t physicsValue3 = 0, platform::SoundDevice* soundDevice = nullptr);
   // The model instance, sound pack and cameras refer to the cells and matrix of this one.
   TComplMapObjInst(const TComplMapObjInst&) = delete;
   TComplMapObjInst& operator=(const TComplMapObjInst&) = delete;
@@ -62,7 +62,7 @@ class TComplMapObjInst : public TPhysObjInstance {
 
  private:
   void CreateVariableCells();
-  void LoadSound(bool aiSound, SoundDevice* soundDevice);
+  void LoadSound(bool aiSound, platform::SoundDevice* soundDevice);
 };
 
 // The number the next instance gets; counts every instance created in the process.

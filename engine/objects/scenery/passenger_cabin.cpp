@@ -7,6 +7,8 @@
 #include "engine/foundation/numbers.h"
 
 namespace zarv::engine {
+using namespace zarv::platform;
+
 namespace {
 
 class CabinFileReader {

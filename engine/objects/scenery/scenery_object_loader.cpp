@@ -12,6 +12,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 // Reading a file a second time, for the second pass; false when it cannot be read.

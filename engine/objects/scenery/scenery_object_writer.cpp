@@ -11,6 +11,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 const char* const RenderTypeWords[] = {"presurface", "surface", "on_surface", "1", "", "3", "4"};

@@ -9,6 +9,8 @@
 #include "platform/fs/content_path.h"
 
 namespace zarv::engine {
+using namespace zarv::platform;
+
 namespace {
 
 // Value lines of the keywords that change the last sound (or its last curve); read and

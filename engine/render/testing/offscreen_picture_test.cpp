@@ -6,6 +6,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace rendertest {
 
 void OffscreenPictureTest::SetUp() {

@@ -19,18 +19,18 @@ namespace rendertest {
 // fixture built on this one returns from its SetUp when IsSkipped() or HasFatalFailure().
 class OffscreenPictureTest : public ContentFolderTest {
  protected:
-  static constexpr UINT PictureSize = 64;
+  static constexpr platform::UINT PictureSize = 64;
 
   void SetUp() override;
   void TearDown() override;
 
   // Ends the scene, presents it and reads back what was shown.
-  ImagePixels PresentAndReadBack();
+  platform::ImagePixels PresentAndReadBack();
   // A 2 x 2 BMP: top left red, top right green, bottom left blue, bottom right white.
   static std::string QuadrantsBmp();
 
-  std::unique_ptr<OffscreenGlWindow> window_;
-  IDirect3D9* direct3D_ = nullptr;
+  std::unique_ptr<platform::OffscreenGlWindow> window_;
+  platform::IDirect3D9* direct3D_ = nullptr;
   TCamera camera_;
 };
 

@@ -10,6 +10,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace stdfs = std::filesystem;
 
 namespace rendertest {

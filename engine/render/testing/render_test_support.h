@@ -27,19 +27,21 @@ std::string SolidBmp(int width, int height, uint32_t rgb);
 std::string PixelsBmp(int width, int height, const std::vector<uint32_t>& argb);
 
 // Keeps what each draw call saw: the device state and the triangles' indices.
-class RecordingBackend : public NullRenderBackend {
+class RecordingBackend : public platform::NullRenderBackend {
  public:
   struct Draw {
-    DeviceState State;
+    platform::DeviceState State;
     std::vector<uint16_t> Indices;
-    UINT VertexStride = 0;
+    platform::UINT VertexStride = 0;
   };
-  HRESULT DrawTriangles(const DeviceState& state, const TriangleBatch& batch) override;
+  platform::HRESULT DrawTriangles(const platform::DeviceState& state,
+                                  const platform::TriangleBatch& batch) override;
   std::vector<Draw> Draws;
 };
 
 // A device of width x height pixels drawing on `backend`, for a test's render context.
-IDirect3DDevice9* NewTestDevice(std::unique_ptr<RenderBackend> backend, UINT width, UINT height);
+platform::IDirect3DDevice9* NewTestDevice(std::unique_ptr<platform::RenderBackend> backend,
+                                          platform::UINT width, platform::UINT height);
 
 // A fresh folder under the temporary directory, made the working folder for the test.
 class ContentFolderTest : public ::testing::Test {

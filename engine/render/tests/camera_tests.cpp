@@ -9,6 +9,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 constexpr float Tolerance = 1e-3f;

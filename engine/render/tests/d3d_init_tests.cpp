@@ -4,6 +4,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 // A Direct3D object that reports a chosen desktop and capabilities, records what

@@ -13,6 +13,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 using rendertest::SolidBmp;
 
 namespace {

@@ -11,6 +11,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 using rendertest::SolidBmp;
 
 namespace {

@@ -14,6 +14,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 namespace {
 
 constexpr D3DCOLOR Background = 0xFF808080;

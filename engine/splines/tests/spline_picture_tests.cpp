@@ -15,6 +15,8 @@
 
 namespace zarv::engine {
 
+using namespace zarv::platform;
+
 using splinetest::PixelsBmp;
 using splinetest::SplineFolderTest;
 

@@ -17,6 +17,8 @@
 
 namespace zarv::tools {
 
+using namespace zarv::platform;
+
 namespace {
 
 bool RunHereOrInChild(const char* testName) {

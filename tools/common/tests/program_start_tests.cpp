@@ -5,6 +5,8 @@
 #include "tools/common/namespaces.h"
 
 namespace zarv::tools {
+using namespace zarv::engine;
+
 namespace {
 
 TEST(ProgramStart, TheWindowLibraryIsLookedForBesideTheProgramThenInAnInstalledTree) {

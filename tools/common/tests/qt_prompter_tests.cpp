@@ -11,6 +11,10 @@
 
 namespace zarv::tools {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 TEST(QtPrompter, DecodesWindows1252) {

@@ -7,6 +7,10 @@
 
 namespace zarv::tools {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 TEST(ReportBoxes, EachKindOfReportIsTheBoxItsUsersKnow) {

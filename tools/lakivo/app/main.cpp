@@ -16,6 +16,10 @@
 #endif
 
 namespace zarv::tools::lakivo {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 // A batch run needs both files; the window asks for what is not named (so a configuration

@@ -14,46 +14,48 @@
 
 namespace zarv::tools::lakivo {
 
-inline IDirect3DDevice9* TestDevice() {
-  static IDirect3D9* direct3D = nullptr;
-  static IDirect3DDevice9* device = nullptr;
-  static D3DPRESENT_PARAMETERS parameters{};
-  if (!device) InitDirect3D(nullptr, 0, 0, direct3D, device, parameters);
+inline platform::IDirect3DDevice9* TestDevice() {
+  static platform::IDirect3D9* direct3D = nullptr;
+  static platform::IDirect3DDevice9* device = nullptr;
+  static platform::D3DPRESENT_PARAMETERS parameters{};
+  if (!device) engine::InitDirect3D(nullptr, 0, 0, direct3D, device, parameters);
   return device;
 }
 
 // Writes a w x h 32-bit BMP whose pixels come from pixel(x, y).
 inline void WriteImage(const std::filesystem::path& path, int w, int h,
                        const std::function<uint32_t(int, int)>& pixel) {
-  IDirect3DTexture9* texture = nullptr;
-  ASSERT_TRUE(
-      SUCCEEDED(D3DXCreateTexture(TestDevice(), w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)));
-  D3DLOCKED_RECT rect{};
-  ASSERT_TRUE(SUCCEEDED(texture->LockRect(0, &rect, nullptr, 0)));
+  platform::IDirect3DTexture9* texture = nullptr;
+  ASSERT_TRUE(platform::SUCCEEDED(platform::D3DXCreateTexture(
+      TestDevice(), w, h, 1, 0, platform::D3DFMT_A8R8G8B8, platform::D3DPOOL_MANAGED, &texture)));
+  platform::D3DLOCKED_RECT rect{};
+  ASSERT_TRUE(platform::SUCCEEDED(texture->LockRect(0, &rect, nullptr, 0)));
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rect.pBits) + y * rect.Pitch);
     for (int x = 0; x < w; ++x) row[x] = pixel(x, y);
   }
   texture->UnlockRect(0);
-  ASSERT_TRUE(SUCCEEDED(D3DXSaveTextureToFileA(path.string().c_str(), D3DXIFF_BMP, texture, nullptr)));
+  ASSERT_TRUE(platform::SUCCEEDED(
+      platform::D3DXSaveTextureToFileA(path.string().c_str(), platform::D3DXIFF_BMP, texture, nullptr)));
   texture->Release();
 }
 
 // Reads back a file's top level as 32-bit pixels.
 inline std::vector<uint32_t> ReadImage(const std::filesystem::path& path, int& w, int& h) {
   std::vector<uint32_t> pixels;
-  IDirect3DTexture9* texture = nullptr;
-  if (FAILED(D3DXCreateTextureFromFileExA(TestDevice(), path.string().c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1,
-                                          0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                          nullptr, nullptr, &texture))) {
+  platform::IDirect3DTexture9* texture = nullptr;
+  if (platform::FAILED(platform::D3DXCreateTextureFromFileExA(
+          TestDevice(), path.string().c_str(), platform::D3DX_DEFAULT, platform::D3DX_DEFAULT, 1, 0,
+          platform::D3DFMT_A8R8G8B8, platform::D3DPOOL_MANAGED, platform::D3DX_DEFAULT,
+          platform::D3DX_DEFAULT, 0, nullptr, nullptr, &texture))) {
     return pixels;
   }
-  D3DSURFACE_DESC desc{};
+  platform::D3DSURFACE_DESC desc{};
   texture->GetLevelDesc(0, &desc);
   w = static_cast<int>(desc.Width);
   h = static_cast<int>(desc.Height);
-  D3DLOCKED_RECT rect{};
-  texture->LockRect(0, &rect, nullptr, D3DLOCK_READONLY);
+  platform::D3DLOCKED_RECT rect{};
+  texture->LockRect(0, &rect, nullptr, platform::D3DLOCK_READONLY);
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rect.pBits) + y * rect.Pitch);
     pixels.insert(pixels.end(), row, row + w);

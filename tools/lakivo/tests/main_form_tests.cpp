@@ -14,6 +14,8 @@
 
 namespace zarv::tools::lakivo {
 
+using namespace zarv::platform;
+
 namespace {
 
 class LakivoWindow : public RepaintFolder {

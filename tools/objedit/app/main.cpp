@@ -19,6 +19,10 @@
 #endif
 
 namespace zarv::tools::objedit {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 #ifndef ZARV_WINDOW_LIBRARY

@@ -11,6 +11,8 @@
 
 namespace zarv::tools::objedit {
 
+using namespace zarv::platform;
+
 namespace {
 
 bool RunWriter(const TFileWriter& writer, const std::string& fileName, std::string& error) noexcept {

@@ -7,6 +7,8 @@
 #include "tools/objedit/core/path_markers.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::engine;
+
 namespace {
 
 struct TPlanePoint {

@@ -58,7 +58,7 @@ struct TCompleteSolution {
 // `target` (position and the heading the last piece must end with). A success is checked
 // by walking the pieces as they will be written: it ends within CompleteReachDistance of
 // the target (horizontally) with the target heading.
-TCompleteSolution SolveComplete(const PathPose& start, const PathPose& target);
+TCompleteSolution SolveComplete(const engine::PathPose& start, const engine::PathPose& target);
 
 // A path the pieces turn into: consecutive pieces of the same radius become one path,
 // pieces of at most CompleteSkipLength are left out.
@@ -71,7 +71,7 @@ std::vector<TCompleteWrite> PlanCompleteWrites(const std::array<TCompletePiece, 
 // The planned writes laid out as paths: the first rewrites `first` (which keeps its start,
 // heading and attributes), each further one continues the previous as "Create new Path"
 // does. Gradients are 0.
-std::vector<TObjectPathInfo> LayOutCompleteWrites(const TObjectPathInfo& first,
-                                                  const std::vector<TCompleteWrite>& writes);
+std::vector<engine::TObjectPathInfo> LayOutCompleteWrites(const engine::TObjectPathInfo& first,
+                                                          const std::vector<TCompleteWrite>& writes);
 
 }  // namespace zarv::tools::objedit

@@ -8,6 +8,10 @@
 
 namespace zarv::tools::objedit {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 PromptIcon IconFor(const TSaveOutcome& outcome) {

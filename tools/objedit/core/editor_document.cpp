@@ -10,6 +10,8 @@
 
 namespace zarv::tools::objedit {
 
+using namespace zarv::engine;
+
 TEditorDocument::TEditorDocument(std::string mainFolder) : Content(std::move(mainFolder)) {
   Content.KeepModelText = true;
 }

@@ -42,7 +42,7 @@ struct TDocumentSave {
 
 // The spline template list the document resolves its templates against; none while the
 // program has not made one (the templates then get no segments).
-using TTemplateListSource = std::function<TSplineObjMan*()>;
+using TTemplateListSource = std::function<engine::TSplineObjMan*()>;
 
 class TEditorDocument {
  public:
@@ -60,13 +60,14 @@ class TEditorDocument {
   // object is kept as far as it was read (result false). templateList resolves the
   // object's spline templates; the object loads and draws in the list's render context,
   // which it must have.
-  bool Load(const std::string& fileName, TSplineObjMan& templateList);
+  bool Load(const std::string& fileName, engine::TSplineObjMan& templateList);
   // The same for an object whose .sco text is at hand (tests, previews).
-  bool LoadFromText(const std::string& text, const std::string& fileName, TSplineObjMan& templateList);
+  bool LoadFromText(const std::string& text, const std::string& fileName,
+                    engine::TSplineObjMan& templateList);
   // Takes an object loaded elsewhere (the batch commands) in the render context given;
   // loaded: it was read completely. Its templates get no segments.
-  void TakeObject(std::unique_ptr<TComplMapObj> object, bool loaded, const std::string& fileName,
-                  TRenderContext& context);
+  void TakeObject(std::unique_ptr<engine::TComplMapObj> object, bool loaded, const std::string& fileName,
+                  engine::TRenderContext& context);
 
   // Where Execute, Undo and Redo find the template list to build changed templates with.
   void UseTemplateList(TTemplateListSource source) { templateListSource_ = std::move(source); }
@@ -102,12 +103,12 @@ class TEditorDocument {
 
   // One segment per spline template, then the path displays (the templates' paths are part
   // of them). The selected template is brought into range.
-  void RebuildTemplates(TSplineObjMan& templateList);
+  void RebuildTemplates(engine::TSplineObjMan& templateList);
   // The strips and markers of the crossing paths and of the templates' paths.
   void RebuildPathDisplays();
   // After an edit, undo or redo: keeps the selections in range and rebuilds what is drawn
   // (the template segments only when the templates changed).
-  void Changed(TSplineObjMan& templateList);
+  void Changed(engine::TSplineObjMan& templateList);
 
   bool Modified() const { return UndoStack.Modified(); }
   // Esc or a click on empty ground: no path and no template is selected (nothing blinks) and
@@ -119,13 +120,13 @@ class TEditorDocument {
   // computed again only when it moved.
   uint64_t Revision = 0;
   // The junction safety analysis of the object as of Revision (computed on first use).
-  const TSignalPlan& SignalPlan() { return signalPlan_.Get(Object.get(), Revision); }
+  const engine::TSignalPlan& SignalPlan() { return signalPlan_.Get(Object.get(), Revision); }
   size_t SignalPlanComputations() const { return signalPlan_.Computations(); }
 
   // Before the object, which refers to it.
-  TContentContext Content;
-  std::unique_ptr<TComplMapObj> Object;
-  std::unique_ptr<TComplMapObjInst> Instance;
+  engine::TContentContext Content;
+  std::unique_ptr<engine::TComplMapObj> Object;
+  std::unique_ptr<engine::TComplMapObjInst> Instance;
   std::string FileName;
   // The loader read the whole file; an object shown only as far as it was read is never
   // saved over its file (PartialObjectSaveRefusal).
@@ -137,13 +138,14 @@ class TEditorDocument {
   TPathDisplays PathDisplays;
   // In template order; a template whose definition could not be loaded has a segment
   // without spline (not drawn).
-  std::vector<std::unique_ptr<TSplineSegment>> TemplateSegments;
+  std::vector<std::unique_ptr<engine::TSplineSegment>> TemplateSegments;
   TUndoStack UndoStack;
 
  private:
   // templateList: none leaves the templates without segments.
-  bool TakeLoadedObject(std::unique_ptr<TComplMapObj> object, bool loaded, const std::string& fileName,
-                        TRenderContext& context, TSplineObjMan* templateList);
+  bool TakeLoadedObject(std::unique_ptr<engine::TComplMapObj> object, bool loaded,
+                        const std::string& fileName, engine::TRenderContext& context,
+                        engine::TSplineObjMan* templateList);
   // After an edit, undo or redo, or a direct change: what is drawn follows the object.
   void FollowObject();
   void FollowHistoryStep(const TCommandOutcome& outcome);
@@ -152,7 +154,7 @@ class TEditorDocument {
 
   // The templates the segments were last built from: an edit of the paths leaves them as
   // they are, and then nothing is generated again.
-  std::vector<TSplineHelper> builtTemplates_;
+  std::vector<engine::TSplineHelper> builtTemplates_;
   TSignalPlanCache signalPlan_;
   TTemplateListSource templateListSource_;
   TDocumentListeners listeners_;

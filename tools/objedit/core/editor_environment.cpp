@@ -9,6 +9,10 @@
 
 namespace zarv::tools::objedit {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 // Path types: cars, people, rails, air; directions: forward, reverse, both ways.

@@ -21,11 +21,11 @@ namespace zarv::tools::objedit {
 // empty (drawn untextured or not at all).
 struct TEditorAssets {
   // The context the assets were loaded for (not owned); the frames draw there.
-  TRenderContext* Context = nullptr;
+  engine::TRenderContext* Context = nullptr;
   std::array<int32_t, PathTextureCount> PathTextures;  // in the main texture manager; -1 none
-  std::unique_ptr<TSplineObject> StripSpline;
-  std::unique_ptr<TD3DMeshFileObject> MarkerMesh;
-  TSplineObjMan TemplateList;
+  std::unique_ptr<engine::TSplineObject> StripSpline;
+  std::unique_ptr<engine::TD3DMeshFileObject> MarkerMesh;
+  engine::TSplineObjMan TemplateList;
   // One line per helper file that could not be used, for the log.
   std::vector<std::string> Problems;
   // Said once when helper files come from the installed copy (InstalledHelpersNote).
@@ -39,10 +39,10 @@ constexpr uint8_t EditorTextureLoadAllowance = 10;
 // Lighting off with the eight device lights of the context disabled; its texture managers
 // and material manager are created when they do not exist yet; textures may load while
 // frames draw (EditorTextureLoadAllowance); models are seen up to EditorViewRange.
-void PrepareEditorDevice(TRenderContext& context);
+void PrepareEditorDevice(engine::TRenderContext& context);
 // Its counterpart at the end: the managers end, then the device and direct3D (when there is
 // one) are released; both pointers are left empty.
-void ReleaseEditorDevice(TRenderContext& context, IDirect3D9*& direct3D);
+void ReleaseEditorDevice(engine::TRenderContext& context, platform::IDirect3D9*& direct3D);
 // A window's device with its render context, and the Direct3D it came from; when it goes,
 // ReleaseEditorDevice lets go of the managers, the device and Direct3D in that order.
 struct TEditorDevice {
@@ -51,20 +51,21 @@ struct TEditorDevice {
   TEditorDevice& operator=(const TEditorDevice&) = delete;
   ~TEditorDevice() { ReleaseEditorDevice(Context, Direct3D); }
 
-  TRenderContext Context;
-  IDirect3D9* Direct3D = nullptr;
-  D3DPRESENT_PARAMETERS PresentParameters{};
+  engine::TRenderContext Context;
+  platform::IDirect3D9* Direct3D = nullptr;
+  platform::D3DPRESENT_PARAMETERS PresentParameters{};
 };
 
 // Registers the path textures (names relative to the working folder, which is the main
 // folder) and loads the strip spline and the marker mesh from the main folder; a file the
 // main folder lacks is taken from installedFolder when that has it (none when empty). Needs
 // the managers of PrepareEditorDevice.
-std::unique_ptr<TEditorAssets> LoadEditorAssets(TRenderContext& context, const std::string& mainFolder,
+std::unique_ptr<TEditorAssets> LoadEditorAssets(engine::TRenderContext& context,
+                                                const std::string& mainFolder,
                                                 const std::string& installedFolder = {});
 
 // Grey, as the editor's background.
-constexpr D3DCOLOR BackgroundColor = D3DCOLOR_XRGB(128, 128, 128);
+constexpr platform::D3DCOLOR BackgroundColor = platform::D3DCOLOR_XRGB(128, 128, 128);
 
 // The texture of a path strip (type and direction as a path stores them); none for values
 // without a helper texture, which draw untextured.
@@ -74,10 +75,12 @@ int32_t PathTextureFor(const TEditorAssets& assets, int pathType, int direction)
 // untextured when asked.
 // How far the marker mesh reaches from its origin across the ground (it turns with the
 // marker's heading): the farthest corner of its box. 0 without a mesh.
-float MarkerMeshRadius(const TD3DMeshFileObject* marker);
-void DrawMarker(TD3DMeshFileObject& marker, const Vector3f& position, float headingDegrees, bool textured);
+float MarkerMeshRadius(const engine::TD3DMeshFileObject* marker);
+void DrawMarker(engine::TD3DMeshFileObject& marker, const engine::Vector3f& position, float headingDegrees,
+                bool textured);
 // The same with whatever material and textures the device has set.
-void DrawMarkerWithCurrentStates(TD3DMeshFileObject& marker, const Vector3f& position, float headingDegrees);
+void DrawMarkerWithCurrentStates(engine::TD3DMeshFileObject& marker, const engine::Vector3f& position,
+                                 float headingDegrees);
 
 // One frame without an object: grey background and the axis marker at the origin, so the
 // camera can be turned and aimed before anything is loaded. Sets the view up (camera, pick

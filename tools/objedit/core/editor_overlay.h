@@ -13,9 +13,9 @@
 namespace zarv::tools::objedit {
 
 struct TOverlayLine {
-  Vector3f From;
-  Vector3f To;
-  D3DCOLOR Color = 0;
+  engine::Vector3f From;
+  engine::Vector3f To;
+  platform::D3DCOLOR Color = 0;
 };
 
 struct TEditorOverlay {
@@ -23,12 +23,12 @@ struct TEditorOverlay {
   std::vector<TPathStrip> GhostStrips;
   // A colour the ghost is drawn in instead of its textures: the ghost is not what a click
   // builds but what it would build with Shift toggled.
-  std::optional<D3DCOLOR> GhostColor;
+  std::optional<platform::D3DCOLOR> GhostColor;
   // Per entry of the document's PathDisplays.Strips: a colour the strip is drawn in instead
   // of its texture (empty or shorter: the rest keep their textures).
-  std::vector<std::optional<D3DCOLOR>> StripColors;
+  std::vector<std::optional<platform::D3DCOLOR>> StripColors;
   // Per entry of PathDisplays.Markers: a colour for the marker mesh (open ends).
-  std::vector<std::optional<D3DCOLOR>> MarkerColors;
+  std::vector<std::optional<platform::D3DCOLOR>> MarkerColors;
   // Lines drawn on top (near misses between path ends).
   std::vector<TOverlayLine> Lines;
   // Marks on the points where paths conflict, coloured by what the programme lets happen

@@ -10,6 +10,10 @@
 
 namespace zarv::tools::objedit {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 bool SameCoordSystem(const TCoordSystem& a, const TCoordSystem& b) {

@@ -52,10 +52,10 @@ class TStripMeshes {
  public:
   // Makes the meshes match the strips; does nothing when they already do.
   // The meshes are built on the context's device.
-  void Update(TRenderContext& context, const std::vector<TPathStrip>& strips, TSplineObject* stripSpline,
-              const TEditorAssets& assets);
+  void Update(engine::TRenderContext& context, const std::vector<TPathStrip>& strips,
+              engine::TSplineObject* stripSpline, const TEditorAssets& assets);
   // One per strip; a strip without strip spline has an empty (never drawn) mesh.
-  const std::vector<std::unique_ptr<TSplineSegment>>& Meshes() const { return meshes_; }
+  const std::vector<std::unique_ptr<engine::TSplineSegment>>& Meshes() const { return meshes_; }
   // The path texture of each strip (-1: drawn untextured).
   const std::vector<int32_t>& Textures() const { return textures_; }
   // How often the meshes were generated (for tests and diagnostics).
@@ -64,9 +64,9 @@ class TStripMeshes {
 
  private:
   std::vector<TPathStrip> built_;
-  const TSplineObject* spline_ = nullptr;
+  const engine::TSplineObject* spline_ = nullptr;
   bool any_ = false;
-  std::vector<std::unique_ptr<TSplineSegment>> meshes_;
+  std::vector<std::unique_ptr<engine::TSplineSegment>> meshes_;
   std::vector<int32_t> textures_;
   uint64_t generations_ = 0;
 };
@@ -84,6 +84,6 @@ bool RenderEditorFrame(TEditorRenderCache& cache, TEditorDocument& document, con
                        TEditorView& view, TEditorAssets& assets, const TFrameRequest& request);
 
 // The positions of the document's markers, in marker order.
-std::vector<Vector3f> MarkerPositions(const TEditorDocument& document);
+std::vector<engine::Vector3f> MarkerPositions(const TEditorDocument& document);
 
 }  // namespace zarv::tools::objedit

@@ -2,6 +2,8 @@
 
 namespace zarv::tools::objedit {
 
+using namespace zarv::engine;
+
 TViewCursor TEditorView::MouseMove(int x, int y, const TMouseButtons& held) {
   MouseX = x;
   MouseY = y;

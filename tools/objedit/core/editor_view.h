@@ -27,17 +27,17 @@ class TEditorView {
 
   // Before drawing: sets the camera up for the panel and finds the pick ray and the ground
   // point under the last pointer position.
-  const TFrameView& BeginFrame(TRenderContext& context, int width, int height);
+  const TFrameView& BeginFrame(engine::TRenderContext& context, int width, int height);
   // After presenting: the markers' screen positions for hovering until the next frame;
   // markerRadius: how far the drawn marker mesh reaches, in metres.
-  void EndFrame(const std::vector<Vector3f>& markerPositions, float markerRadius = 0);
+  void EndFrame(const std::vector<engine::Vector3f>& markerPositions, float markerRadius = 0);
 
   TOrbitCamera Camera;
   int MouseX = 0;
   int MouseY = 0;
   TFrameView LastFrame;
   std::optional<TPickRay> PickRay;
-  std::optional<Vector3f> GroundPoint;
+  std::optional<engine::Vector3f> GroundPoint;
   std::vector<TScreenPosition> MarkerScreenPositions;
   std::vector<size_t> HoveredMarkers;  // none or one
 };

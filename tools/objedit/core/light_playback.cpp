@@ -6,6 +6,10 @@
 
 namespace zarv::tools::objedit {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 // A jump back by almost nothing would loop for ever within one step; past this many marks

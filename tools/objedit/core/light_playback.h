@@ -27,23 +27,23 @@ struct TProgrammeState {
 // The state (0 .. 12) the light shows at that programme time, -1 for a light without
 // phases. The last phase lasts to the end of the period (as the diagram draws it); a
 // phase with a state above 12 keeps the state before it.
-int LightStateAt(const TAmpel& light, double time);
+int LightStateAt(const engine::TAmpel& light, double time);
 // Whether a mark acts: "if NO approach" marks when no vehicle approaches, the others when one does.
-bool MarkActs(const TAmpelMark& mark, bool vehiclesApproach);
+bool MarkActs(const engine::TAmpelMark& mark, bool vehiclesApproach);
 // Runs the programme on by `seconds`: marks passed on the way act (a stop mark pauses
 // there until it no longer acts, a jump mark continues from its jump time), and the time
 // starts again at 0 after the complete period. A period that is not above 0 keeps the time at 0.
-void AdvanceProgramme(const TAmpelGroup& group, bool vehiclesApproach, double seconds,
+void AdvanceProgramme(const engine::TAmpelGroup& group, bool vehiclesApproach, double seconds,
                       TProgrammeState& state);
 
 // The view colour of a state; none for a light without phases or an unknown state.
-std::optional<D3DCOLOR> LightStateViewColor(int state);
+std::optional<platform::D3DCOLOR> LightStateViewColor(int state);
 // The overlay's strip colours: each crossing path of type car (0) or people (1) whose
 // traffic light exists gets the colour of that light's state at the time; the other
 // strips keep their textures.
-std::vector<std::optional<D3DCOLOR>> TrafficLightStripColors(const TAmpelGroup& group,
-                                                             const std::vector<TObjectPathInfo>& paths,
-                                                             const TPathDisplays& displays, double time);
+std::vector<std::optional<platform::D3DCOLOR>> TrafficLightStripColors(
+    const engine::TAmpelGroup& group, const std::vector<engine::TObjectPathInfo>& paths,
+    const TPathDisplays& displays, double time);
 
 // Seconds of a monotonic clock.
 using TSecondsClock = std::function<double()>;
@@ -61,9 +61,9 @@ class TLightPlayback {
   // Whether the view shows the lights' states: while playing, or after the slider moved.
   bool Shown() const { return playing_ || scrubbed_; }
   // While playing: runs the programme on by the clock's time since the last call.
-  void Update(const TAmpelGroup& group);
+  void Update(const engine::TAmpelGroup& group);
   // The time slider: the programme stands at that time (within the period).
-  void Scrub(const TAmpelGroup& group, double seconds);
+  void Scrub(const engine::TAmpelGroup& group, double seconds);
   double Time() const { return state_.Time; }
   const TProgrammeState& State() const { return state_; }
   // Back to the start, not playing (another object was loaded).
@@ -81,8 +81,8 @@ class TLightPlayback {
 
 // Puts the playback's colours into the overlay while it plays and takes them out when it
 // does not.
-void ShowPlaybackInOverlay(const TLightPlayback& playback, const TAmpelGroup& group,
-                           const std::vector<TObjectPathInfo>& paths, const TPathDisplays& displays,
+void ShowPlaybackInOverlay(const TLightPlayback& playback, const engine::TAmpelGroup& group,
+                           const std::vector<engine::TObjectPathInfo>& paths, const TPathDisplays& displays,
                            TEditorOverlay& overlay);
 
 }  // namespace zarv::tools::objedit

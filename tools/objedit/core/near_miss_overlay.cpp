@@ -1,6 +1,8 @@
 #include "tools/objedit/core/near_miss_overlay.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::engine;
+
 namespace {
 
 size_t MarkerOf(const TPathEndRef& end) {

@@ -5,6 +5,8 @@
 
 namespace zarv::tools::objedit {
 
+using namespace zarv::engine;
+
 namespace {
 
 // The format ignores every line that is no keyword, so random bytes load as an empty object

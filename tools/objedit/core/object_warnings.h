@@ -20,7 +20,7 @@ constexpr const char* NoObjectKeywordText =
     "no keyword of a scenery object was found: the file is read as an empty object";
 
 // Every warning, in the order: keywords, paths, marks, phases.
-std::vector<std::string> ObjectWarnings(const TComplMapObj& object);
+std::vector<std::string> ObjectWarnings(const engine::TComplMapObj& object);
 
 // What the status line adds after the object's name: "" without warnings, else
 // " - warning: <text>" or " - 3 warnings: <text>; <text>; <text>".

@@ -4,6 +4,8 @@
 
 namespace zarv::tools::objedit {
 
+using namespace zarv::engine;
+
 float ZoomDistance(int sliderPosition) {
   return static_cast<float>(std::clamp(sliderPosition, ZoomMinimum, ZoomMaximum)) / 10.0f;
 }

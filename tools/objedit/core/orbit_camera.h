@@ -49,7 +49,7 @@ class TOrbitCamera {
   // Middle: starts a turn. Right: the ground point of the last frame, when there was one,
   // becomes the target. Other buttons leave the camera alone.
   void MouseDown(TMouseButton button, int x, int y, const TKeyModifiers& modifiers,
-                 const std::optional<Vector3f>& lastGroundPoint);
+                 const std::optional<engine::Vector3f>& lastGroundPoint);
   // Turns the camera while a middle-button turn is under way and the middle button is
   // still held; true when it turned (the caller then skips hovering).
   bool MouseMove(int x, int y, const TMouseButtons& held);
@@ -61,13 +61,13 @@ class TOrbitCamera {
   // Sets the camera up for a frame on a panel of the given size (view, projection, the view
   // frustum, and the transforms of the context's device when it has one) and returns what
   // the frame's picking needs.
-  TFrameView UpdateForFrame(TRenderContext& context, int width, int height);
+  TFrameView UpdateForFrame(engine::TRenderContext& context, int width, int height);
 
-  const TCamera& Camera() const { return camera_; }
-  TCamera& Camera() { return camera_; }
+  const engine::TCamera& Camera() const { return camera_; }
+  engine::TCamera& Camera() { return camera_; }
 
  private:
-  TCamera camera_;
+  engine::TCamera camera_;
   bool turning_ = false;
   float yawAtPress_ = 0;
   float pitchAtPress_ = 0;

@@ -2,6 +2,10 @@
 
 namespace zarv::tools::objedit {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 Matrix4f PlacementMatrix(const Vector3f& position, float headingDeg) {
   Matrix4f rotation;
   Matrix4f translation;

@@ -22,12 +22,12 @@ constexpr float NarrowPathWidth = 0.5f;
 constexpr float TemplateStripLength = 20.0f;
 
 struct TPathStrip {
-  TCoordSystem CoordSystem;
+  engine::TCoordSystem CoordSystem;
   float Length = 0;
   // Placement: turned about the vertical axis by Heading (degrees), then moved to Position.
-  Vector3f Position;
+  engine::Vector3f Position;
   float Heading = 0;
-  Matrix4f Placement;
+  engine::Matrix4f Placement;
   // Generation: offsets of the cross-section, texture scales, lateral and height scales.
   float OffsetX = 0;
   float OffsetY = 0;
@@ -44,10 +44,10 @@ struct TPathStrip {
 // One spline template as the view needs it: where it is and the paths of its definition.
 // A template whose definition could not be loaded has HasSpline false and draws no paths.
 struct TTemplatePaths {
-  Vector3f Position;
+  engine::Vector3f Position;
   float Heading = 0;
   bool HasSpline = false;
-  std::vector<TSplinePath> Paths;
+  std::vector<engine::TSplinePath> Paths;
 };
 
 struct TPathDisplays {
@@ -57,12 +57,12 @@ struct TPathDisplays {
 
 int PathTextureIndex(uint8_t pathType, uint8_t pathDirection);
 // Turned about the vertical axis by headingDeg, then moved to position.
-Matrix4f PlacementMatrix(const Vector3f& position, float headingDeg);
+engine::Matrix4f PlacementMatrix(const engine::Vector3f& position, float headingDeg);
 // The strip's coordinate system: radius, gradient change spread over the length (none for
 // a path of length 0), start gradient, no cant.
-TCoordSystem PathCoordSystem(const TObjectPathInfo& path);
+engine::TCoordSystem PathCoordSystem(const engine::TObjectPathInfo& path);
 
-TPathDisplays BuildPathDisplays(const std::vector<TObjectPathInfo>& paths, int selection, bool trueWidth,
-                                const std::vector<TTemplatePaths>& templates);
+TPathDisplays BuildPathDisplays(const std::vector<engine::TObjectPathInfo>& paths, int selection,
+                                bool trueWidth, const std::vector<TTemplatePaths>& templates);
 
 }  // namespace zarv::tools::objedit

@@ -6,6 +6,8 @@
 #include "engine/foundation/numbers.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::engine;
+
 namespace {
 
 bool IsSelected(const TPathList& paths, int selection) {

@@ -16,7 +16,7 @@
 
 namespace zarv::tools::objedit {
 
-using TPathList = std::vector<TObjectPathInfo>;
+using TPathList = std::vector<engine::TObjectPathInfo>;
 
 // What an edit comes to: the command to execute (none when nothing would change) and,
 // when the edit could not be made in full, why (for a message or the status bar).
@@ -26,7 +26,7 @@ struct TPathEdit {
 };
 
 // The first path of an object: straight, 10 m long, 2.5 m wide, no traffic light.
-TObjectPathInfo FirstNewPath();
+engine::TObjectPathInfo FirstNewPath();
 
 // "Create new Path": the first path, or a continuation of the selected one; the new path
 // is appended and selected.
@@ -61,7 +61,7 @@ struct TCompletePreview {
 TCompletePreview PreviewComplete(const TPathList& paths, int selection, const TPathMarker& marker,
                                  bool reverseTarget);
 // The pose Complete aims for: the marker's position and heading (+180 when reversed).
-PathPose CompleteTargetOf(const TPathMarker& marker, bool reverseTarget);
+engine::PathPose CompleteTargetOf(const TPathMarker& marker, bool reverseTarget);
 
 // Enter in a field, or a user change of a box: stores the fields into the selected path in
 // the field order; a bad number stops the store there (the fields before it are kept) and

@@ -7,6 +7,8 @@
 
 namespace zarv::tools::objedit {
 
+using namespace zarv::engine;
+
 const std::vector<std::string> PathTypeItems = {"Street", "Sidewalk", "Railroad"};
 const std::vector<std::string> PathDirectionItems = {"Forward", "Reverse", "Both"};
 const std::vector<std::string> BlinkerItems = {"No", "Straight", "Left", "Right"};

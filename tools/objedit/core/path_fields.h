@@ -39,18 +39,18 @@ struct TPathFields {
 };
 
 // "0" for a straight path, else |Length / Radius| in degrees with two decimals.
-std::string PathAngleText(const TObjectPathInfo& path);
+std::string PathAngleText(const engine::TObjectPathInfo& path);
 
 // RefreshFields for path number `index`: positions, length, radius, width and grades with
 // three decimals, heading and angle with two. A stored value that a box does not list
 // (a path type 3 from a file, a traffic light the object does not have) leaves the box
 // without item.
-TPathFields PathToFields(const TObjectPathInfo& path, int index,
+TPathFields PathToFields(const engine::TObjectPathInfo& path, int index,
                          const std::vector<std::string>& trafficLightNames);
 
 struct TFieldStore {
-  TObjectPathInfo Path;  // the stored path, as far as the store got
-  std::string Error;     // the conversion text of the first bad number, else empty
+  engine::TObjectPathInfo Path;  // the stored path, as far as the store got
+  std::string Error;             // the conversion text of the first bad number, else empty
 };
 
 // The tab's number fields, one per TPathFields text. Apply stores all but Angle; Enter in
@@ -60,15 +60,15 @@ extern const TPathNumberField PathNumberFields[10];
 
 std::string TPathFields::*FieldText(TPathNumberField field);
 // The text the field shows for the stored path, as PathToFields fills it.
-std::string StoredFieldText(const TObjectPathInfo& path, TPathNumberField field);
+std::string StoredFieldText(const engine::TObjectPathInfo& path, TPathNumberField field);
 // The text is not what the stored path shows: the user changed the field and has not applied
 // it yet. Such a field looks different in the tab; a field that is not changed never writes.
-bool FieldChanged(const TObjectPathInfo& path, TPathNumberField field, const std::string& text);
+bool FieldChanged(const engine::TObjectPathInfo& path, TPathNumberField field, const std::string& text);
 // After an apply, whether the typed text has still not reached the path: it is no number, a
 // number refused by the range check, or another number than the path now holds (an apply
 // stops at the first bad field). Such a field keeps its text to be mended; the others show
 // the stored values again.
-bool FieldStillToApply(const TObjectPathInfo& path, TPathNumberField field, const std::string& text);
+bool FieldStillToApply(const engine::TObjectPathInfo& path, TPathNumberField field, const std::string& text);
 
 // What a path can hold: a length above 0 and at most MaxPathLength, a radius of 0 (straight)
 // or at least MinPathRadius either way, and finite numbers everywhere. Values read from a file
@@ -83,6 +83,6 @@ std::string PathFieldRangeError(TPathNumberField field, float value, const std::
 // Edit16, then the boxes. A bad number, or one out of range, stops the store there. A box without item keeps
 // the stored value. A field whose text is still what PathToFields showed keeps the exact stored value, so
 // applying one field does not round the others to the shown decimals.
-TFieldStore StoreFields(const TObjectPathInfo& stored, const TPathFields& fields);
+TFieldStore StoreFields(const engine::TObjectPathInfo& stored, const TPathFields& fields);
 
 }  // namespace zarv::tools::objedit

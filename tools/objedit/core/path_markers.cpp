@@ -2,6 +2,8 @@
 
 namespace zarv::tools::objedit {
 
+using namespace zarv::engine;
+
 TPathMarker StartMarkerOf(const TObjectPathInfo& path) {
   TPathMarker marker;
   marker.Position = path.StartPos;

@@ -13,19 +13,19 @@ namespace zarv::tools::objedit {
 // marker, -GradeEnd at an end marker (the path climbs towards its end when GradeEnd > 0,
 // so coming back into it from the end goes down).
 struct TPathMarker {
-  Vector3f Position;
+  engine::Vector3f Position;
   float Heading = 0;
   float Grade = 0;
 };
 
-TPathMarker StartMarkerOf(const TObjectPathInfo& path);
-TPathMarker EndMarkerOf(const TObjectPathInfo& path);
+TPathMarker StartMarkerOf(const engine::TObjectPathInfo& path);
+TPathMarker EndMarkerOf(const engine::TObjectPathInfo& path);
 
 // Headings as stored in a path: -180 ... 180.
 float WrapPathHeading(float headingDeg);
 
 // A copy of `path` that starts at its end, heading on where it ends, with the gradient it
 // ends with and no traffic light: what "Create new Path" appends after a selected path.
-TObjectPathInfo ContinuationOf(const TObjectPathInfo& path);
+engine::TObjectPathInfo ContinuationOf(const engine::TObjectPathInfo& path);
 
 }  // namespace zarv::tools::objedit

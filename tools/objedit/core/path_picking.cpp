@@ -4,6 +4,8 @@
 #include <cmath>
 
 namespace zarv::tools::objedit {
+using namespace zarv::engine;
+
 namespace {
 
 struct TVec {

@@ -27,13 +27,14 @@ constexpr int PickMaxPieces = 4096;
 // The distance along the ray (in metres) at which it meets the path's footprint of the
 // given width; none when it misses, the path has no usable geometry, or the hit lies
 // behind the origin or beyond PickMaxDistance.
-std::optional<float> IntersectPathFootprint(const TObjectPathInfo& path, float width, const TPickRay& ray);
+std::optional<float> IntersectPathFootprint(const engine::TObjectPathInfo& path, float width,
+                                            const TPickRay& ray);
 
 // The crossing path (number) whose strip the ray meets nearest to its origin, leaving out
 // path `exclude` (the selected one, so a click on it can reach a path beneath); ties go to
 // the earlier path. Template strips are not crossing paths and are never picked. Strips
 // are matched to paths by number; their drawn width is the strip's lateral scale.
-std::optional<int> PickPathStrip(const std::vector<TObjectPathInfo>& paths, const TPathDisplays& displays,
-                                 const TPickRay& ray, int exclude);
+std::optional<int> PickPathStrip(const std::vector<engine::TObjectPathInfo>& paths,
+                                 const TPathDisplays& displays, const TPickRay& ray, int exclude);
 
 }  // namespace zarv::tools::objedit

@@ -48,7 +48,7 @@ constexpr const char* HoldShiftHint = "hold Shift to arrive against the marker's
 constexpr const char* ReleaseShiftHint = "release Shift to arrive along the marker's direction";
 // The ghost's colour when it shows the path the other orientation would build: a click now
 // would fail, a click with Shift toggled builds what is shown.
-constexpr D3DCOLOR OtherOrientationGhostColor = D3DCOLOR_XRGB(200, 60, 255);
+constexpr platform::D3DCOLOR OtherOrientationGhostColor = platform::D3DCOLOR_XRGB(200, 60, 255);
 
 // The status text of a Complete towards `marker` that failed with `error`, with the Shift
 // hint when the other orientation would succeed.

@@ -6,6 +6,10 @@
 
 namespace zarv::tools::objedit {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 // Beyond this a pixel position is far off any screen and no longer fits an int safely.

@@ -13,15 +13,15 @@ namespace zarv::tools::objedit {
 
 // What a frame was drawn with; kept until the next frame.
 struct TFrameView {
-  Matrix4f View;
-  Matrix4f Projection;
+  engine::Matrix4f View;
+  engine::Matrix4f Projection;
   int Width = 0;  // pixels of the drawing panel
   int Height = 0;
 };
 
 struct TPickRay {
-  Vector3f Origin;     // on the near plane
-  Vector3f Direction;  // towards the far plane, not normalised
+  engine::Vector3f Origin;     // on the near plane
+  engine::Vector3f Direction;  // towards the far plane, not normalised
 };
 
 // The smallest square, in pixels, in which a marker is hit however small it is drawn.
@@ -44,16 +44,16 @@ constexpr float GroundLevel = 0.0f;
 std::optional<TPickRay> ComputePickRay(const TFrameView& frame, float px, float py);
 // Where the ray meets the ground plane ahead of its origin; none for a ray parallel to it
 // or pointing away from it.
-std::optional<Vector3f> IntersectGround(const TPickRay& ray);
+std::optional<engine::Vector3f> IntersectGround(const TPickRay& ray);
 
 // The point's pixel on the frame. The test for "in front of the camera" is made on the
 // clip-space w (and z) before the division: after it, a point behind the eye would come out
 // with a positive depth and mirrored onto the screen.
-TScreenPosition ProjectToScreen(const TFrameView& frame, const Vector3f& position);
+TScreenPosition ProjectToScreen(const TFrameView& frame, const engine::Vector3f& position);
 // markerRadius: how far the drawn marker reaches from its position, in metres; each visible
 // marker is hit within that distance on the screen (at least MinMarkerHitPixels across).
 std::vector<TScreenPosition> ProjectMarkersToScreen(const TFrameView& frame,
-                                                    const std::vector<Vector3f>& positions,
+                                                    const std::vector<engine::Vector3f>& positions,
                                                     float markerRadius = 0);
 
 // The visible marker nearest to the pointer among those whose hit square holds it (ties go

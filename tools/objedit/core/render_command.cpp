@@ -28,6 +28,10 @@
 
 namespace zarv::tools::objedit {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 void AppendBytes(void* context, void* data, int size) {

@@ -15,7 +15,7 @@
 namespace zarv::tools::objedit {
 
 // The picture as PNG bytes (8-bit RGB, rows top first); empty for an empty picture.
-std::string EncodePng(const ImagePixels& image);
+std::string EncodePng(const platform::ImagePixels& image);
 
 // A loaded document as the picture shows it: the object, not an editing session, so nothing
 // is selected (every path at the width the view gives unselected paths); open path ends and

@@ -6,6 +6,10 @@
 #include "platform/fs/content_path.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 using nlohmann::json;

@@ -19,14 +19,15 @@ struct TSignalPlanCounts {
   size_t Total() const { return Errors + Warnings; }
 };
 
-TSignalPlanCounts SignalPlanCounts(const TSignalPlan& plan);
+TSignalPlanCounts SignalPlanCounts(const engine::TSignalPlan& plan);
 
 // "  traffic-light programme: 4 conflict points, 1 error, 2 warnings" and one indented
 // line per finding.
-void PrintSignalPlanSection(const TSignalPlan& plan, const TAmpelGroup& lights, std::ostream& out);
+void PrintSignalPlanSection(const engine::TSignalPlan& plan, const engine::TAmpelGroup& lights,
+                            std::ostream& out);
 
 // Paths and lights by number, times in seconds (intergreen times to 0.1 s), points in
 // object coordinates as the paths' starts are given.
-nlohmann::json SignalPlanJson(const TSignalPlan& plan);
+nlohmann::json SignalPlanJson(const engine::TSignalPlan& plan);
 
 }  // namespace zarv::tools::objedit

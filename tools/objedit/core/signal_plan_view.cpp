@@ -4,6 +4,10 @@
 #include <cmath>
 
 namespace zarv::tools::objedit {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 Vector3f Shifted(Vector3f v, float dx, float dy, float dz) {

@@ -19,21 +19,21 @@ namespace zarv::tools::objedit {
 // object and revision it answers from what it computed.
 class TSignalPlanCache {
  public:
-  const TSignalPlan& Get(const TComplMapObj* object, uint64_t revision);
+  const engine::TSignalPlan& Get(const engine::TComplMapObj* object, uint64_t revision);
   // How often it analysed (for tests of the "only after a change" promise).
   size_t Computations() const { return computations_; }
 
  private:
-  const TComplMapObj* object_ = nullptr;
+  const engine::TComplMapObj* object_ = nullptr;
   uint64_t revision_ = 0;
   bool valid_ = false;
   size_t computations_ = 0;
-  TSignalPlan plan_;
+  engine::TSignalPlan plan_;
 };
 
-constexpr D3DCOLOR ConflictMarkRed = D3DCOLOR_XRGB(230, 0, 0);
-constexpr D3DCOLOR ConflictMarkAmber = D3DCOLOR_XRGB(255, 176, 0);
-constexpr D3DCOLOR ConflictMarkGrey = D3DCOLOR_XRGB(150, 150, 150);
+constexpr platform::D3DCOLOR ConflictMarkRed = platform::D3DCOLOR_XRGB(230, 0, 0);
+constexpr platform::D3DCOLOR ConflictMarkAmber = platform::D3DCOLOR_XRGB(255, 176, 0);
+constexpr platform::D3DCOLOR ConflictMarkGrey = platform::D3DCOLOR_XRGB(150, 150, 150);
 // A conflict point is marked by a cross with arms this long on the ground and a post of
 // this height (seen from afar, as the near-miss posts are),
 // lifted a little so the strips beneath do not hide it.
@@ -41,18 +41,19 @@ constexpr float ConflictMarkArm = 1.0f;
 constexpr float ConflictMarkPostHeight = 3.0f;
 constexpr float ConflictMarkLift = 0.08f;
 
-D3DCOLOR ConflictMarkColor(TFindingSeverity severity);
+platform::D3DCOLOR ConflictMarkColor(engine::TFindingSeverity severity);
 // Fills the overlay's conflict marks: per conflict point two crossed lines and a post.
-void ShowConflictPoints(const TSignalPlan& plan, TEditorOverlay& overlay);
+void ShowConflictPoints(const engine::TSignalPlan& plan, TEditorOverlay& overlay);
 
 // The programme times at which two streams conflict, joined where they touch.
-std::vector<TTimeWindow> ConflictTimes(const TSignalPlan& plan);
+std::vector<engine::TTimeWindow> ConflictTimes(const engine::TSignalPlan& plan);
 
 // The phase of the light that shows at that programme time (the last lasts to the end), -1
 // for a light without phases.
-int PhaseAt(const TAmpel& light, double time);
+int PhaseAt(const engine::TAmpel& light, double time);
 // Makes the finding's light and its phase at the finding's time current; false when the
 // finding names no light of the system.
-bool ShowFinding(const TSignalFinding& finding, const TAmpelGroup& group, TLightPositions& positions);
+bool ShowFinding(const engine::TSignalFinding& finding, const engine::TAmpelGroup& group,
+                 TLightPositions& positions);
 
 }  // namespace zarv::tools::objedit

@@ -15,7 +15,7 @@ namespace zarv::tools::objedit {
 
 constexpr const char* DeleteTemplateQuestion = "Do you really want to delete this spline template?";
 
-using TTemplateList = std::vector<TSplineHelper>;
+using TTemplateList = std::vector<engine::TSplineHelper>;
 
 // The tab's fields as plain texts.
 struct TTemplateFields {
@@ -27,7 +27,7 @@ struct TTemplateFields {
 };
 
 // RefreshFields for a template: positions with three decimals, 360 - heading with two.
-TTemplateFields TemplateToFields(const TSplineHelper& helper);
+TTemplateFields TemplateToFields(const engine::TSplineHelper& helper);
 
 struct TTemplateEdit {
   std::unique_ptr<TEditCommand> Command;  // none when nothing would change

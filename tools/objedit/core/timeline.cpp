@@ -7,6 +7,8 @@
 
 namespace zarv::tools::objedit {
 
+using namespace zarv::engine;
+
 namespace {
 
 constexpr int NameX = 15;

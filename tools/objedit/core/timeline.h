@@ -76,12 +76,12 @@ TTimelineColor BlendToWhite(TTimelineColor color, double fraction);
 // Seconds to a pixel column: round(10 x seconds) + 300, non-finite as 0, clamped.
 int TimelineX(double seconds);
 // The picture's size for the system.
-int TimelineWidth(const TAmpelGroup& group);
-int TimelineHeight(const TAmpelGroup& group);
+int TimelineWidth(const engine::TAmpelGroup& group);
+int TimelineHeight(const engine::TAmpelGroup& group);
 
 // Draws the diagram for the current elements; with playTime, the time line at that
 // programme time on top.
-void DrawTimeline(const TAmpelGroup& group, const TCurrentLight& current, TTimelineRecorder& recorder,
+void DrawTimeline(const engine::TAmpelGroup& group, const TCurrentLight& current, TTimelineRecorder& recorder,
                   std::optional<double> playTime = std::nullopt);
 
 }  // namespace zarv::tools::objedit

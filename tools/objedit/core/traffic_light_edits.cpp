@@ -9,6 +9,8 @@
 
 namespace zarv::tools::objedit {
 
+using namespace zarv::engine;
+
 const std::vector<std::string> PhaseStateItems = {
     "0: Red",   "1: Red",   "2: Red",        "3: Yel (R=>G)",  "4: Yel (R=>G)",  "5: Yel (R=>G)", "6: Green",
     "7: Green", "8: Green", "9: Yel (G=>R)", "10: Yel (G=>R)", "11: Yel (G=>R)", "12: Off"};

@@ -72,10 +72,10 @@ struct TLightControls {
 
 // Brings the positions into the ranges of the lists (what the up-downs do) and says which
 // elements are current.
-TCurrentLight CurrentOf(const TAmpelGroup& group, TLightPositions& positions);
+TCurrentLight CurrentOf(const engine::TAmpelGroup& group, TLightPositions& positions);
 // RefreshLights: the controls' contents and enabling for the system and the positions
 // (which are brought into range).
-TLightControls RefreshLights(const TAmpelGroup& group, TLightPositions& positions);
+TLightControls RefreshLights(const engine::TAmpelGroup& group, TLightPositions& positions);
 
 // Texts as the controls show them: the period and durations with three decimals, mark
 // times with the one decimal the file keeps.
@@ -91,8 +91,8 @@ struct TLightEdit {
 
 // The parts of the object the window edits.
 struct TLightTarget {
-  TAmpelGroup& Group;
-  std::vector<TObjectPathInfo>& Paths;
+  engine::TAmpelGroup& Group;
+  std::vector<engine::TObjectPathInfo>& Paths;
   TLightPositions& Positions;
 };
 
@@ -127,7 +127,9 @@ TLightEdit MakeDeletePhaseEdit(const TLightTarget& target);
 TLightEdit MakeDeleteMarkEdit(const TLightTarget& target);
 
 // The light-number renumbering of an insertion or deletion, on its own.
-void RenumberLightsAfterInsert(TAmpelGroup& group, std::vector<TObjectPathInfo>& paths, int inserted);
-void RenumberLightsAfterDelete(TAmpelGroup& group, std::vector<TObjectPathInfo>& paths, int deleted);
+void RenumberLightsAfterInsert(engine::TAmpelGroup& group, std::vector<engine::TObjectPathInfo>& paths,
+                               int inserted);
+void RenumberLightsAfterDelete(engine::TAmpelGroup& group, std::vector<engine::TObjectPathInfo>& paths,
+                               int deleted);
 
 }  // namespace zarv::tools::objedit

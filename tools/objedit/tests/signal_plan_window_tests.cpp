@@ -19,6 +19,10 @@
 #include "tools/objedit/traffic_light_form.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 namespace stdfs = std::filesystem;

@@ -18,6 +18,10 @@
 #include "tools/objedit/main_form.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 const std::string DemoFolder = ToContentPath(std::string(ZARV_SOURCE_DIR) + "/demo");

@@ -17,6 +17,10 @@
 #endif
 
 namespace zarv::tools::strelvo {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 TProgramInfo ProgramInfo() {

@@ -15,6 +15,10 @@
 
 namespace zarv::tools::strelvo {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 class StrelvoWindow : public StrelvoFolder {

@@ -13,6 +13,10 @@
 
 namespace zarv::tools::strelvo {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 class SplineExport : public StrelvoFolder {

@@ -15,6 +15,8 @@
 #endif
 
 namespace zarv::tools::xconv {
+using namespace zarv::engine;
+
 namespace {
 
 bool ParseSwitches(const TCommonOptions& options, TXConvSwitches& switches) {

@@ -18,6 +18,10 @@
 #include "tools/xconv/xconv_switches.h"
 
 namespace zarv::tools::xconv {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 std::string Triangle(const std::string& name) {

@@ -10,6 +10,10 @@
 
 namespace zarv::tools::xconv {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 ProgramRunResult RunXConv(const QStringList& args) {

@@ -12,6 +12,10 @@
 #include "tools/xconv/xconv_session.h"
 
 namespace zarv::tools::xconv {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 std::string Joined(const std::vector<std::string>& lines) {

@@ -13,6 +13,10 @@
 
 namespace zarv::tools::xconv {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 QStringList MemoLines(const TMainForm& form) {

@@ -7,6 +7,10 @@
 
 namespace zarv::tools::xconv {
 
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 // Records what the converter shows, with the busy light's state at each log line.

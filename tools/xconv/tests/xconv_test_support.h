@@ -45,7 +45,7 @@ class XConvTempFolder {
 
 inline std::string FileBytes(const std::string& path) {
   std::string bytes;
-  ReadFileBytes(path, bytes);
+  platform::ReadFileBytes(path, bytes);
   return bytes;
 }
 

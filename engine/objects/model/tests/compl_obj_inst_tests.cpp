@@ -9,6 +9,8 @@
 #include "engine/render/texture_manager.h"
 
 namespace zarv::engine {
+using namespace zarv::platform;
+
 namespace {
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();

@@ -7,6 +7,8 @@
 #include "engine/objects/model/tests/model_test_support.h"
 
 namespace zarv::engine {
+using namespace zarv::platform;
+
 namespace {
 
 // Reads a demo .x file and writes its z3d meshes beside it, as the converter does.

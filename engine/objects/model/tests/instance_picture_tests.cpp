@@ -16,6 +16,8 @@
 #include "engine/render/texture_manager.h"
 
 namespace zarv::engine {
+using namespace zarv::platform;
+
 namespace {
 
 constexpr D3DCOLOR Background = 0xFF808080;

@@ -52,8 +52,8 @@ class InstanceTest : public ModelTest {
   static void BuildWideFrustum() {
     const Vector3f eye{0, 0, -2000}, at{0, 0, 0}, up{0, 1, 0};
     Matrix4f view, projection;
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(&projection, Pi32 / 2, 1, 1, 100000);
+    platform::D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    platform::D3DXMatrixPerspectiveFovLH(&projection, Pi32 / 2, 1, 1, 100000);
     BuildViewFrustum(view, projection);
   }
   void TearDown() override {

@@ -4,6 +4,8 @@
 #include "engine/objects/model/tests/model_test_support.h"
 
 namespace zarv::engine {
+using namespace zarv::platform;
+
 namespace {
 
 class FullModelTest : public ModelTest {

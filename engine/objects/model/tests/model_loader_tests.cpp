@@ -6,6 +6,8 @@
 #include "engine/objects/model/tests/model_test_support.h"
 
 namespace zarv::engine {
+using namespace zarv::platform;
+
 namespace {
 
 TEST_F(ModelTest, EmptyFileLoadsWithOneStageAndTheDefaultBox) {

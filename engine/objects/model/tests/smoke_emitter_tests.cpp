@@ -9,6 +9,8 @@
 #include "engine/objects/model/tests/instance_test_support.h"
 
 namespace zarv::engine {
+using namespace zarv::platform;
+
 namespace {
 
 TPartikelemitter Emitter(uint32_t seed) {

@@ -6,6 +6,8 @@
 #include "engine/objects/model/tests/instance_test_support.h"
 
 namespace zarv::engine {
+using namespace zarv::platform;
+
 namespace {
 
 // Glyphs A (4 wide), B (6 wide), C (2 wide) and a space (3 wide), 5 pixels high, side by

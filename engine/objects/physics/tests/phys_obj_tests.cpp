@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 namespace zarv::engine {
+using namespace zarv::platform;
+
 namespace {
 
 TEST(PhysObjTest, StartsWithTheLoadingDefaults) {

@@ -29,7 +29,7 @@ class SceneryObjectTest : public rendertest::ContentFolderTest {
     const std::filesystem::path source = std::filesystem::path(ZARV_TESTDATA_DIR) / "objects/Golden";
     std::filesystem::create_directories(root_ / "Sceneryobjects");
     std::filesystem::copy(source, root_ / "Sceneryobjects/Golden", std::filesystem::copy_options::recursive);
-    content_.MainFolder = GetCurrentDir();
+    content_.MainFolder = platform::GetCurrentDir();
   }
 
   TContentContext content_;
@@ -42,7 +42,7 @@ class SceneryObjectTest : public rendertest::ContentFolderTest {
   }
   static std::string Read(const std::string& contentPath) {
     std::string bytes;
-    EXPECT_TRUE(ReadFileBytes(contentPath, bytes)) << contentPath;
+    EXPECT_TRUE(platform::ReadFileBytes(contentPath, bytes)) << contentPath;
     return bytes;
   }
   // Writes the lines as an object of the golden folder and loads it.

@@ -9,6 +9,8 @@
 #include "engine/objects/scenery/tests/scenery_object_test_support.h"
 
 namespace zarv::engine {
+using namespace zarv::platform;
+
 namespace {
 
 std::array<float, 3> Xyz(const Vector3f& v) {

@@ -14,6 +14,8 @@
 #include "platform/fs/content_path.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::platform;
+
 namespace {
 
 namespace stdfs = std::filesystem;

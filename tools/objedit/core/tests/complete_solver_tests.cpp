@@ -8,6 +8,8 @@
 #include <vector>
 
 namespace zarv::tools::objedit {
+using namespace zarv::engine;
+
 namespace {
 
 PathPose Pose(float x, float z, float heading, float height = 0) {

@@ -12,6 +12,10 @@
 #include "tools/objedit/core/editor_environment.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 const std::string DemoFolder = std::string(ZARV_SOURCE_DIR) + "/demo/";

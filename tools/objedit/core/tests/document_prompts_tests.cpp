@@ -13,6 +13,10 @@
 #include "platform/ui/prompt.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 namespace stdfs = std::filesystem;

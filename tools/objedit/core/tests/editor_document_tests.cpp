@@ -18,6 +18,10 @@
 #include "tools/objedit/core/traffic_light_edits.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 namespace stdfs = std::filesystem;

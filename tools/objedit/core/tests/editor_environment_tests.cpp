@@ -7,6 +7,8 @@
 #include "platform/fs/content_path.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::platform;
+
 namespace {
 
 TEST(EditorEnvironment, PathTexturesByTypeAndDirection) {

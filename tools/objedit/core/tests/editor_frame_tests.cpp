@@ -9,6 +9,10 @@
 #include "platform/fs/content_path.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 const std::string DemoFolder = ToContentPath(std::string(ZARV_SOURCE_DIR) + "/demo/");

@@ -15,6 +15,10 @@
 #include "tools/objedit/core/render_command.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 const std::string DemoFolder = ToContentPath(std::string(ZARV_SOURCE_DIR) + "/demo/");

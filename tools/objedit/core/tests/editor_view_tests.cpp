@@ -5,6 +5,8 @@
 #include "engine/render/render_context.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::engine;
+
 namespace {
 
 // The start camera on a 640 x 480 panel with a marker at the origin (the panel's centre).

@@ -16,6 +16,10 @@
 #include "tools/objedit/core/near_miss_overlay.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 constexpr UINT PictureWidth = 128;

@@ -5,6 +5,10 @@
 #include <limits>
 
 namespace zarv::tools::objedit {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 // Red 5 s, green 10 s, yellow to the end of a 30 s period.

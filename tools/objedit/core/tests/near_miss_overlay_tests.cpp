@@ -5,6 +5,8 @@
 #include "tools/objedit/core/path_tab_state.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::engine;
+
 namespace {
 
 TObjectPathInfo MakePath(Vector3f start, float heading, float radius, float length) {

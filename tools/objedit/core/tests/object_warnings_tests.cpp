@@ -6,6 +6,8 @@
 #include "engine/objects/model/compl_obj.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::engine;
+
 namespace {
 
 // The objects here are built in memory; their files are never read or written.

@@ -18,6 +18,10 @@
 #include "tools/objedit/core/object_warnings.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 using nlohmann::json;

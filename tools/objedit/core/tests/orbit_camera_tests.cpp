@@ -5,6 +5,8 @@
 #include "engine/render/render_context.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::engine;
+
 namespace {
 
 TEST(OrbitCamera, StartsLookingDownAtTheOrigin) {

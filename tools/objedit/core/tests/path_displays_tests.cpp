@@ -5,6 +5,8 @@
 #include <cmath>
 
 namespace zarv::tools::objedit {
+using namespace zarv::engine;
+
 namespace {
 
 constexpr float kTolerance = 1e-4f;

@@ -8,6 +8,8 @@
 #include "engine/foundation/numbers.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::engine;
+
 namespace {
 
 constexpr float kTolerance = 1e-3f;

@@ -5,6 +5,8 @@
 #include "engine/foundation/numbers.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::engine;
+
 namespace {
 
 TObjectPathInfo SamplePath() {

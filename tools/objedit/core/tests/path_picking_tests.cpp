@@ -6,6 +6,8 @@
 #include <limits>
 
 namespace zarv::tools::objedit {
+using namespace zarv::engine;
+
 namespace {
 
 TObjectPathInfo MakePath(Vector3f start, float heading, float radius, float length, float width = 3) {

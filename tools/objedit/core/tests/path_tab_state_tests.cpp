@@ -7,6 +7,10 @@
 #include "tools/objedit/core/near_miss_overlay.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 TObjectPathInfo MakePath(Vector3f start, float heading, float radius, float length, float width = 3) {

@@ -9,6 +9,10 @@
 #include "tools/objedit/core/orbit_camera.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 // The start camera (100 m away, looking 20 degrees down at the origin) on a 640 x 480 panel.

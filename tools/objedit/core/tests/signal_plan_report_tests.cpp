@@ -15,6 +15,10 @@
 #include "tools/objedit/core/objedit_batch.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 using nlohmann::json;

@@ -11,6 +11,8 @@
 #include "tools/objedit/core/traffic_light_edits.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::engine;
+
 namespace {
 
 // The objects here are built in memory; their files are never read or written.

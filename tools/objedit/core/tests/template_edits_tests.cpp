@@ -11,6 +11,8 @@
 #include "tools/objedit/core/path_displays.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::engine;
+
 namespace {
 
 TSplineHelper Template(const std::string& path, float x, float height, float y, float heading) {

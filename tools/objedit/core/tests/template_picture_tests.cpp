@@ -17,6 +17,10 @@
 #include "tools/objedit/core/template_edits.h"
 
 namespace zarv::tools::objedit {
+using namespace zarv::platform;
+
+using namespace zarv::engine;
+
 namespace {
 
 constexpr UINT Size = 64;

@@ -5,6 +5,8 @@
 #include <limits>
 
 namespace zarv::tools::objedit {
+using namespace zarv::engine;
+
 namespace {
 
 using Kind = TTimelinePrimitiveKind;

@@ -6,6 +6,8 @@
 #include <limits>
 
 namespace zarv::tools::objedit {
+using namespace zarv::engine;
+
 namespace {
 
 TAmpel Light(const std::string& name, std::vector<TAmpelPhase> phases, float approach = 10.0f) {
