@@ -120,7 +120,7 @@ class DemoScene {
     context_.MaterialManager->ResetRenderStates();
     context_.MaterialManager->SetAmbientLight(D3DCOLORVALUE{0.5f, 0.5f, 0.5f, 1});
     camera_.Update(context_, 1.0f, 0.1f, 1000.0f);
-    BuildViewFrustum(camera_.View, camera_.Projection);
+    context_.ViewFrustum = BuildViewFrustum(camera_.View, camera_.Projection);
     for (size_t i = 0; i < instances_.size(); ++i) {
       TComplObjInst& instance = *instances_[i];
       instance.Update(worlds_[i], 1);

@@ -31,8 +31,6 @@ std::mt19937& RandomGenerator() {
   return generator;
 }
 
-Plane4f viewFrustumPlanes[FrustumPlaneCount];
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -285,7 +283,7 @@ Plane4f PlaneSum(const Plane4f& p, const Plane4f& q, float sign) {
 
 }  // namespace
 
-void BuildViewFrustum(const Matrix4f& view, const Matrix4f& projection) {
+TViewFrustum BuildViewFrustum(const Matrix4f& view, const Matrix4f& projection) {
   Matrix4f c;
   D3DXMatrixMultiply(&c, &view, &projection);
   const Plane4f c1 = MatrixColumn(c, 0);
@@ -300,21 +298,19 @@ void BuildViewFrustum(const Matrix4f& view, const Matrix4f& projection) {
       c3,                       // near
       PlaneSum(c4, c3, -1.0f),  // far
   };
-  for (int i = 0; i < FrustumPlaneCount; ++i) D3DXPlaneNormalize(&viewFrustumPlanes[i], &planes[i]);
+  TViewFrustum frustum;
+  for (int i = 0; i < FrustumPlaneCount; ++i) D3DXPlaneNormalize(&frustum.Planes[i], &planes[i]);
+  return frustum;
 }
 
-const Plane4f* ViewFrustumPlanes() {
-  return viewFrustumPlanes;
-}
-
-bool BoxOutsideFrustum(const Vector3f (&corners)[8]) {
+bool BoxOutsideFrustum(const TViewFrustum& frustum, const Vector3f (&corners)[8]) {
   Vector3f low = corners[0];
   Vector3f high = corners[0];
   for (const Vector3f& corner : corners) {
     low = MinVector3f(low, corner);
     high = MaxVector3f(high, corner);
   }
-  for (const Plane4f& plane : viewFrustumPlanes) {
+  for (const Plane4f& plane : frustum.Planes) {
     // The corner farthest along the normal: if even that one is behind, all are.
     const float x = plane.a >= 0.0f ? high.x : low.x;
     const float y = plane.b >= 0.0f ? high.y : low.y;
@@ -324,10 +320,11 @@ bool BoxOutsideFrustum(const Vector3f (&corners)[8]) {
   return false;
 }
 
-bool BoxOutsideFrustum(const Vector3f& c1, const Vector3f& c2, const Vector3f& c3, const Vector3f& c4,
-                       const Vector3f& c5, const Vector3f& c6, const Vector3f& c7, const Vector3f& c8) {
+bool BoxOutsideFrustum(const TViewFrustum& frustum, const Vector3f& c1, const Vector3f& c2,
+                       const Vector3f& c3, const Vector3f& c4, const Vector3f& c5, const Vector3f& c6,
+                       const Vector3f& c7, const Vector3f& c8) {
   const Vector3f corners[8] = {c1, c2, c3, c4, c5, c6, c7, c8};
-  return BoxOutsideFrustum(corners);
+  return BoxOutsideFrustum(frustum, corners);
 }
 
 void TransformedBoxCorners(const Vector3f& boxMin, const Vector3f& boxMax, const Matrix4f& world,

@@ -167,15 +167,19 @@ enum FrustumPlane {
   FrustumPlaneCount
 };
 
-// Extracts the six planes of view x projection into the process-wide frustum, normalised and
-// facing into the visible volume.
-void BuildViewFrustum(const Matrix4f& view, const Matrix4f& projection);
-// The planes of the last BuildViewFrustum call, in FrustumPlane order.
-const Plane4f* ViewFrustumPlanes();
+// The six planes of a view, in FrustumPlane order, normalised and facing into the visible
+// volume. Each render context keeps the frustum of its current view.
+struct TViewFrustum {
+  Plane4f Planes[FrustumPlaneCount]{};
+};
+
+// Extracts the frustum of view x projection.
+TViewFrustum BuildViewFrustum(const Matrix4f& view, const Matrix4f& projection);
 // True when the box spanned by the eight corners lies wholly behind one frustum plane.
-bool BoxOutsideFrustum(const Vector3f (&corners)[8]);
-bool BoxOutsideFrustum(const Vector3f& c1, const Vector3f& c2, const Vector3f& c3, const Vector3f& c4,
-                       const Vector3f& c5, const Vector3f& c6, const Vector3f& c7, const Vector3f& c8);
+bool BoxOutsideFrustum(const TViewFrustum& frustum, const Vector3f (&corners)[8]);
+bool BoxOutsideFrustum(const TViewFrustum& frustum, const Vector3f& c1, const Vector3f& c2,
+                       const Vector3f& c3, const Vector3f& c4, const Vector3f& c5, const Vector3f& c6,
+                       const Vector3f& c7, const Vector3f& c8);
 // The eight corners of the axis-aligned box boxMin..boxMax, each transformed by world.
 void TransformedBoxCorners(const Vector3f& boxMin, const Vector3f& boxMax, const Matrix4f& world,
                            Vector3f (&corners)[8]);

@@ -38,7 +38,8 @@ void TD3DTransformObject::SetMatrix() {
 bool TD3DTransformObject::OutsideFrustum() const {
   Vector3f corners[8];
   TransformedBoxCorners(BoxMin, BoxMax, World, corners);
-  return BoxOutsideFrustum(corners);
+  // Without a context no view was ever set up: as with a frustum never built, it is outside.
+  return BoxOutsideFrustum(Context ? Context->ViewFrustum : TViewFrustum{}, corners);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -54,7 +54,7 @@ class TD3DTransformObject : public TD3DObject {
   void SetMatrix() override;
   void SetWorld(const Matrix4f& matrix) { World = matrix; }
   // True when the box BoxMin..BoxMax, placed by World, lies outside the view frustum of
-  // the last BuildViewFrustum.
+  // the context's view (or outside, without a context).
   bool OutsideFrustum() const;
 
   Vector3f BoxMax;

@@ -51,6 +51,9 @@ class TRenderContext {
   float ViewRange = 0;
   // Smallest apparent size of a drawn model.
   float MinApparentSize = 0;
+  // The frustum of the current view (set with the camera each frame); all planes zero
+  // until one is built, which counts every box as outside.
+  TViewFrustum ViewFrustum;
 
   // Length of the frame being updated, in milliseconds.
   float ModelFrameTimeMs = 0;

@@ -391,24 +391,24 @@ struct CameraSetup {
   Vector3f eye, at;
 };
 
-void BuildFrustumFor(const CameraSetup& camera) {
+TViewFrustum FrustumFor(const CameraSetup& camera) {
   const Vector3f up{0, 1, 0};
   Matrix4f view, projection;
   D3DXMatrixLookAtLH(&view, &camera.eye, &camera.at, &up);
   D3DXMatrixPerspectiveFovLH(&projection, Pi32 / 4, 1.5f, 1.0f, 100.0f);
-  BuildViewFrustum(view, projection);
+  return BuildViewFrustum(view, projection);
 }
 
-bool CubeOutside(const Vector3f& center, float half) {
+bool CubeOutside(const TViewFrustum& frustum, const Vector3f& center, float half) {
   Vector3f corners[8];
   TransformedBoxCorners({-half, -half, -half}, {half, half, half}, Translation(center.x, center.y, center.z),
                         corners);
-  return BoxOutsideFrustum(corners);
+  return BoxOutsideFrustum(frustum, corners);
 }
 
 TEST(ViewFrustum, PlanesAreNormalisedAndFaceInwards) {
-  BuildFrustumFor({{0, 0, -10}, {0, 0, 0}});
-  const Plane4f* planes = ViewFrustumPlanes();
+  const TViewFrustum frustum = FrustumFor({{0, 0, -10}, {0, 0, 0}});
+  const Plane4f* planes = frustum.Planes;
   const Vector3f inside{0, 0, 0};
   for (int i = 0; i < FrustumPlaneCount; ++i) {
     EXPECT_NEAR(1.0f,
@@ -452,18 +452,27 @@ TEST(ViewFrustum, BoxesInFrontBehindAndBeside) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    BuildFrustumFor(c.camera);
-    EXPECT_EQ(c.outside, CubeOutside(c.center, c.half));
+    EXPECT_EQ(c.outside, CubeOutside(FrustumFor(c.camera), c.center, c.half));
   }
 }
 
 TEST(ViewFrustum, EightCornerFormMatchesTheArrayForm) {
-  BuildFrustumFor({{0, 0, -10}, {0, 0, 0}});
+  const TViewFrustum frustum = FrustumFor({{0, 0, -10}, {0, 0, 0}});
   Vector3f c[8];
   TransformedBoxCorners({-1, -1, -1}, {1, 1, 1}, Translation(0, 0, -20), c);
-  EXPECT_TRUE(BoxOutsideFrustum(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]));
+  EXPECT_TRUE(BoxOutsideFrustum(frustum, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]));
   TransformedBoxCorners({-1, -1, -1}, {1, 1, 1}, IdentityMatrix, c);
-  EXPECT_FALSE(BoxOutsideFrustum(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]));
+  EXPECT_FALSE(BoxOutsideFrustum(frustum, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]));
+}
+
+// Two views in one process: each frustum judges by its own view only.
+TEST(ViewFrustum, TwoFrustumsJudgeEachByItsOwnView) {
+  const TViewFrustum towardsPlusZ = FrustumFor({{0, 0, -10}, {0, 0, 0}});
+  const TViewFrustum towardsMinusZ = FrustumFor({{0, 0, 10}, {0, 0, 0}});
+  EXPECT_FALSE(CubeOutside(towardsPlusZ, {0, 0, 5}, 1));
+  EXPECT_TRUE(CubeOutside(towardsPlusZ, {0, 0, -20}, 1));
+  EXPECT_TRUE(CubeOutside(towardsMinusZ, {0, 0, 20}, 1));
+  EXPECT_FALSE(CubeOutside(towardsMinusZ, {0, 0, -5}, 1));
 }
 
 // ---------------------------------------------------------------------------------------

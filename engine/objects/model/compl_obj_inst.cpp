@@ -406,7 +406,7 @@ void TComplObjInst::CheckVisibility() {
     return;
   Vector3f corners[8];
   TransformedBoxCorners(Model->BoxMin, Model->BoxMax, WorldMatrix, corners);
-  if (BoxOutsideFrustum(corners)) return;
+  if (BoxOutsideFrustum(Context->ViewFrustum, corners)) return;
   LowTextureDetail = Model->TexDetailFactor != 0 && ApparentSize / Model->TexDetailFactor < 0.5f;
   Visible = true;
 }

@@ -412,7 +412,7 @@ TEST_F(MeshTest, OutsideFrustumUsesTheWorldPlacedBox) {
   const Vector3f eye{0, 0, -10}, at{0, 0, 0}, up{0, 1, 0};
   D3DXMatrixLookAtLH(&view, &eye, &at, &up);
   D3DXMatrixPerspectiveFovLH(&projection, DegToRad(60), 1, 0.1f, 100);
-  BuildViewFrustum(view, projection);
+  context_.ViewFrustum = BuildViewFrustum(view, projection);
   TD3DTransformObject object;
   object.Context = &context_;
   object.BoxMin = {-1, -1, -1};

@@ -69,7 +69,7 @@ class SplinePicture : public SplineFolderTest {
     D3DXMatrixOrthoLH(&projection, 20, 20, 1, 100);
     context_.D3DDevice->SetTransform(D3DTS_VIEW, &view);
     context_.D3DDevice->SetTransform(D3DTS_PROJECTION, &projection);
-    BuildViewFrustum(view, projection);
+    context_.ViewFrustum = BuildViewFrustum(view, projection);
     context_.ViewRange = 2000;
   }
 

@@ -233,7 +233,7 @@ TEST_F(SplineSegmentTest, VisibilityNeedsTheViewRangeAndTheFrustum) {
   const Vector3f eye{0, 30, -30}, at{0, 0, 10}, up{0, 1, 0};
   D3DXMatrixLookAtLH(&view, &eye, &at, &up);
   D3DXMatrixPerspectiveFovLH(&projection, 0.8f, 1, 0.1f, 5000);
-  BuildViewFrustum(view, projection);
+  context_.ViewFrustum = BuildViewFrustum(view, projection);
 
   struct Case {
     float viewRange;
@@ -267,7 +267,7 @@ TEST_F(SplineSegmentTest, RenderUsesLightOneWithoutAmbientLight) {
   const Vector3f eye{0, 30, -30}, at{0, 0, 10}, up{0, 1, 0};
   D3DXMatrixLookAtLH(&view, &eye, &at, &up);
   D3DXMatrixPerspectiveFovLH(&projection, 0.8f, 1, 0.1f, 5000);
-  BuildViewFrustum(view, projection);
+  context_.ViewFrustum = BuildViewFrustum(view, projection);
   context_.ViewRange = 2000;
   context_.D3DDevice->LightEnable(0, TRUE);
   context_.D3DDevice->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/render/render_context.h"
+
 namespace zarv::tools::objedit {
 
 using namespace zarv::engine;
@@ -53,7 +55,7 @@ TFrameView TOrbitCamera::UpdateForFrame(TRenderContext& context, int width, int 
   const float aspect =
       (width > 0 && height > 0) ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
   camera_.Update(context, aspect, NearPlane, FarPlane);
-  BuildViewFrustum(camera_.View, camera_.Projection);
+  context.ViewFrustum = BuildViewFrustum(camera_.View, camera_.Projection);
   return TFrameView{camera_.View, camera_.Projection, width, height};
 }
 

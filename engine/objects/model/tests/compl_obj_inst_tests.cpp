@@ -388,6 +388,7 @@ TEST_F(InstanceTest, EachInstanceMeasuresFromTheViewOfItsOwnContext) {
   other.CameraPosition = Vector3f{0, 0, -1000};
   other.ViewRange = 50;
   other.ModelFrameNumber = 7;
+  other.ViewFrustum = context_.ViewFrustum;  // looking the same way, from its own eye
   std::vector<float> values;
   TVarList slots;
   std::unique_ptr<TComplObjInst> elsewhere = MakeBoundInstance(other, model_.get(), 0, 0, values, slots);

@@ -109,7 +109,7 @@ class InstancePictureTest : public rendertest::OffscreenPictureTest {
     context_.MaterialManager->ResetRenderStates();
     context_.MaterialManager->SetAmbientLight(D3DCOLORVALUE{ambient, ambient, ambient, 1});
     camera_.Update(context_, 1.0f, 0.01f, 1000.0f);
-    BuildViewFrustum(camera_.View, camera_.Projection);
+    context_.ViewFrustum = BuildViewFrustum(camera_.View, camera_.Projection);
     instance_->Update(IdentityMatrix, 1);
     instance_->SetMeshTransforms();
     instance_->CheckVisibility();

@@ -49,12 +49,12 @@ class InstanceTest : public ModelTest {
     BuildWideFrustum();
   }
   // A frustum from far behind the origin that holds everything the tests place.
-  static void BuildWideFrustum() {
+  void BuildWideFrustum() {
     const Vector3f eye{0, 0, -2000}, at{0, 0, 0}, up{0, 1, 0};
     Matrix4f view, projection;
     platform::D3DXMatrixLookAtLH(&view, &eye, &at, &up);
     platform::D3DXMatrixPerspectiveFovLH(&projection, Pi32 / 2, 1, 1, 100000);
-    BuildViewFrustum(view, projection);
+    context_.ViewFrustum = BuildViewFrustum(view, projection);
   }
   void TearDown() override {
     instance_.reset();

@@ -79,7 +79,7 @@ class TemplatePicture : public rendertest::ContentFolderTest {
     D3DXMatrixOrthoLH(&projection, 20, 20, 1, 100);
     context_.D3DDevice->SetTransform(D3DTS_VIEW, &view);
     context_.D3DDevice->SetTransform(D3DTS_PROJECTION, &projection);
-    BuildViewFrustum(view, projection);
+    context_.ViewFrustum = BuildViewFrustum(view, projection);
     context_.ViewRange = 2000;
     D3DLIGHT9 light{};
     light.Type = D3DLIGHT_DIRECTIONAL;
