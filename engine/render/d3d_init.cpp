@@ -1,5 +1,7 @@
 #include "engine/render/d3d_init.h"
 
+#include "engine/render/render_context.h"
+
 namespace zarv::engine {
 
 using namespace zarv::platform;
@@ -46,6 +48,23 @@ bool InitDirect3D(HWND window, int width, int height, IDirect3D9*& direct3D, IDi
   }
   device = created;
   return true;
+}
+
+void ReleaseDirect3D(TRenderContext& context, IDirect3D9*& direct3D) {
+  if (context.D3DDevice) {
+    for (DWORD stage = 0; stage < 8; ++stage) context.D3DDevice->SetTexture(stage, nullptr);
+  }
+  context.MaterialManager.reset();
+  context.TextureManager.reset();
+  context.BumpTextureManager.reset();
+  if (context.D3DDevice) {
+    context.D3DDevice->Release();
+    context.D3DDevice = nullptr;
+  }
+  if (direct3D) {
+    direct3D->Release();
+    direct3D = nullptr;
+  }
 }
 
 }  // namespace zarv::engine

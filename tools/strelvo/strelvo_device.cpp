@@ -15,14 +15,7 @@ bool TStrelvoDevice::Start() {
 }
 
 void TStrelvoDevice::Stop() {
-  if (Context.D3DDevice) {
-    Context.D3DDevice->Release();
-    Context.D3DDevice = nullptr;
-  }
-  if (direct3D_) {
-    direct3D_->Release();
-    direct3D_ = nullptr;
-  }
+  ReleaseDirect3D(Context, direct3D_);
 }
 
 }  // namespace zarv::tools::strelvo

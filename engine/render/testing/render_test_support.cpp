@@ -6,6 +6,7 @@
 
 #include "engine/foundation/log.h"
 #include "engine/foundation/namespaces.h"
+#include "engine/render/d3d_init.h"
 #include "platform/fs/content_path.h"
 
 namespace zarv::engine {
@@ -85,13 +86,8 @@ void ContentFolderTest::SetUp() {
 }
 
 void ContentFolderTest::TearDown() {
-  context_.MaterialManager.reset();
-  context_.TextureManager.reset();
-  context_.BumpTextureManager.reset();
-  if (context_.D3DDevice) {
-    context_.D3DDevice->Release();
-    context_.D3DDevice = nullptr;
-  }
+  IDirect3D9* noDirect3D = nullptr;  // the test devices are made without one
+  ReleaseDirect3D(context_, noDirect3D);
   installedLog_.reset();
   stdfs::current_path(previous_);
   stdfs::remove_all(root_);

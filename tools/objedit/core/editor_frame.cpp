@@ -76,21 +76,7 @@ void PrepareEditorDevice(TRenderContext& context) {
 }
 
 void ReleaseEditorDevice(TRenderContext& context, IDirect3D9*& direct3D) {
-  // The device lets go of the textures first, so the managers free the last references.
-  if (context.D3DDevice) {
-    for (DWORD stage = 0; stage < 8; ++stage) context.D3DDevice->SetTexture(stage, nullptr);
-  }
-  context.MaterialManager.reset();
-  context.TextureManager.reset();
-  context.BumpTextureManager.reset();
-  if (context.D3DDevice) {
-    context.D3DDevice->Release();
-    context.D3DDevice = nullptr;
-  }
-  if (direct3D) {
-    direct3D->Release();
-    direct3D = nullptr;
-  }
+  ReleaseDirect3D(context, direct3D);
 }
 
 std::unique_ptr<TEditorAssets> LoadEditorAssets(TRenderContext& context, const std::string& mainFolder,
