@@ -16,6 +16,7 @@
 #include "engine/render/testing/render_test_support.h"
 #include "platform/fs/content_path.h"
 #include "tools/objedit/core/object_warnings.h"
+#include "tools/objedit/core/tests/golden_folder_test.h"
 
 namespace zarv::tools::objedit {
 using namespace zarv::platform;
@@ -34,18 +35,8 @@ struct BatchRun {
   std::string Err;
 };
 
-class ObjectBatchTest : public rendertest::ContentFolderTest {
+class ObjectBatchTest : public GoldenFolderTest {
  protected:
-  void SetUp() override {
-    ContentFolderTest::SetUp();
-    const std::filesystem::path source =
-        std::filesystem::path(ZARV_SOURCE_DIR) / "engine/objects/scenery/testdata/objects/Golden";
-    std::filesystem::create_directories(root_ / "Sceneryobjects");
-    std::filesystem::copy(source, root_ / "Sceneryobjects/Golden", std::filesystem::copy_options::recursive);
-    mainFolder_ = GetCurrentDir();
-    CreateNullDevice();  // for the loads of the tests themselves; the batch makes its own
-  }
-
   // Relative paths, as a user in the main folder types them.
   static std::string Object(const std::string& name) { return "Sceneryobjects/Golden/" + name; }
 
@@ -65,8 +56,6 @@ class ObjectBatchTest : public rendertest::ContentFolderTest {
     EXPECT_TRUE(ReadFileBytes(contentPath, bytes)) << contentPath;
     return bytes;
   }
-
-  std::string mainFolder_;
 };
 
 TEST_F(ObjectBatchTest, CheckReportsWhatLoadedAndExitsZero) {

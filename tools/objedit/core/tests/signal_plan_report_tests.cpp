@@ -13,6 +13,7 @@
 #include "engine/render/testing/render_test_support.h"
 #include "platform/fs/content_path.h"
 #include "tools/objedit/core/objedit_batch.h"
+#include "tools/objedit/core/tests/golden_folder_test.h"
 
 namespace zarv::tools::objedit {
 using namespace zarv::platform;
@@ -35,16 +36,10 @@ constexpr const char* CrossingObject =
     "[path]\r\n-20\r\n0\r\n0\r\n90\r\n0\r\n40\r\n0\r\n0\r\n0\r\n3.5\r\n0\r\n0\r\n"
     "[use_traffic_light]\r\n1\r\n";
 
-class SignalPlanReportTest : public rendertest::ContentFolderTest {
+class SignalPlanReportTest : public GoldenFolderTest {
  protected:
   void SetUp() override {
-    ContentFolderTest::SetUp();
-    const std::filesystem::path source =
-        std::filesystem::path(ZARV_SOURCE_DIR) / "engine/objects/scenery/testdata/objects/Golden";
-    std::filesystem::create_directories(root_ / "Sceneryobjects");
-    std::filesystem::copy(source, root_ / "Sceneryobjects/Golden", std::filesystem::copy_options::recursive);
-    mainFolder_ = GetCurrentDir();
-    CreateNullDevice();
+    GoldenFolderTest::SetUp();
     WriteFile("Sceneryobjects\\Golden\\crossing.sco", CrossingObject);
   }
 
@@ -57,8 +52,6 @@ class SignalPlanReportTest : public rendertest::ContentFolderTest {
     out = outStream.str();
     return status;
   }
-
-  std::string mainFolder_;
 };
 
 TEST_F(SignalPlanReportTest, CheckPrintsOneLinePerFindingUnderItsOwnHeading) {
