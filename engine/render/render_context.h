@@ -71,6 +71,9 @@ class TRenderContext {
   uint8_t GlobalLightingMode = 0;
   // Whether splines marked for the editor only are drawn.
   bool ShowEditorOnlySplines = false;
+  // The running number the next scenery object placed in this context's scene gets; each
+  // scene (device) numbers its own instances from 0 in the order they are made.
+  int32_t InstanceCounter = 0;
 
   // Ordinary textures and their variants, and bump maps; then the material manager. Created
   // by the program after the context; empty otherwise. Declared last so that they go first.

@@ -5,6 +5,7 @@
 #include <QSurfaceFormat>
 
 #include "platform/gfx/device/d3d9_device.h"
+#include "tools/common/frame_reports.h"
 #include "tools/common/namespaces.h"
 
 namespace zarv::tools {
@@ -100,10 +101,12 @@ void D3DViewWidget::BackendDestroyed(GlRenderBackend* backend) {
 
 void D3DViewWidget::paintGL() {
   if (!RenderFrame) return;
+  FrameReportHold reports;
   Painting = true;
   RenderFrame();
   Painting = false;
   ++FrameCount;
+  reports.End();             // the boxes of what the frame reported, now that it is drawn
   if (Continuous) update();  // the idle loop: the next frame as soon as this one is shown
 }
 

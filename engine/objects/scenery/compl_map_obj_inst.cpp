@@ -9,20 +9,10 @@ namespace zarv::engine {
 
 using namespace zarv::platform;
 
-namespace {
-
-int32_t instanceCounter = 0;
-
-}  // namespace
-
-int32_t NextInstanceNumber() {
-  return instanceCounter;
-}
-
 TComplMapObjInst::TComplMapObjInst(TRenderContext& context, TComplMapObj& object, int32_t physicsValue,
                                    bool aiSound, bool withSound, int32_t physicsValue2, int32_t physicsValue3,
                                    SoundDevice* soundDevice)
-    : TPhysObjInstance(&object), MapObject(object), InstanceNumber(instanceCounter++) {
+    : TPhysObjInstance(&object), MapObject(object), InstanceNumber(context.InstanceCounter++) {
   PhysicsValues = {physicsValue, physicsValue2, physicsValue3};
   UpdatePlacement();
   CreateVariableCells();

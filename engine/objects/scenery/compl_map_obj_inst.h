@@ -29,7 +29,8 @@ class TComplMapObjInst : public TPhysObjInstance {
   // physicsValues are kept for the simulation. With sound, the object's AI sound file (when
   // aiSound and the object has one) or its sound file is loaded into a new pack; a pack
   // that fails to load is dropped. The context and the object must outlive the instance;
-  // the model instance draws in that context.
+  // the model instance draws in that context, and the instance takes the context's next
+  // running number.
   TComplMapObjInst(TRenderContext& context, TComplMapObj& object, int32_t physicsValue = 0,
                    bool aiSound = false, bool withSound = false, int32_t physicsValue2 = 0,
                    int32_t physicsValue3 = 0, platform::SoundDevice* soundDevice = nullptr);
@@ -64,8 +65,5 @@ class TComplMapObjInst : public TPhysObjInstance {
   void CreateVariableCells();
   void LoadSound(bool aiSound, platform::SoundDevice* soundDevice);
 };
-
-// The number the next instance gets; counts every instance created in the process.
-int32_t NextInstanceNumber();
 
 }  // namespace zarv::engine

@@ -2,21 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <map>
 #include <optional>
 #include <utility>
 
+#include "engine/objects/scenery/light_programme.h"
+
 namespace zarv::engine {
 namespace {
 
-constexpr double Infinity = std::numeric_limits<double>::infinity();
 // Arcs are followed in pieces of at most this angle.
 constexpr double MaxPieceAngleDeg = 5.0;
-// Programmes longer than this are taken as this long: no junction runs a day-long cycle,
-// and it keeps every time finite.
-constexpr double MaxProgrammeLength = 1.0e6;
 // A path without a light looks this many paths back for the light its traffic passed.
 constexpr int MaxStreamSteps = 16;
 // Paths longer than this are not analysed (a file with an absurd length).
@@ -215,240 +212,6 @@ std::vector<TConflictPoint> FindConflictPoints(std::span<const TObjectPathInfo> 
   return points;
 }
 
-// ---- The programme ----
-
-enum class TShow { Red, RedAmber, Green, Amber, Off };
-
-TShow ShowOfState(int state) {
-  if (state >= 0 && state <= 2) return TShow::Red;
-  if (state >= 3 && state <= 5) return TShow::RedAmber;
-  if (state >= 6 && state <= 8) return TShow::Green;
-  if (state >= 9 && state <= 11) return TShow::Amber;
-  return TShow::Off;
-}
-
-struct TSpan {
-  double Start = 0;
-  double End = 0;
-  TShow Show = TShow::Off;
-};
-
-// One light over the programme: spans covering 0 ... length without gaps, neighbours
-// showing different things. A programme of length 0 does not run: one span [0, 0].
-struct TLightProgramme {
-  std::vector<TSpan> Spans;
-
-  TShow At(double time) const {
-    for (const TSpan& span : Spans) {
-      if (time < span.End) return span.Show;
-    }
-    return Spans.back().Show;
-  }
-  // Just before the time; before 0 the programme was at its end.
-  TShow Before(double time) const {
-    if (time <= 0) return Spans.back().Show;
-    for (const TSpan& span : Spans) {
-      if (time <= span.End) return span.Show;
-    }
-    return Spans.back().Show;
-  }
-  bool EverGreen() const {
-    return std::any_of(Spans.begin(), Spans.end(), [](const TSpan& s) { return s.Show == TShow::Green; });
-  }
-  bool Dark() const {
-    return std::all_of(Spans.begin(), Spans.end(), [](const TSpan& s) { return s.Show == TShow::Off; });
-  }
-};
-
-double ProgrammeLength(const TAmpelGroup& group) {
-  const double period = group.CompletePeriod;
-  if (!std::isfinite(period) || !(period > 0)) return 0;
-  return std::min(period, MaxProgrammeLength);
-}
-
-void AppendSpan(std::vector<TSpan>& spans, double start, double end, TShow show) {
-  if (!spans.empty() && spans.back().Show == show) {
-    spans.back().End = end;
-    return;
-  }
-  spans.push_back({start, end, show});
-}
-
-// The phases as the diagram draws them: one after the other from 0, the last lasting to
-// the programme's end; a state above 12 keeps the one before it.
-TLightProgramme BuildProgramme(const TAmpel& light, double length) {
-  TLightProgramme programme;
-  int state = -1;
-  double start = 0;
-  for (size_t i = 0; i < light.Phases.size(); ++i) {
-    const TAmpelPhase& phase = light.Phases[i];
-    if (phase.State <= 12) state = phase.State;
-    const bool last = i + 1 == light.Phases.size();
-    const double duration =
-        std::isfinite(phase.Duration) ? std::max(0.0, static_cast<double>(phase.Duration)) : 0.0;
-    const double end = last ? length : std::min(length, start + duration);
-    if (end > start || (length == 0 && i == 0)) {
-      // A programme that does not run shows its state at time 0 throughout.
-      if (length == 0) {
-        programme.Spans = {{0, 0, ShowOfState(state)}};
-        return programme;
-      }
-      AppendSpan(programme.Spans, start, end, ShowOfState(state));
-    }
-    start = end;
-    if (start >= length) break;
-  }
-  if (programme.Spans.empty()) programme.Spans.push_back({0, length, TShow::Off});
-  return programme;
-}
-
-struct TJump {
-  size_t Mark = 0;
-  double Time = 0;
-  double Target = 0;
-};
-
-std::vector<TJump> JumpsOf(const TAmpelGroup& group, double length) {
-  std::vector<TJump> jumps;
-  if (length <= 0) return jumps;
-  const size_t count = std::min(group.Marks.size(), MaxAnalysedMarks);
-  for (size_t m = 0; m < count; ++m) {
-    const TAmpelMark& mark = group.Marks[m];
-    if (!std::isfinite(mark.Time) || !std::isfinite(mark.JumpTime)) continue;
-    if (mark.JumpTime < 0 || mark.Time < 0 || mark.Time >= length || mark.JumpTime >= length) continue;
-    jumps.push_back({m, mark.Time, mark.JumpTime});
-  }
-  return jumps;
-}
-
-// Programme positions where the light turns green by running on (not by a jump).
-std::vector<double> GreenStarts(const TLightProgramme& programme) {
-  std::vector<double> starts;
-  const std::vector<TSpan>& spans = programme.Spans;
-  if (spans.size() < 2) return starts;
-  for (size_t i = 0; i < spans.size(); ++i) {
-    const TShow before = i == 0 ? spans.back().Show : spans[i - 1].Show;
-    if (spans[i].Show == TShow::Green && before != TShow::Green) starts.push_back(spans[i].Start);
-  }
-  return starts;
-}
-
-struct TGreenEnd {
-  double Position = 0;  // where the programme runs on from
-  double Time = 0;      // the programme time reported
-  bool ByRunning = true;
-  const TJump* Jump = nullptr;
-};
-
-std::vector<TGreenEnd> GreenEnds(const TLightProgramme& programme, const std::vector<TJump>& jumps,
-                                 double length) {
-  std::vector<TGreenEnd> ends;
-  const std::vector<TSpan>& spans = programme.Spans;
-  if (spans.size() >= 2) {
-    for (size_t i = 0; i < spans.size(); ++i) {
-      const TShow before = i == 0 ? spans.back().Show : spans[i - 1].Show;
-      if (before == TShow::Green && spans[i].Show != TShow::Green) {
-        ends.push_back({spans[i].Start, i == 0 ? length : spans[i].Start, true, nullptr});
-      }
-    }
-  }
-  for (const TJump& jump : jumps) {
-    if (programme.Before(jump.Time) == TShow::Green && programme.At(jump.Target) != TShow::Green) {
-      ends.push_back({jump.Target, jump.Time, false, &jump});
-    }
-  }
-  return ends;
-}
-
-// Running on from a position: how long until the light turns green by running on. At the
-// position itself only when `inclusive` (the programme arrived there by running).
-double DelayToGreenStart(const std::vector<double>& starts, double position, bool inclusive, double length) {
-  double best = Infinity;
-  for (double start : starts) {
-    double delay = start - position;
-    if (delay < 0 || (delay == 0 && !inclusive)) delay += length;
-    best = std::min(best, delay);
-  }
-  return best;
-}
-
-// The shortest time from a green end of one light to a green start of another over every
-// way the programme can run: on, or jumping at any jump mark it passes.
-double ShortestTimeToGreen(const TLightProgramme& entering, const std::vector<double>& starts,
-                           const std::vector<TJump>& jumps, const TGreenEnd& from, double length) {
-  double best = Infinity;
-  if (from.Jump && entering.Before(from.Jump->Time) != TShow::Green &&
-      entering.At(from.Jump->Target) == TShow::Green) {
-    return 0;
-  }
-  // Nodes: the start, then one per jump target. Few marks, so a plain search.
-  const size_t nodeCount = jumps.size() + 1;
-  std::vector<double> distance(nodeCount, Infinity);
-  std::vector<bool> done(nodeCount, false);
-  distance[0] = 0;
-  while (true) {
-    size_t node = nodeCount;
-    for (size_t n = 0; n < nodeCount; ++n) {
-      if (!done[n] && distance[n] < best && (node == nodeCount || distance[n] < distance[node])) node = n;
-    }
-    if (node == nodeCount) break;
-    done[node] = true;
-    const double position = node == 0 ? from.Position : jumps[node - 1].Target;
-    const bool inclusive = node == 0 && from.ByRunning;
-    const double reached = distance[node];
-    best = std::min(best, reached + DelayToGreenStart(starts, position, inclusive, length));
-    for (size_t j = 0; j < jumps.size(); ++j) {
-      double delay = jumps[j].Time - position;
-      if (delay <= 0) delay += length;
-      const double at = reached + delay;
-      if (at >= best) continue;
-      if (entering.Before(jumps[j].Time) != TShow::Green && entering.At(jumps[j].Target) == TShow::Green) {
-        best = at;
-        continue;
-      }
-      distance[j + 1] = std::min(distance[j + 1], at);
-    }
-  }
-  return best;
-}
-
-struct TIntergreen {
-  double Actual = Infinity;
-  double GreenEnd = 0;
-};
-
-TIntergreen ShortestIntergreen(const TLightProgramme& clearing, const TLightProgramme& entering,
-                               const std::vector<TJump>& jumps, double length) {
-  TIntergreen result;
-  if (length <= 0) return result;
-  const std::vector<double> starts = GreenStarts(entering);
-  for (const TGreenEnd& end : GreenEnds(clearing, jumps, length)) {
-    const double actual = ShortestTimeToGreen(entering, starts, jumps, end, length);
-    if (actual < result.Actual) result = {actual, end.Time};
-  }
-  return result;
-}
-
-std::vector<TTimeWindow> GreenTogether(const TLightProgramme& a, const TLightProgramme& b, double length) {
-  std::vector<TTimeWindow> windows;
-  if (length <= 0) {
-    if (a.Spans[0].Show == TShow::Green && b.Spans[0].Show == TShow::Green) windows.push_back({0, 0});
-    return windows;
-  }
-  for (const TSpan& sa : a.Spans) {
-    if (sa.Show != TShow::Green) continue;
-    for (const TSpan& sb : b.Spans) {
-      if (sb.Show != TShow::Green) continue;
-      const double start = std::max(sa.Start, sb.Start);
-      const double end = std::min(sa.End, sb.End);
-      if (end > start) windows.push_back({start, end});
-    }
-  }
-  std::sort(windows.begin(), windows.end(),
-            [](const TTimeWindow& x, const TTimeWindow& y) { return x.Start < y.Start; });
-  return windows;
-}
-
 // ---- Intergreen requirement ----
 
 double ClearingSpeed(const TObjectPathInfo& path) {
@@ -503,10 +266,6 @@ double RequiredIntergreen(const TObjectPathInfo& clearing, double clearingDistan
                           (clearingDistance + StreamLength(clearing)) / ClearingSpeed(clearing) -
                           enteringDistance / EnteringSpeed(entering);
   return std::max(0.0, required);
-}
-
-double RoundToTenth(double seconds) {
-  return std::round(seconds * 10.0) / 10.0;
 }
 
 int LightOf(const TObjectPathInfo& path, const TAmpelGroup& group) {
@@ -665,93 +424,6 @@ class TAnalysis {
   TSignalPlan plan_;
 };
 
-// ---- Texts ----
-
-std::string Format(const char* format, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
-}
-
-std::string Number(size_t value) {
-  return std::to_string(value);
-}
-
-std::string LightText(const TAmpelGroup& group, int light) {
-  std::string text = "light " + std::to_string(light);
-  if (light >= 0 && static_cast<size_t>(light) < group.Lights.size())
-    text += " \"" + group.Lights[light].Name + "\"";
-  return text;
-}
-
-std::string PlaceText(const TConflictPoint& point) {
-  // Plan coordinates as the file writes them: x, then the horizontal y.
-  return std::string(point.Merge ? "merge" : "crossing") + " at x " + SecondsText(point.Position.x) + ", y " +
-         SecondsText(point.Position.z);
-}
-
-std::string WindowsText(const std::vector<TTimeWindow>& windows) {
-  std::string text;
-  for (size_t i = 0; i < windows.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += "from " + SecondsText(windows[i].Start) + " s to " + SecondsText(windows[i].End) + " s";
-  }
-  return text;
-}
-
-std::string GreenTogetherText(const TSignalPlan& plan, const TGreenTogether& together,
-                              const TAmpelGroup& group, bool yielding) {
-  const TConflictPoint& point = plan.ConflictPoints[together.Point];
-  std::string text = std::string(yielding ? "permitted with yielding: " : "conflict: ") + "paths " +
-                     Number(point.First) + " (" + LightText(group, together.FirstLight) + ") and " +
-                     Number(point.Second) + " (" + LightText(group, together.SecondLight) +
-                     ") are green together " + WindowsText(together.Windows) + ", " + PlaceText(point);
-  return text;
-}
-
-std::string UnprotectedText(const TSignalPlan& plan, const TUnprotectedConflict& unprotected) {
-  const TConflictPoint& point = plan.ConflictPoints[unprotected.Point];
-  std::string lights = "neither has a light";
-  if (unprotected.FirstLight >= 0) lights = "path " + Number(point.Second) + " has no light";
-  if (unprotected.SecondLight >= 0) lights = "path " + Number(point.First) + " has no light";
-  return "unprotected: paths " + Number(point.First) + " and " + Number(point.Second) + " meet (" +
-         PlaceText(point) + "), " + lights + " and neither yields to the other";
-}
-
-std::string IntergreenText(const TIntergreenShortfall& shortfall, const TAmpelGroup& group) {
-  return "intergreen: from path " + Number(shortfall.ClearingPath) + " (" +
-         LightText(group, shortfall.ClearingLight) + ") to path " + Number(shortfall.EnteringPath) + " (" +
-         LightText(group, shortfall.EnteringLight) + ") needs " + SecondsText(shortfall.Required) +
-         " s, has " + SecondsText(shortfall.Actual) + " s after the green ending at " +
-         SecondsText(shortfall.GreenEnd) + " s";
-}
-
-std::string MissingAmberText(const TMissingAmber& missing, const TAmpelGroup& group) {
-  std::string text =
-      "missing amber: " + LightText(group, missing.Light) + " goes from green straight to red ";
-  if (missing.AtWrap) return text + "where the programme starts again (" + SecondsText(missing.Time) + " s)";
-  if (missing.JumpMark >= 0) {
-    return text + "on the jump of mark " + std::to_string(missing.JumpMark) + " at " +
-           SecondsText(missing.Time) + " s";
-  }
-  return text + "at " + SecondsText(missing.Time) + " s";
-}
-
-std::string PathsText(const std::vector<size_t>& paths) {
-  std::string text = paths.size() == 1 ? "path " : "paths ";
-  for (size_t i = 0; i < paths.size(); ++i) text += (i > 0 ? ", " : "") + Number(paths[i]);
-  return text;
-}
-
-std::string NeverGreenText(const TNeverGreen& never, const TAmpelGroup& group) {
-  if (never.Dark) {
-    return "never green: " + LightText(group, never.Light) + " is off for the whole programme, so " +
-           PathsText(never.Paths) + " on it have no signal";
-  }
-  return "never green: " + LightText(group, never.Light) + " has no green phase, used by " +
-         PathsText(never.Paths);
-}
-
 }  // namespace
 
 TStreamKind StreamKindOf(const TObjectPathInfo& path) {
@@ -778,66 +450,6 @@ bool PathsYield(std::span<const TObjectPathInfo> paths, size_t a, size_t b) {
 
 TSignalPlan AnalyseSignalPlan(std::span<const TObjectPathInfo> paths, const TAmpelGroup& lights) {
   return TAnalysis(paths, lights).Run();
-}
-
-std::string SecondsText(double seconds) {
-  const double rounded = RoundToTenth(seconds);
-  return Format("%.1f", rounded == 0 ? 0.0 : rounded);  // never "-0.0"
-}
-
-std::vector<TSignalFinding> SignalPlanFindings(const TSignalPlan& plan, const TAmpelGroup& lights) {
-  std::vector<TSignalFinding> findings;
-  for (const TGreenTogether& conflict : plan.Conflicts) {
-    findings.push_back({TFindingSeverity::Error, GreenTogetherText(plan, conflict, lights, false),
-                        conflict.FirstLight, conflict.Windows.front().Start,
-                        static_cast<int>(conflict.Point)});
-  }
-  for (const TUnprotectedConflict& unprotected : plan.Unprotected) {
-    findings.push_back({TFindingSeverity::Warning, UnprotectedText(plan, unprotected), -1, 0,
-                        static_cast<int>(unprotected.Point)});
-  }
-  for (const TIntergreenShortfall& shortfall : plan.Intergreen) {
-    // Just before the green ends: the green phase is the one to look at.
-    findings.push_back({TFindingSeverity::Warning, IntergreenText(shortfall, lights), shortfall.ClearingLight,
-                        std::max(0.0, shortfall.GreenEnd - 1e-3), static_cast<int>(shortfall.Point)});
-  }
-  for (const TMissingAmber& missing : plan.MissingAmber) {
-    // The phase before the change is the green one.
-    findings.push_back({TFindingSeverity::Warning, MissingAmberText(missing, lights), missing.Light,
-                        std::max(0.0, missing.Time - 1e-3), -1});
-  }
-  for (const TNeverGreen& never : plan.NeverGreen) {
-    findings.push_back({TFindingSeverity::Warning, NeverGreenText(never, lights), never.Light, 0, -1});
-  }
-  for (const TGreenTogether& permitted : plan.PermittedWithYielding) {
-    findings.push_back({TFindingSeverity::Information, GreenTogetherText(plan, permitted, lights, true),
-                        permitted.FirstLight, permitted.Windows.front().Start,
-                        static_cast<int>(permitted.Point)});
-  }
-  return findings;
-}
-
-TFindingSeverity ConflictPointSeverity(const TSignalPlan& plan, size_t point) {
-  for (const TGreenTogether& conflict : plan.Conflicts) {
-    if (conflict.Point == point) return TFindingSeverity::Error;
-  }
-  for (const TIntergreenShortfall& shortfall : plan.Intergreen) {
-    if (shortfall.Point == point) return TFindingSeverity::Warning;
-  }
-  return TFindingSeverity::Information;
-}
-
-std::vector<std::string> PathConflictPointTexts(const TSignalPlan& plan, size_t path) {
-  std::vector<std::string> texts;
-  for (const TConflictPoint& point : plan.ConflictPoints) {
-    if (point.First != path && point.Second != path) continue;
-    const bool first = point.First == path;
-    const size_t other = first ? point.Second : point.First;
-    const float distance = first ? point.FirstDistance : point.SecondDistance;
-    texts.push_back("with path " + Number(other) + " at " + SecondsText(distance) + " m (" +
-                    (point.Merge ? "merge" : "crossing") + ")");
-  }
-  return texts;
 }
 
 }  // namespace zarv::engine

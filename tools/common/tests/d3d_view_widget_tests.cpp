@@ -9,9 +9,12 @@
 #include <QProcess>
 #include <QTest>
 
+#include "engine/foundation/log.h"
 #include "platform/gfx/device/d3d9_device.h"
+#include "platform/ui/testing/scripted_prompter.h"
 #include "tools/common/d3d_view_widget.h"
 #include "tools/common/namespaces.h"
+#include "tools/common/report_boxes.h"
 #include "tools/common/test_application.h"
 #include "tools/common/test_on_display.h"
 
@@ -105,6 +108,41 @@ TEST(D3DViewWidget, WithoutContinuousFramesDrawsOnlyWhenAsked) {
   EXPECT_EQ(widget->FramesRendered(), settled);
   widget->RequestFrame();
   EXPECT_TRUE(WaitFor([&] { return widget->FramesRendered() > settled; }));
+  widget->SetRenderFrame(nullptr);
+  delete widget;
+}
+
+TEST(D3DViewWidget, AReportRaisedWhileAFrameIsDrawnIsShownWhenTheFrameHasEnded) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display";
+  if (!RunHereOrInChild("AReportRaisedWhileAFrameIsDrawnIsShownWhenTheFrameHasEnded")) return;
+
+  ScriptedPrompter prompter;
+  ScopedPrompter scope(prompter);
+  engine::TLogSink sink;
+  engine::ScopedLogSink installed(sink);
+  ShowReportsInBoxes(sink);
+  auto* widget = new D3DViewWidget();
+  widget->resize(32, 32);
+  widget->SetContinuousFrames(false);
+  widget->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+  size_t shownDuringFrame = 1;
+  bool reported = false;
+  widget->SetRenderFrame([&] {
+    if (reported) return;
+    reported = true;
+    engine::ReportToUser({engine::ReportTopic::Message, engine::ReportSeverity::Error, "", 0, "first"});
+    engine::ReportToUser({engine::ReportTopic::Message, engine::ReportSeverity::Error, "", 0, "second"});
+    shownDuringFrame = prompter.Messages.size();
+  });
+  ASSERT_TRUE(WaitFor([&] { return widget->FramesRendered() >= 1; }));
+  EXPECT_EQ(shownDuringFrame, 0u);
+  ASSERT_EQ(prompter.Messages.size(), 2u);
+  EXPECT_EQ(prompter.Messages[0].Text, "first");
+  EXPECT_EQ(prompter.Messages[1].Text, "second");
+  // Outside a frame a report is shown at once.
+  engine::ReportToUser({engine::ReportTopic::Message, engine::ReportSeverity::Error, "", 0, "idle"});
+  ASSERT_EQ(prompter.Messages.size(), 3u);
   widget->SetRenderFrame(nullptr);
   delete widget;
 }

@@ -682,6 +682,7 @@ class PathTabAfterAFailedComplete : public PathTabOnTheView,
 // object's, or undo or redo changed them, it is not shown any more.
 TEST_P(PathTabAfterAFailedComplete, TheReasonGoesWhenTheDocumentChangesUnderIt) {
   form_->Assets = std::make_unique<TEditorAssets>();
+  form_->Assets->TemplateList.Context = &form_->Device.Context;  // as a first activation sets it
   QTest::mouseClick(Control<QPushButton>("Button2"), Qt::LeftButton);
   form_->Document.SelectedPath = 2;
   form_->RefreshFields();

@@ -41,6 +41,7 @@ class SplineTemplatesTabTest : public ::testing::Test {
     form_ = std::make_unique<Tform_objedit>(DemoFolder);
     // The helper files of a first activation are not needed here, only its template list.
     form_->Assets = std::make_unique<TEditorAssets>();
+    form_->Assets->TemplateList.Context = &form_->Device.Context;
     form_->Document.Object = std::make_unique<TComplMapObj>(form_->Document.Content);
     form_->Document.Object->SplineHelpers = {Template(DemoFolder + "\\Splines\\none_a.sli", 1, 2, 3, 90),
                                              Template(DemoFolder + "\\Splines\\none_b.sli", -4, 0, 5.5f, 0)};

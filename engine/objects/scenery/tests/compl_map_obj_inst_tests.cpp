@@ -16,10 +16,10 @@ TEST_F(SceneryObjectTest, InstanceHasACellPerVariableAndACameraPerReflexion) {
   ASSERT_TRUE(object.LoadObject(context_, InGolden("busstop.sco")));
   ASSERT_EQ(object.VarNames, (TArrayOfString{"Time", "Light", "Counter"}));
 
-  const int32_t number = NextInstanceNumber();
+  const int32_t number = context_.InstanceCounter;
   TComplMapObjInst instance(context_, object);
   EXPECT_EQ(instance.InstanceNumber, number);
-  EXPECT_EQ(NextInstanceNumber(), number + 1);
+  EXPECT_EQ(context_.InstanceCounter, number + 1);
   ASSERT_EQ(instance.VarCells.size(), 3u);
   EXPECT_EQ(instance.VarCells[0], &shared);
   EXPECT_EQ(instance.VarCells[1], &instance.OwnValues[1]);
@@ -31,6 +31,27 @@ TEST_F(SceneryObjectTest, InstanceHasACellPerVariableAndACameraPerReflexion) {
   EXPECT_EQ(instance.Cameras[0]->FieldOfView, 60.0f);
   EXPECT_FALSE(instance.Sound);  // no sound asked for
   EXPECT_EQ(instance.Object, &object);
+}
+
+TEST_F(SceneryObjectTest, EachSceneNumbersItsOwnInstancesFromZero) {
+  TComplMapObj object(content_);
+  ASSERT_TRUE(object.LoadObject(context_, InGolden("junction.sco")));
+  // A second scene on the same device, as a second document would have.
+  TRenderContext otherScene(context_.D3DDevice);
+
+  TComplMapObjInst first(context_, object);
+  TComplMapObjInst second(context_, object);
+  TComplMapObjInst otherFirst(otherScene, object);
+  TComplMapObjInst third(context_, object);
+  TComplMapObjInst otherSecond(otherScene, object);
+
+  EXPECT_EQ(first.InstanceNumber, 0);
+  EXPECT_EQ(second.InstanceNumber, 1);
+  EXPECT_EQ(third.InstanceNumber, 2);
+  EXPECT_EQ(otherFirst.InstanceNumber, 0);
+  EXPECT_EQ(otherSecond.InstanceNumber, 1);
+  EXPECT_EQ(context_.InstanceCounter, 3);
+  EXPECT_EQ(otherScene.InstanceCounter, 2);
 }
 
 TEST_F(SceneryObjectTest, WithoutAHostCellThePredefinedVariablesAreTheInstancesOwn) {

@@ -10,6 +10,7 @@
 #include "platform/fs/content_path.h"
 #include "platform/gfx/d3dx/d3dx_mesh.h"
 #include "platform/gfx/d3dx/d3dx_texture.h"
+#include "platform/gfx/d3dx/tests/mesh_faces.h"
 #include "platform/gfx/d3dx/x_import_scene.h"
 
 namespace zarv::platform {
@@ -64,31 +65,6 @@ D3DXVECTOR3 PositionOf(const ID3DXMesh& mesh, DWORD vertex) {
   std::memcpy(&p, mesh.VertexData() + vertex * mesh.GetNumBytesPerVertex() + mesh.VertexLayout().Position,
               12);
   return p;
-}
-
-// Each face as (attribute, corner data...), sorted, so that meshes compare whatever
-// order their faces and vertices come in.
-using Corner = std::array<float, 10>;
-using Face = std::tuple<DWORD, Corner, Corner, Corner>;
-
-std::vector<Face> FacesOf(const ID3DXMesh& mesh) {
-  const FvfLayout& layout = mesh.VertexLayout();
-  auto corner = [&](uint16_t index) {
-    Corner c{};
-    const uint8_t* v = mesh.VertexData() + static_cast<size_t>(index) * layout.Size;
-    std::memcpy(c.data(), v + layout.Position, 12);
-    if (layout.Normal >= 0) std::memcpy(c.data() + 3, v + layout.Normal, 12);
-    for (UINT t = 0; t < std::min(layout.TexCount, 2u); ++t)
-      std::memcpy(c.data() + 6 + 2 * t, v + layout.TexCoord[t], 8);
-    return c;
-  };
-  std::vector<Face> faces;
-  for (DWORD f = 0; f < mesh.GetNumFaces(); ++f) {
-    const uint16_t* i = mesh.IndexData() + f * 3;
-    faces.emplace_back(mesh.AttributeData()[f], corner(i[0]), corner(i[1]), corner(i[2]));
-  }
-  std::sort(faces.begin(), faces.end());
-  return faces;
 }
 
 TEST_F(XFileTest, MergesEveryMeshWithItsFrameTransforms) {

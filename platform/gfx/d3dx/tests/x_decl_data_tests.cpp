@@ -18,6 +18,7 @@
 #include "platform/fs/content_path.h"
 #include "platform/gfx/d3dx/d3dx_mesh.h"
 #include "platform/gfx/d3dx/d3dx_texture.h"
+#include "platform/gfx/d3dx/tests/mesh_faces.h"
 
 namespace zarv::platform {
 
@@ -49,53 +50,24 @@ struct Loaded {
   std::string Warning;  // the layer's text after the load
 };
 
-// Each face as (material colour, corner data...), sorted, so that meshes compare whatever
-// order the importer gives their faces and vertices. Corners keep their order in the face.
-using Colour = std::array<float, 4>;
-using Corner = std::array<float, 10>;
-using Face = std::tuple<Colour, Corner, Corner, Corner>;
-
-Colour ColourOf(const D3DCOLORVALUE& c) {
-  return {c.r, c.g, c.b, c.a};
-}
-
-std::vector<Face> FacesOf(const SourceMesh& mesh, const D3DXVECTOR3& offset) {
+// The faces the source description gives, as the shared helper gives a loaded mesh's.
+std::vector<MeshFace> FacesOf(const SourceMesh& mesh, const D3DXVECTOR3& offset) {
   auto corner = [&](uint16_t index) {
     const Vertex40& v = mesh.Vertices[index];
-    return Corner{v.X + offset.x, v.Y + offset.y, v.Z + offset.z, v.Nx, v.Ny, v.Nz, v.U, v.V, v.U2, v.V2};
+    return FaceCorner{v.X + offset.x, v.Y + offset.y, v.Z + offset.z, v.Nx, v.Ny, v.Nz, v.U, v.V, v.U2, v.V2};
   };
-  std::vector<Face> faces;
+  std::vector<MeshFace> faces;
   for (size_t f = 0; f < mesh.Attributes.size(); ++f) {
     const uint16_t* i = &mesh.Indices[f * 3];
-    faces.emplace_back(ColourOf(mesh.Diffuse[mesh.Attributes[f]]), corner(i[0]), corner(i[1]), corner(i[2]));
+    faces.emplace_back(ColourKey(mesh.Diffuse[mesh.Attributes[f]]), corner(i[0]), corner(i[1]), corner(i[2]));
   }
   std::sort(faces.begin(), faces.end());
   return faces;
 }
 
-std::vector<Face> FacesOf(const Loaded& loaded) {
-  const ID3DXMesh& mesh = *loaded.Mesh;
-  const FvfLayout& layout = mesh.VertexLayout();
-  const auto* materials = static_cast<const D3DXMATERIAL*>(loaded.Materials->GetBufferPointer());
-  auto corner = [&](uint16_t index) {
-    Corner c{};
-    const uint8_t* v = mesh.VertexData() + static_cast<size_t>(index) * layout.Size;
-    std::memcpy(c.data(), v + layout.Position, 12);
-    if (layout.Normal >= 0) std::memcpy(c.data() + 3, v + layout.Normal, 12);
-    for (UINT t = 0; t < std::min(layout.TexCount, 2u); ++t)
-      std::memcpy(c.data() + 6 + 2 * t, v + layout.TexCoord[t], 8);
-    return c;
-  };
-  std::vector<Face> faces;
-  for (DWORD f = 0; f < mesh.GetNumFaces(); ++f) {
-    const uint16_t* i = mesh.IndexData() + f * 3;
-    const DWORD attribute = mesh.AttributeData()[f];
-    const Colour colour = attribute < loaded.MaterialCount ? ColourOf(materials[attribute].MatD3D.Diffuse)
-                                                           : Colour{-1, -1, -1, -1};
-    faces.emplace_back(colour, corner(i[0]), corner(i[1]), corner(i[2]));
-  }
-  std::sort(faces.begin(), faces.end());
-  return faces;
+std::vector<MeshFace> FacesOf(const Loaded& loaded) {
+  return FacesOf(*loaded.Mesh, static_cast<const D3DXMATERIAL*>(loaded.Materials->GetBufferPointer()),
+                 loaded.MaterialCount);
 }
 
 // A mesh whose vertices 3 and 4 differ only in their second coordinates, with three
@@ -252,8 +224,8 @@ TEST_F(XDeclDataTest, SavedMeshesInFramesKeepTheirOwnSecondCoordinates) {
   EXPECT_EQ(x.Warning, "");
   EXPECT_EQ(x.Mesh->GetFVF(), TwoSets);
   EXPECT_EQ(x.MaterialCount, 5u);
-  std::vector<Face> expected = FacesOf(roof, roofAt);
-  const std::vector<Face> wallFaces = FacesOf(wall, wallAt);
+  std::vector<MeshFace> expected = FacesOf(roof, roofAt);
+  const std::vector<MeshFace> wallFaces = FacesOf(wall, wallAt);
   expected.insert(expected.end(), wallFaces.begin(), wallFaces.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(FacesOf(x), expected);
@@ -280,8 +252,8 @@ TEST_F(XDeclDataTest, HandWrittenFileGivesEachCornerItsVertexCoordinates) {
       {{0.5f, 0, 0, 9}, {0, 0}},         {{0.5f, 1, 0, 9}, {0, 0}},
       {{0.5f, 0, 1, 9}, {0, 0}}};
   std::map<Key, int> seen;
-  for (const Face& face : FacesOf(x)) {
-    for (const Corner& c : {std::get<1>(face), std::get<2>(face), std::get<3>(face)}) {
+  for (const MeshFace& face : FacesOf(x)) {
+    for (const FaceCorner& c : {std::get<1>(face), std::get<2>(face), std::get<3>(face)}) {
       const Key key{std::get<0>(face)[2], c[0], c[1], c[2]};
       ASSERT_TRUE(expected.count(key)) << c[0] << " " << c[1] << " " << c[2];
       EXPECT_EQ(c[8], expected[key][0]) << c[0] << " " << c[1] << " " << c[2];
@@ -361,8 +333,8 @@ TEST_F(XDeclDataTest, ASecondBlockForTheSameCoordinatesIsIgnored) {
   EXPECT_EQ(x.Mesh->GetFVF(), TwoSets);
   EXPECT_EQ(x.Warning, "DeclData block of mesh 1 ignored: the mesh has second texture coordinates already");
   std::map<float, std::array<float, 2>> byY;  // the triangle's corners differ in y and x
-  for (const Face& face : FacesOf(x)) {
-    for (const Corner& c : {std::get<1>(face), std::get<2>(face), std::get<3>(face)})
+  for (const MeshFace& face : FacesOf(x)) {
+    for (const FaceCorner& c : {std::get<1>(face), std::get<2>(face), std::get<3>(face)})
       byY[c[0] * 10 + c[1]] = {c[8], c[9]};
   }
   EXPECT_EQ(byY[0], (std::array<float, 2>{1, 2}));
