@@ -77,5 +77,8 @@ using TStatus = TResult<void>;
 inline TReport LoadFailure(std::string_view file, int line, std::string reason) {
   return TReport{ReportTopic::Message, ReportSeverity::Error, std::string(file), line, std::move(reason)};
 }
+// The same, after writing `reason` to the log as an error: the loaders' log line and their
+// report say the same.
+TReport LoggedLoadFailure(std::string_view file, int line, const std::string& reason);
 
 }  // namespace zarv::engine

@@ -195,11 +195,6 @@ TModelLoader::TModelLoader(TComplObj& model, const TArrayOfString& varNames,
       files_(files),
       in_(model.KeptText, model.Content().DecimalSeparator) {}
 
-TReport LoggedLoadFailure(std::string_view file, int line, const std::string& reason) {
-  WriteLog(reason, LogLevel::Error);
-  return LoadFailure(file, line, reason);
-}
-
 TStatus TModelLoader::Run(std::string_view text) {
   in_.Lines().SetSkipDisabledRegions(true);
   in_.Lines().OpenText(text);

@@ -46,9 +46,6 @@ class TModelLineReader {
   bool keeping_ = false;
 };
 
-// Writes `reason` to the log as an error and returns it as the load's report.
-TReport LoggedLoadFailure(std::string_view file, int line, const std::string& reason);
-
 // The complex texture change as the loader collects it before the first mesh.
 struct TCTCArray {
   size_t SetIndex = 0;  // its entry in the model's CtcSets

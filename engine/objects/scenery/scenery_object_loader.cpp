@@ -25,12 +25,6 @@ using TReopen = std::function<bool(std::string& text)>;
   throw EConvertError(why);
 }
 
-// Writes `reason` to the log as an error and returns it as the load's report.
-TReport LoggedLoadFailure(std::string_view file, int line, const std::string& reason) {
-  WriteLog(reason, LogLevel::Error);
-  return LoadFailure(file, line, reason);
-}
-
 Vector3f Swapped(float x, float y, float z) {
   return Vector3f{x, z, y};
 }
