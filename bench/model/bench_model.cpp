@@ -134,7 +134,7 @@ void BM_LoadModel200Meshes(benchmark::State& state) {
     TContentContext content;
     TComplObj model(content);
     const bool loaded =
-        model.LoadModel(context, std::string(Base) + "model.cfg", Base, vars, stringVars, false);
+        model.LoadModel(context, std::string(Base) + "model.cfg", Base, vars, stringVars, false).Ok();
     if (!loaded || model.Meshes.size() != MeshCount) state.SkipWithError("the model did not load");
     benchmark::DoNotOptimize(model.Radius);
   }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace zarv::engine {
@@ -70,5 +71,14 @@ class TResult<void> {
 };
 
 using TStatus = TResult<void>;
+
+// A content file that could not be loaded: `reason` is the text of the loader's log line,
+// `line` the line of `file` it names (0 when none).
+inline TReport LoadFailure(std::string_view file, int line, std::string reason) {
+  return TReport{ReportTopic::Message, ReportSeverity::Error, std::string(file), line, std::move(reason)};
+}
+// The same, after writing `reason` to the log as an error: the loaders' log line and their
+// report say the same.
+TReport LoggedLoadFailure(std::string_view file, int line, const std::string& reason);
 
 }  // namespace zarv::engine

@@ -130,8 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TContentContext content;
   content.KeepModelText = true;
   TComplObj model(content);
-  const bool loaded =
+  const TStatus status =
       model.LoadModelFromText(context, parts[0], "fuzz.cfg", Base, vars, stringVars, size % 2 == 1, files);
+  const bool loaded = status.Ok();
+  // A failure always names the file it lies in.
+  if (!loaded && status.Report().File.empty()) __builtin_trap();
   CheckRecords(model, loaded);
   if (loaded && model.SelectLod(1) < 0) __builtin_trap();
   return 0;

@@ -47,11 +47,11 @@ void FuzzOne(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
   TPassengerCabin cabin;
-  const bool loaded = cabin.LoadCabinText("fuzz.txt", text, network);
+  const bool loaded = cabin.LoadCabinText("fuzz.txt", text, network).Ok();
   CheckCabin(cabin, network);
   TPassengerCabin again;
   again.LoadCabinText("seed.txt", "[passpos]\n0\n0\n0\n0\n0\n[exit]\n0\n", network);
-  Require(again.LoadCabinText("fuzz.txt", text, network) == loaded);
+  Require(again.LoadCabinText("fuzz.txt", text, network).Ok() == loaded);
   Require(SameCabin(cabin, again));
 }
 

@@ -2,9 +2,9 @@
 // one object folder ("object.sco" first, then after a line "==model==" the file
 // "model.cfg", after "==paths==" "paths.txt", after "==cabin==" "cabin.txt", after
 // "==script==" "script.osc", after "==vars==" "vars.txt", after "==const==" "const.txt"),
-// which LoadObject reads from disk. Whatever the files hold, the load ends with true or
-// false (script and conversion errors caught and logged), the object's derived values stay
-// in range, and a loaded object builds its save text and loads again from it.
+// which LoadObject reads from disk. Whatever the files hold, the load returns (never throws)
+// success or a report that names a file, the object's derived values stay in range, and a
+// loaded object builds its save text and loads again from it.
 #include <unistd.h>
 
 #include <cstdint>
@@ -91,13 +91,15 @@ void FuzzOne(const uint8_t* data, size_t size) {
 
   TRenderContext context;  // no device: the loaders create no textures or meshes
   TComplMapObj object(content);
-  const bool loaded = LoadObjectCatchingErrors(object, context, fileName);
+  const TStatus status = object.LoadObject(context, fileName);
+  const bool loaded = status.Ok();
+  if (!loaded && status.Report().File.empty()) __builtin_trap();
   CheckObject(object, loaded);
   if (!loaded) return;
   const TObjectText saved = object.BuildObjectText();
   if (!saved.Error.empty()) return;
   TComplMapObj again(content);
-  const bool loadedAgain = LoadObjectFromTextCatchingErrors(again, context, saved.Bytes, fileName);
+  const bool loadedAgain = again.LoadObjectFromText(context, saved.Bytes, fileName).Ok();
   CheckObject(again, loadedAgain);
   if (loadedAgain) again.BuildObjectText();
 }

@@ -30,14 +30,14 @@ int RunLakivoBatch(const std::vector<std::string>& args, std::FILE* out, std::FI
   IDirect3DDevice9* device = nullptr;
   D3DPRESENT_PARAMETERS parameters{};
   InitDirect3D(nullptr, 0, 0, direct3D, device, parameters);
-  const TBakeResult result = BakeRepaintFiles(device, config, bitmap);
+  const engine::TResult<std::string> written = BakeRepaintFiles(device, config, bitmap);
   if (device) device->Release();
   if (direct3D) direct3D->Release();
-  if (!result.Ok) {
-    std::fprintf(err, "Lakivo: %s\n", Win1252ToUtf8(result.Message).c_str());
+  if (!written) {
+    std::fprintf(err, "Lakivo: %s\n", Win1252ToUtf8(written.Report().Reason).c_str());
     return 1;
   }
-  std::fprintf(out, "%s\n", Win1252ToUtf8(result.OutputPath).c_str());
+  std::fprintf(out, "%s\n", Win1252ToUtf8(written.Value()).c_str());
   return 0;
 }
 

@@ -219,16 +219,17 @@ void TForm1::OpenFiles(const std::string& configPath, const std::string& bitmapP
     SetStatus("Not baked: nothing was written.");
     return;
   }
-  const TBakeResult result = BakeRepaintFiles(device_, configPath, bitmapPath);
-  LastBakeWritten = result.Ok;
-  if (!result.Ok) {
-    LastMessage = result.Message;
-    SetStatus("Not written: " + result.Message);
-    ShowMessageBox(PromptIcon::Error, "Lakivo", result.Message, PromptButtons::Ok);
+  const engine::TResult<std::string> written = BakeRepaintFiles(device_, configPath, bitmapPath);
+  LastBakeWritten = written.Ok();
+  if (!written) {
+    const std::string& reason = written.Report().Reason;
+    LastMessage = reason;
+    SetStatus("Not written: " + reason);
+    ShowMessageBox(PromptIcon::Error, "Lakivo", reason, PromptButtons::Ok);
     return;
   }
-  SetStatus("Written: " + AbsoluteUserPath(result.OutputPath));
-  baked_ = ReadImageFile(result.OutputPath);
+  SetStatus("Written: " + AbsoluteUserPath(written.Value()));
+  baked_ = ReadImageFile(written.Value());
   ShowResultCheckBox->setEnabled(!baked_.isNull());
   ShowResult(true);
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fs/content_path.h"
@@ -12,8 +14,15 @@
 namespace zarv::tools::lakivo {
 
 using namespace zarv::platform;
+using engine::TReport;
+using engine::TResult;
 
 namespace {
+
+TReport BakeFailure(std::string_view file, std::string reason) {
+  return TReport{engine::ReportTopic::Message, engine::ReportSeverity::Error, std::string(file), 0,
+                 std::move(reason)};
+}
 
 // Only the top level of any texture is read or written, so no smaller levels are made.
 constexpr UINT kTopLevelOnly = 1;
@@ -65,32 +74,28 @@ std::string CouldNotWrite(const std::string& file) {
 
 }  // namespace
 
-bool ReadRepaintConfig(std::string_view configPath, TRepaintFiles& files, std::string& error) {
+TResult<TRepaintFiles> ReadRepaintConfig(std::string_view configPath) {
   std::vector<std::string> lines;
   if (!ReadTextLines(configPath, lines)) {
-    error = "Cannot open file \"" + std::string(configPath) + "\".";
-    return false;
+    return BakeFailure(configPath, "Cannot open file \"" + std::string(configPath) + "\".");
   }
   lines.resize(std::max<size_t>(lines.size(), 5));
   const std::string folder = ExtractFilePath(configPath);
-  files = {folder + lines[0], folder + lines[1], folder + lines[2], folder + lines[3], folder + lines[4]};
-  return true;
+  return TRepaintFiles{folder + lines[0], folder + lines[1], folder + lines[2], folder + lines[3],
+                       folder + lines[4]};
 }
 
 std::string RepaintOutputName(std::string_view bitmapPath) {
   return ChangeFileExt(bitmapPath, ".dds");
 }
 
-TBakeResult BakeRepaintFiles(IDirect3DDevice9* device, std::string_view configPath,
-                             std::string_view bitmapPath) {
-  TBakeResult result;
-  result.OutputPath = RepaintOutputName(bitmapPath);
-  TRepaintFiles files;
-  if (!ReadRepaintConfig(configPath, files, result.Message)) return result;
-  if (!device) {
-    result.Message = "No graphics device could be created.";
-    return result;
-  }
+TResult<std::string> BakeRepaintFiles(IDirect3DDevice9* device, std::string_view configPath,
+                                      std::string_view bitmapPath) {
+  const std::string outputPath = RepaintOutputName(bitmapPath);
+  const TResult<TRepaintFiles> config = ReadRepaintConfig(configPath);
+  if (!config) return config.Report();
+  const TRepaintFiles& files = config.Value();
+  if (!device) return BakeFailure("", "No graphics device could be created.");
   const std::string bitmap(bitmapPath);
   // The result never replaces the painting, the configuration or a layout image, whatever
   // the spelling of its name.
@@ -103,8 +108,7 @@ TBakeResult BakeRepaintFiles(IDirect3DDevice9* device, std::string_view configPa
   }
   D3DXIMAGE_INFO info{};
   if (FAILED(D3DXGetImageInfoFromFileA(bitmap.c_str(), &info)) || info.Width == 0 || info.Height == 0) {
-    result.Message = CouldNotLoad(bitmap);
-    return result;
+    return BakeFailure(bitmap, CouldNotLoad(bitmap));
   }
   const UINT w = info.Width, h = info.Height;
 
@@ -118,8 +122,7 @@ TBakeResult BakeRepaintFiles(IDirect3DDevice9* device, std::string_view configPa
   ComPtr<IDirect3DTexture9> output;
   if (FAILED(D3DXCreateTexture(device, w, h, kTopLevelOnly, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
                                output.ReleaseAndGetAddressOf()))) {
-    result.Message = "Could not create the output texture.";
-    return result;
+    return BakeFailure(outputPath, "Could not create the output texture.");
   }
   {
     LockedTop out(output.Get());
@@ -127,25 +130,17 @@ TBakeResult BakeRepaintFiles(IDirect3DDevice9* device, std::string_view configPa
     for (auto& input : inputs) locks.push_back(std::make_unique<LockedTop>(input.Get()));
     for (size_t i = 0; i < names.size(); ++i) {
       if (i == 2) continue;  // the alpha image is optional
-      if (!loaded[i] || !locks[i]->Locked()) {
-        result.Message = CouldNotLoad(*names[i]);
-        return result;
-      }
+      if (!loaded[i] || !locks[i]->Locked()) return BakeFailure(*names[i], CouldNotLoad(*names[i]));
     }
-    if (!out.Locked()) {
-      result.Message = "Could not lock the output texture.";
-      return result;
-    }
+    if (!out.Locked()) return BakeFailure(outputPath, "Could not lock the output texture.");
     TRepaintPlanes planes{static_cast<int>(w), static_cast<int>(h), locks[0]->Plane(), locks[1]->Plane(),
                           locks[2]->Plane(),   locks[3]->Plane(),   locks[4]->Plane(), locks[5]->Plane()};
     BakeRepaint(planes, out.Bits(), out.Pitch());
   }
-  if (FAILED(D3DXSaveTextureToFileA(result.OutputPath.c_str(), D3DXIFF_BMP, output.Get(), nullptr))) {
-    result.Message = CouldNotWrite(result.OutputPath);
-    return result;
+  if (FAILED(D3DXSaveTextureToFileA(outputPath.c_str(), D3DXIFF_BMP, output.Get(), nullptr))) {
+    return BakeFailure(outputPath, CouldNotWrite(outputPath));
   }
-  result.Ok = true;
-  return result;
+  return outputPath;
 }
 
 }  // namespace zarv::tools::lakivo

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/foundation/report.h"
+
 namespace zarv::platform {
 class IDirect3DDevice9;
 }  // namespace zarv::platform
@@ -19,22 +21,18 @@ struct TRepaintFiles {
   std::string Base, Alpha, Mask, Offset, Scale;
 };
 
-// Reads the first five lines (missing lines are empty names). False, with a message
-// naming the file, when it cannot be opened.
-bool ReadRepaintConfig(std::string_view configPath, TRepaintFiles& files, std::string& error);
+// Reads the first five lines (missing lines are empty names). A configuration that cannot
+// be opened is reported with a reason naming it.
+engine::TResult<TRepaintFiles> ReadRepaintConfig(std::string_view configPath);
 
 // The bitmap's name with the extension ".dds".
 std::string RepaintOutputName(std::string_view bitmapPath);
 
-struct TBakeResult {
-  bool Ok = false;
-  std::string Message;  // why nothing was written, when not Ok
-  std::string OutputPath;
-};
-
 // Bakes with textures of `device`; writes nothing unless every image other than the
-// optional alpha image loaded.
-TBakeResult BakeRepaintFiles(platform::IDirect3DDevice9* device, std::string_view configPath,
-                             std::string_view bitmapPath);
+// optional alpha image loaded. The result is the path written (RepaintOutputName), or the
+// report of why nothing was: its reason is the text the user reads, its file the one that
+// failed.
+engine::TResult<std::string> BakeRepaintFiles(platform::IDirect3DDevice9* device, std::string_view configPath,
+                                              std::string_view bitmapPath);
 
 }  // namespace zarv::tools::lakivo

@@ -15,6 +15,7 @@
 
 #include "engine/foundation/content_context.h"
 #include "engine/foundation/geometry.h"
+#include "engine/foundation/report.h"
 #include "engine/render/change_objects.h"
 #include "engine/render/material_manager.h"
 #include "engine/render/mesh_objects.h"
@@ -170,18 +171,22 @@ class TComplObj {
   // A failed load keeps what was read up to the failure. Material change masters whose
   // material was not found have MaterialIndex -1 and no items: they change nothing.
   // Meshes and textures are created in `context`, where the model then draws.
-  bool LoadModel(TRenderContext& context, std::string_view fileName, std::string_view basePath,
-                 const TArrayOfString& varNames, const TArrayOfString& stringVarNames, bool lowestLodOnly);
+  // A failure is logged and returned: the file it lies in (this one, or the texture-change
+  // or item file it names), the line where known and the text of the log line. Nothing is
+  // thrown.
+  TStatus LoadModel(TRenderContext& context, std::string_view fileName, std::string_view basePath,
+                    const TArrayOfString& varNames, const TArrayOfString& stringVarNames, bool lowestLodOnly);
   // The same with the model text in memory and the other files from `files`.
-  bool LoadModelFromText(TRenderContext& context, std::string_view text, std::string_view fileName,
-                         std::string_view basePath, const TArrayOfString& varNames,
-                         const TArrayOfString& stringVarNames, bool lowestLodOnly,
-                         const TModelFileSource& files);
+  TStatus LoadModelFromText(TRenderContext& context, std::string_view text, std::string_view fileName,
+                            std::string_view basePath, const TArrayOfString& varNames,
+                            const TArrayOfString& stringVarNames, bool lowestLodOnly,
+                            const TModelFileSource& files);
 
-  // Reads a texture-change master file and appends its masters.
-  bool LoadTexChangeFile(std::string_view path, const TArrayOfString& varNames);
-  bool LoadTexChangeFileFrom(const TModelFileSource& files, std::string_view path,
-                             const TArrayOfString& varNames);
+  // Reads a texture-change master file and appends its masters. A failure is logged and
+  // returned with the file and its line.
+  TStatus LoadTexChangeFile(std::string_view path, const TArrayOfString& varNames);
+  TStatus LoadTexChangeFileFrom(const TModelFileSource& files, std::string_view path,
+                                const TArrayOfString& varNames);
 
   // The level-of-detail stage for an apparent size: the first stage (the last excepted)
   // whose threshold the size reaches, else the last stage.

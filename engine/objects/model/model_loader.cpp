@@ -1,6 +1,7 @@
 #include "engine/objects/model/model_loader.h"
 
 #include <algorithm>
+#include <exception>
 #include <unordered_map>
 
 #include "engine/foundation/log.h"
@@ -194,7 +195,7 @@ TModelLoader::TModelLoader(TComplObj& model, const TArrayOfString& varNames,
       files_(files),
       in_(model.KeptText, model.Content().DecimalSeparator) {}
 
-bool TModelLoader::Run(std::string_view text) {
+TStatus TModelLoader::Run(std::string_view text) {
   in_.Lines().SetSkipDisabledRegions(true);
   in_.Lines().OpenText(text);
   model_.KeywordCount = 0;
@@ -210,14 +211,19 @@ bool TModelLoader::Run(std::string_view text) {
       if (keyword.Gated && !stageAccepted_) continue;
       if (keyword.NeedsMaterial && currentMaterial_ == nullptr) continue;
       in_.KeepKeyword(line);
-      if (!(this->*keyword.Act)()) return false;
+      if (!(this->*keyword.Act)()) return HandlerFailure();
     }
   } catch (const EConvertError&) {
-    WriteLog(LineErrorText(model_.FileName, in_.LineNumber()), LogLevel::Error);
-    return false;
+    return LoggedLoadFailure(model_.FileName, in_.LineNumber(),
+                             LineErrorText(model_.FileName, in_.LineNumber()));
   }
   FinishLoad();
-  return true;
+  return {};
+}
+
+TReport TModelLoader::HandlerFailure() const {
+  if (failure_) return *failure_;
+  return LoadFailure(model_.FileName, in_.LineNumber(), FileNotLoadedText(model_.FileName));
 }
 
 void TModelLoader::FinishLoad() {
@@ -512,33 +518,36 @@ void TComplObj::Clear() {
   UsesSkinning = false;
 }
 
-bool TComplObj::LoadModel(TRenderContext& context, std::string_view fileName, std::string_view basePath,
-                          const TArrayOfString& varNames, const TArrayOfString& stringVarNames,
-                          bool lowestLodOnly) {
+TStatus TComplObj::LoadModel(TRenderContext& context, std::string_view fileName, std::string_view basePath,
+                             const TArrayOfString& varNames, const TArrayOfString& stringVarNames,
+                             bool lowestLodOnly) {
   Clear();
   Context = &context;
   FileName = std::string(fileName);
   BasePath = std::string(basePath);
   std::string text;
-  if (!ReadFileBytes(fileName, text)) {
-    WriteLog(FileNotLoadedText(fileName), LogLevel::Error);
-    return false;
-  }
+  if (!ReadFileBytes(fileName, text)) return LoggedLoadFailure(fileName, 0, FileNotLoadedText(fileName));
   const TModelFileSource contentFolder;
   return LoadModelFromText(context, text, fileName, basePath, varNames, stringVarNames, lowestLodOnly,
                            contentFolder);
 }
 
-bool TComplObj::LoadModelFromText(TRenderContext& context, std::string_view text, std::string_view fileName,
-                                  std::string_view basePath, const TArrayOfString& varNames,
-                                  const TArrayOfString& stringVarNames, bool lowestLodOnly,
-                                  const TModelFileSource& files) {
+TStatus TComplObj::LoadModelFromText(TRenderContext& context, std::string_view text,
+                                     std::string_view fileName, std::string_view basePath,
+                                     const TArrayOfString& varNames, const TArrayOfString& stringVarNames,
+                                     bool lowestLodOnly, const TModelFileSource& files) {
   Clear();
   Context = &context;
   FileName = std::string(fileName);
   BasePath = std::string(basePath);
-  TModelLoader loader(*this, varNames, stringVarNames, lowestLodOnly, files);
-  return loader.Run(text);
+  try {
+    TModelLoader loader(*this, varNames, stringVarNames, lowestLodOnly, files);
+    return loader.Run(text);
+  } catch (const std::exception& error) {
+    // The loop turns the parsers' conversion errors into line errors; what else is thrown
+    // (the standard library's errors, memory running out) ends the load here.
+    return LoggedLoadFailure(fileName, 0, FileNotLoadedText(fileName) + " " + error.what());
+  }
 }
 
 int32_t TComplObj::SelectLod(float apparentSize) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,8 +60,8 @@ class TModelLoader {
   TModelLoader(TComplObj& model, const TArrayOfString& varNames, const TArrayOfString& stringVarNames,
                bool lowestLodOnly, const TModelFileSource& files);
 
-  // Runs the loop over the text; false (after the log line) on a failure.
-  bool Run(std::string_view text);
+  // Runs the loop over the text; a failure is logged and returned.
+  TStatus Run(std::string_view text);
 
   using Handler = bool (TModelLoader::*)();
   struct TKeyword {
@@ -72,7 +73,8 @@ class TModelLoader {
   static const std::vector<TKeyword>& KeywordTable();
 
  private:
-  // The handlers return false when the whole load must end (its log line written).
+  // The handlers return false when the whole load must end (its log line written); a
+  // handler that knows more than the line it stopped at leaves its report in failure_.
   bool LodKeyword();
   bool BoundingBoxKeyword();
   bool DetailFactorKeyword();
@@ -134,6 +136,8 @@ class TModelLoader {
   bool AllColorKeyword();
   bool SmokeKeyword();
 
+  // The report of a handler that ended the load: its own, else the model file at this line.
+  TReport HandlerFailure() const;
   bool ReadTextTexture(bool enhanced);
   bool ReadMotion(uint8_t kind);
   void RotateOrigin(const Matrix4f& rotation);
@@ -160,6 +164,7 @@ class TModelLoader {
   const bool lowestLodOnly_;
   const TModelFileSource& files_;
   TModelLineReader in_;
+  std::optional<TReport> failure_;
 
   int32_t currentStage_ = 0;
   bool stageAccepted_ = true;

@@ -30,6 +30,10 @@ int32_t MainTexture(const TRenderContext* context, const std::string& path, bool
   return context->TextureManager->GetTexture(path, withVariants, false, false, false);
 }
 
+std::string ItemFileErrorText(std::string_view fileName) {
+  return "In \"" + std::string(fileName) + "\" there was an error!";
+}
+
 // A value line of a side file; its end of file is a conversion error like a bad number.
 std::string SideFileValue(TKeywordReader& reader) {
   if (reader.AtEnd()) throw EConvertError("unexpected end of file");
@@ -45,18 +49,15 @@ int32_t TModelLoader::ModelTexture(const std::string& name, bool withVariants) c
 // ---------------------------------------------------------------------------------------
 // Texture-change master files
 
-bool TComplObj::LoadTexChangeFile(std::string_view path, const TArrayOfString& varNames) {
+TStatus TComplObj::LoadTexChangeFile(std::string_view path, const TArrayOfString& varNames) {
   const TModelFileSource contentFolder;
   return LoadTexChangeFileFrom(contentFolder, path, varNames);
 }
 
-bool TComplObj::LoadTexChangeFileFrom(const TModelFileSource& files, std::string_view path,
-                                      const TArrayOfString& varNames) {
+TStatus TComplObj::LoadTexChangeFileFrom(const TModelFileSource& files, std::string_view path,
+                                         const TArrayOfString& varNames) {
   std::string bytes;
-  if (!files.ReadFile(path, bytes)) {
-    WriteLog(FileNotLoadedText(path), LogLevel::Error);
-    return false;
-  }
+  if (!files.ReadFile(path, bytes)) return LoggedLoadFailure(path, 0, FileNotLoadedText(path));
   const std::string folder = ExtractFilePath(path);
   TKeywordReader reader(Content().DecimalSeparator);
   reader.OpenText(bytes);
@@ -88,15 +89,18 @@ bool TComplObj::LoadTexChangeFileFrom(const TModelFileSource& files, std::string
       }
     }
   } catch (const EConvertError&) {
-    WriteLog(LineErrorText(path, keywordLines), LogLevel::Error);
-    return false;
+    // These files count only their keyword lines, and the message names that count.
+    return LoggedLoadFailure(path, keywordLines, LineErrorText(path, keywordLines));
   }
-  return true;
+  return {};
 }
 
 bool TModelLoader::TexChangesKeyword() {
   const std::string name = in_.Text();
-  return model_.LoadTexChangeFileFrom(files_, model_.BasePath + name, varNames_);
+  TStatus loaded = model_.LoadTexChangeFileFrom(files_, model_.BasePath + name, varNames_);
+  if (loaded) return true;
+  failure_ = loaded.Report();
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -142,7 +146,10 @@ bool TModelLoader::BuildComplexTextureChanges() {
         WriteLog(FileNotLoadedText(fileName), LogLevel::Warning);
         break;
       }
-      if (!ReadItemFile(ctc, fileName, bytes)) return false;
+      if (!ReadItemFile(ctc, fileName, bytes)) {
+        failure_ = LoadFailure(folder + "\\" + fileName, 0, ItemFileErrorText(fileName));
+        return false;
+      }
     }
     AddCtcMasters(ctc);
   }
@@ -187,7 +194,7 @@ bool TModelLoader::ReadItemFile(TCTCArray& ctc, const std::string& fileName, con
       }
     }
   } catch (const EConvertError&) {
-    WriteLog("In \"" + fileName + "\" there was an error!", LogLevel::Warning);
+    WriteLog(ItemFileErrorText(fileName), LogLevel::Warning);
     return false;
   }
   return true;

@@ -1,8 +1,5 @@
 #include "engine/objects/scenery/compl_map_obj.h"
 
-#include <exception>
-
-#include "engine/foundation/log.h"
 #include "engine/foundation/strings.h"
 
 namespace zarv::engine {
@@ -40,31 +37,6 @@ std::string ObjectNotLoadedText(std::string_view fileName) {
 
 std::string ObjectNotSavedText(std::string_view fileName) {
   return "Object " + std::string(fileName) + " could not be saved!";
-}
-
-namespace {
-
-template <typename Load>
-bool CatchingErrors(std::string_view fileName, const Load& load) {
-  try {
-    return load();
-  } catch (const std::exception& error) {
-    WriteLog(ObjectNotLoadedText(fileName) + " " + error.what(), LogLevel::Error);
-  } catch (...) {
-    WriteLog(ObjectNotLoadedText(fileName), LogLevel::Error);
-  }
-  return false;
-}
-
-}  // namespace
-
-bool LoadObjectCatchingErrors(TComplMapObj& object, TRenderContext& context, std::string_view fileName) {
-  return CatchingErrors(fileName, [&] { return object.LoadObject(context, fileName); });
-}
-
-bool LoadObjectFromTextCatchingErrors(TComplMapObj& object, TRenderContext& context, std::string_view text,
-                                      std::string_view fileName) {
-  return CatchingErrors(fileName, [&] { return object.LoadObjectFromText(context, text, fileName); });
 }
 
 }  // namespace zarv::engine

@@ -136,15 +136,15 @@ class TComplMapObj : public TPhysObj {
   TComplMapObj& operator=(const TComplMapObj&) = delete;
   ~TComplMapObj() override;
 
-  // Reads the .sco file and everything it names. False (after the log line) when the file
-  // cannot be opened, a line is bad or the model fails. Script and conversion errors of the
-  // variable lists, constants and scripts propagate (EScriptCompileError, EConvertError);
-  // callers catch them and report their text.
+  // Reads the .sco file and everything it names. Fails when the file cannot be opened, a
+  // line is bad, the scripts do not compile or the model fails: the failure is logged and
+  // returned with the file it lies in (this one, or the model's file when the model
+  // failed), the line where known and the text of the log line. Nothing is thrown.
   // The model's meshes and textures are created in `context`.
-  virtual bool LoadObject(TRenderContext& context, std::string_view fileName);
+  virtual TStatus LoadObject(TRenderContext& context, std::string_view fileName);
   // The same with the .sco text in memory (the files it names are read from disk); fileName
   // gives the folder and names the file in messages.
-  bool LoadObjectFromText(TRenderContext& context, std::string_view text, std::string_view fileName);
+  TStatus LoadObjectFromText(TRenderContext& context, std::string_view text, std::string_view fileName);
 
   // The text SaveObject writes. Refuses (Error set) when a value is not a finite number.
   TObjectText BuildObjectText() const;
@@ -224,12 +224,5 @@ class TComplMapObj : public TPhysObj {
 std::string ObjectNotLoadedText(std::string_view fileName);
 // "Object <file> could not be saved!"
 std::string ObjectNotSavedText(std::string_view fileName);
-
-// The variable, string-variable and constant files and the scripts may throw between the
-// two passes; this runs LoadObject and turns such an exception into a logged error (with
-// its text) and false. Every caller that cannot let an exception pass uses it.
-bool LoadObjectCatchingErrors(TComplMapObj& object, TRenderContext& context, std::string_view fileName);
-bool LoadObjectFromTextCatchingErrors(TComplMapObj& object, TRenderContext& context, std::string_view text,
-                                      std::string_view fileName);
 
 }  // namespace zarv::engine

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/foundation/keyword_file.h"
-#include "engine/foundation/log.h"
 #include "engine/foundation/numbers.h"
 
 namespace zarv::engine {
@@ -118,32 +117,28 @@ class CabinFileReader {
   bool lastEntryAccepted_ = false;
 };
 
-bool ReadCabin(TPassengerCabin& cabin, std::string_view path, TKeywordReader& reader,
-               const TPathManager* network) {
+TStatus ReadCabin(TPassengerCabin& cabin, std::string_view path, TKeywordReader& reader,
+                  const TPathManager* network) {
   reader.SetSkipDisabledRegions(true);
   try {
     CabinFileReader(cabin, reader, network).ReadBlocks();
   } catch (const EConvertError&) {
-    WriteLog(LineErrorText(path, reader.LineNumber()), LogLevel::Error);
-    return false;
+    return LoggedLoadFailure(path, reader.LineNumber(), LineErrorText(path, reader.LineNumber()));
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool TPassengerCabin::LoadCabin(std::string_view path, const TPathManager* network) {
+TStatus TPassengerCabin::LoadCabin(std::string_view path, const TPathManager* network) {
   *this = TPassengerCabin{};
   TKeywordReader reader;
-  if (!reader.Open(path)) {
-    WriteLog(FileNotLoadedText(path), LogLevel::Error);
-    return false;
-  }
+  if (!reader.Open(path)) return LoggedLoadFailure(path, 0, FileNotLoadedText(path));
   return ReadCabin(*this, path, reader, network);
 }
 
-bool TPassengerCabin::LoadCabinText(std::string_view path, std::string_view text,
-                                    const TPathManager* network) {
+TStatus TPassengerCabin::LoadCabinText(std::string_view path, std::string_view text,
+                                       const TPathManager* network) {
   *this = TPassengerCabin{};
   TKeywordReader reader;
   reader.OpenText(text);

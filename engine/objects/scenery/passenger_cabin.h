@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/foundation/geometry.h"
+#include "engine/foundation/report.h"
 #include "engine/objects/scenery/path_network.h"
 
 namespace zarv::engine {
@@ -55,11 +56,12 @@ class TPassengerCabin {
   uint8_t HasTicketSale = 0;
 
   // Starts afresh (every list and value) and reads the file. network may be null: the
-  // point keywords are then not recognised. False when the file cannot be opened or a
-  // value cannot be converted (both logged); what was read before a bad value stays.
-  bool LoadCabin(std::string_view path, const TPathManager* network);
+  // point keywords are then not recognised. Fails when the file cannot be opened or a
+  // value cannot be converted: logged and returned with the file and line; what was read
+  // before a bad value stays.
+  TStatus LoadCabin(std::string_view path, const TPathManager* network);
   // The same from text in memory; path only names the file in messages.
-  bool LoadCabinText(std::string_view path, std::string_view text, const TPathManager* network);
+  TStatus LoadCabinText(std::string_view path, std::string_view text, const TPathManager* network);
 };
 
 }  // namespace zarv::engine

@@ -1,5 +1,6 @@
 // LoadObject: the reset, the two passes over the .sco file, and the work between and
 // after them (scripts, model, physics, path ends).
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -32,11 +33,11 @@ class TObjectLoader {
  public:
   TObjectLoader(TRenderContext& context, TComplMapObj& object) : context_(context), object_(object) {}
 
-  bool Load(const std::string& text, const TReopen& reopen);
+  TStatus Load(const std::string& text, const TReopen& reopen);
 
  private:
-  // Runs one pass over the text; false after the line error.
-  bool RunPass(const std::string& text, bool (TObjectLoader::*keyword)(const std::string&));
+  // Runs one pass over the text; a failure is the line error of the pass.
+  TStatus RunPass(const std::string& text, bool (TObjectLoader::*keyword)(const std::string&));
   bool PassOneKeyword(const std::string& line);
   bool PassTwoKeyword(const std::string& line);
   bool FileListKeyword(const std::string& line);
@@ -60,7 +61,7 @@ class TObjectLoader {
   void ReadPassengerCabin();
   void PutPredefinedStringNames();
   void CompileScripts();
-  bool LoadModel(const std::string& text);
+  TStatus LoadModel(const std::string& text);
   void SetUpFromModel();
   void FinishPhysics();
   void ComputeColorSchemeIndex();
@@ -113,7 +114,7 @@ Matrix4f& TObjectLoader::LastAttachment() {
   return object_.Attachments.back();
 }
 
-bool TObjectLoader::RunPass(const std::string& text, bool (TObjectLoader::*keyword)(const std::string&)) {
+TStatus TObjectLoader::RunPass(const std::string& text, bool (TObjectLoader::*keyword)(const std::string&)) {
   in_ = TKeywordReader(object_.Content().DecimalSeparator);
   in_.SetSkipDisabledRegions(true);
   in_.OpenText(text);
@@ -125,10 +126,10 @@ bool TObjectLoader::RunPass(const std::string& text, bool (TObjectLoader::*keywo
   } catch (const std::exception&) {
     // Bad numbers, blocks cut off or without their owner, and the line errors of the path
     // file all end the load here, with the line of this file that was read last.
-    WriteLog(LineErrorText(object_.FileName, in_.LineNumber()), LogLevel::Error);
-    return false;
+    return LoggedLoadFailure(object_.FileName, in_.LineNumber(),
+                             LineErrorText(object_.FileName, in_.LineNumber()));
   }
-  return true;
+  return {};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -419,7 +420,7 @@ void TObjectLoader::CompileScripts() {
                              object_.CallbackNames, object_.StringVarNames, object_.Constants.get());
 }
 
-bool TObjectLoader::LoadModel(const std::string& text) {
+TStatus TObjectLoader::LoadModel(const std::string& text) {
   TComplObj& model = *object_.Model;
   if (!object_.ModelFile.empty()) {
     return model.LoadModel(context_, object_.Folder + object_.ModelFile, object_.Folder, object_.VarNames,
@@ -460,19 +461,19 @@ void TObjectLoader::ComputeColorSchemeIndex() {
   }
 }
 
-bool TObjectLoader::Load(const std::string& text, const TReopen& reopen) {
-  if (!RunPass(text, &TObjectLoader::PassOneKeyword)) return false;
+TStatus TObjectLoader::Load(const std::string& text, const TReopen& reopen) {
+  if (TStatus pass = RunPass(text, &TObjectLoader::PassOneKeyword); !pass) return pass;
   PutPredefinedStringNames();
   CompileScripts();
-  if (!LoadModel(text)) return false;
+  // The model's report names the file and line where it failed (this file when the model
+  // stands in it); the model loader has logged it.
+  if (TStatus model = LoadModel(text); !model) return model;
   SetUpFromModel();
 
   std::string secondText;
-  if (!reopen(secondText)) {
-    WriteLog(ObjectNotLoadedText(object_.FileName), LogLevel::Error);
-    return false;
-  }
-  if (!RunPass(secondText, &TObjectLoader::PassTwoKeyword)) return false;
+  if (!reopen(secondText))
+    return LoggedLoadFailure(object_.FileName, 0, ObjectNotLoadedText(object_.FileName));
+  if (TStatus pass = RunPass(secondText, &TObjectLoader::PassTwoKeyword); !pass) return pass;
 
   FinishPhysics();
   if (object_.LightMapMapping) {
@@ -484,7 +485,7 @@ bool TObjectLoader::Load(const std::string& text, const TReopen& reopen) {
   object_.AbsHeight = object_.AbsHeight || !object_.PathEnds.empty();
   object_.Loaded = true;
   ComputeColorSchemeIndex();
-  return true;
+  return {};
 }
 
 // The values a load starts from. What the format lets a second load keep (complexity,
@@ -527,15 +528,14 @@ void ResetForLoad(TComplMapObj& object, const TScriptHost& host, std::string_vie
   object.ColorSchemeIndex = -1;
 }
 
-bool LoadObjectWith(TRenderContext& context, TComplMapObj& object, std::string_view fileName,
-                    const std::string* text) {
+TStatus LoadObjectWith(TRenderContext& context, TComplMapObj& object, std::string_view fileName,
+                       const std::string* text) {
   ResetForLoad(object, object.Host(), fileName);
   std::string firstText;
   if (text) {
     firstText = *text;
   } else if (!ReadFileBytes(fileName, firstText)) {
-    WriteLog(ObjectNotLoadedText(fileName), LogLevel::Error);
-    return false;
+    return LoggedLoadFailure(fileName, 0, ObjectNotLoadedText(fileName));
   }
   const std::string name(fileName);
   const TReopen reopen = [&](std::string& again) {
@@ -545,17 +545,24 @@ bool LoadObjectWith(TRenderContext& context, TComplMapObj& object, std::string_v
     }
     return ReadFileBytes(name, again);
   };
-  return TObjectLoader(context, object).Load(firstText, reopen);
+  try {
+    return TObjectLoader(context, object).Load(firstText, reopen);
+  } catch (const std::exception& error) {
+    // Between the passes the variable lists, the constants and the scripts are read; the
+    // script compiler's errors (EScriptCompileError, the EConvertError of a number token)
+    // and what the standard library throws end the load here, with their text.
+    return LoggedLoadFailure(fileName, 0, ObjectNotLoadedText(fileName) + " " + error.what());
+  }
 }
 
 }  // namespace
 
-bool TComplMapObj::LoadObject(TRenderContext& context, std::string_view fileName) {
+TStatus TComplMapObj::LoadObject(TRenderContext& context, std::string_view fileName) {
   return LoadObjectWith(context, *this, fileName, nullptr);
 }
 
-bool TComplMapObj::LoadObjectFromText(TRenderContext& context, std::string_view text,
-                                      std::string_view fileName) {
+TStatus TComplMapObj::LoadObjectFromText(TRenderContext& context, std::string_view text,
+                                         std::string_view fileName) {
   const std::string bytes(text);
   return LoadObjectWith(context, *this, fileName, &bytes);
 }

@@ -10,7 +10,7 @@ namespace {
 
 class RepaintBake : public RepaintFolder {
  protected:
-  TBakeResult Bake(const std::string& bitmap = "paint.bmp") {
+  engine::TResult<std::string> Bake(const std::string& bitmap = "paint.bmp") {
     return BakeRepaintFiles(TestDevice(), Path("paint.rpc"), Path(bitmap));
   }
   std::vector<uint32_t> Output(int& w, int& h) { return ReadImage(root_ / "paint.dds", w, h); }
@@ -24,8 +24,8 @@ TEST_F(RepaintBake, WritesTheBakedImageNextToTheBitmapUnderTheDdsName) {
   WriteImage(root_ / "paint.bmp", 4, 2,
              [](int x, int) { return x == 0 ? Argb(0, 255, 0, 255) : Argb(0, 200, 100, 50); });
   const auto result = Bake();
-  ASSERT_TRUE(result.Ok) << result.Message;
-  EXPECT_EQ(result.OutputPath, Path("paint.dds"));
+  ASSERT_TRUE(result) << result.Report().Reason;
+  EXPECT_EQ(result.Value(), Path("paint.dds"));
   int w = 0, h = 0;
   const auto pixels = Output(w, h);
   ASSERT_EQ(w, 4);
@@ -44,7 +44,7 @@ TEST_F(RepaintBake, ScalesEveryLayoutImageToTheBitmapsSize) {
   Layout(2, 2, Argb(255, 40, 50, 60), Argb(255, 255, 0, 0), Argb(255, 0, 255, 255), Argb(255, 64, 64, 64),
          Argb(255, 128, 128, 128));
   WriteImage(root_ / "paint.bmp", 4, 4, [](int, int) { return Argb(255, 255, 255, 0); });
-  ASSERT_TRUE(Bake().Ok);
+  ASSERT_TRUE(Bake());
   int w = 0, h = 0;
   const auto pixels = Output(w, h);
   ASSERT_EQ(w * h, 16);
@@ -56,7 +56,7 @@ TEST_F(RepaintBake, MissingAlphaImageGivesAnOpaqueResult) {
   Layout(2, 1, Argb(255, 1, 2, 3), 0, 0, 0, 0);
   Config("base.bmp\r\nno-such-alpha.bmp\r\nmask.bmp\r\noffset.bmp\r\nscale.bmp\r\n");
   WriteImage(root_ / "paint.bmp", 2, 1, [](int, int) { return Argb(0, 255, 0, 255); });
-  ASSERT_TRUE(Bake().Ok);
+  ASSERT_TRUE(Bake());
   int w = 0, h = 0;
   for (uint32_t p : Output(w, h)) EXPECT_EQ(p, Argb(255, 1, 2, 3));
 }
@@ -65,7 +65,7 @@ TEST_F(RepaintBake, ReplacesAnExistingOutput) {
   Layout(1, 1, Argb(255, 9, 9, 9), Argb(255, 255, 0, 0), 0, 0, 0);
   WriteImage(root_ / "paint.bmp", 1, 1, [](int, int) { return Argb(0, 255, 0, 255); });
   std::ofstream(root_ / "paint.dds") << "old";
-  ASSERT_TRUE(Bake().Ok);
+  ASSERT_TRUE(Bake());
   int w = 0, h = 0;
   EXPECT_EQ(Output(w, h), std::vector<uint32_t>{Argb(255, 9, 9, 9)});
 }
@@ -89,14 +89,15 @@ TEST_F(RepaintBake, FailuresNameTheFileAndWriteNothing) {
     SCOPED_TRACE(c.messagePart);
     Config(c.config);
     const auto result = Bake(c.bitmap);
-    EXPECT_FALSE(result.Ok);
-    EXPECT_NE(result.Message.find(c.messagePart), std::string::npos) << result.Message;
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.Report().Reason.find(c.messagePart), std::string::npos) << result.Report().Reason;
     EXPECT_FALSE(std::filesystem::exists(root_ / "paint.dds"));
     EXPECT_FALSE(std::filesystem::exists(root_ / "missing.dds"));
   }
   const auto noConfig = BakeRepaintFiles(TestDevice(), Path("absent.rpc"), Path("paint.bmp"));
-  EXPECT_FALSE(noConfig.Ok);
-  EXPECT_EQ(noConfig.Message, "Cannot open file \"" + Path("absent.rpc") + "\".");
+  ASSERT_FALSE(noConfig);
+  EXPECT_EQ(noConfig.Report().Reason, "Cannot open file \"" + Path("absent.rpc") + "\".");
+  EXPECT_EQ(noConfig.Report().File, Path("absent.rpc"));
 }
 
 TEST(RepaintConfig, LinesArePrefixedWithTheConfigurationsFolder) {

@@ -27,14 +27,14 @@ TEditorDocument::~TEditorDocument() {
 
 bool TEditorDocument::Load(const std::string& fileName, TSplineObjMan& templateList) {
   auto object = std::make_unique<TComplMapObj>(Content);
-  const bool loaded = LoadObjectCatchingErrors(*object, *templateList.Context, fileName);
+  const bool loaded = object->LoadObject(*templateList.Context, fileName).Ok();
   return TakeLoadedObject(std::move(object), loaded, fileName, *templateList.Context, &templateList);
 }
 
 bool TEditorDocument::LoadFromText(const std::string& text, const std::string& fileName,
                                    TSplineObjMan& templateList) {
   auto object = std::make_unique<TComplMapObj>(Content);
-  const bool loaded = LoadObjectFromTextCatchingErrors(*object, *templateList.Context, text, fileName);
+  const bool loaded = object->LoadObjectFromText(*templateList.Context, text, fileName).Ok();
   return TakeLoadedObject(std::move(object), loaded, fileName, *templateList.Context, &templateList);
 }
 

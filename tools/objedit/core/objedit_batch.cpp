@@ -242,7 +242,7 @@ TObjectCheck CheckObject(TContentContext& content, IDirect3DDevice9* device, con
   check.Render = ObjectRenderContext(device);
   check.Object = std::make_unique<TComplMapObj>(content);
   capture.Start();
-  check.Loaded = LoadObjectCatchingErrors(*check.Object, *check.Render, check.File);
+  check.Loaded = check.Object->LoadObject(*check.Render, check.File).Ok();
   check.Log = capture.Lines();
   check.Textures = LookedUpTextures(*check.Render, content.MainFolder);
   if (check.Loaded) {

@@ -226,7 +226,7 @@ TEST_F(EditorWindow, SaveKeepsTheOldFileAsBackupAndReports) {
 
   // What was saved loads back.
   TComplMapObj saved(form_->Document.Content);
-  ASSERT_TRUE(LoadObjectCatchingErrors(saved, form_->Device.Context, Junction()));
+  ASSERT_TRUE(saved.LoadObject(form_->Device.Context, Junction()));
   EXPECT_EQ(saved.CrossingPaths[0].Length, 25.0f);
   EXPECT_EQ(saved.SplineHelpers.size(), 4u);
   EXPECT_EQ(saved.TrafficLights.Lights.size(), 2u);

@@ -72,8 +72,10 @@ class InstanceTest : public ModelTest {
     varNames_ = vars;
     stringVarNames_ = stringVars;
     WriteFile(std::string(TestBase) + "m.cfg", text);
-    const bool loaded = model_->LoadModel(context_, std::string(TestBase) + "m.cfg", TestBase, varNames_,
-                                          stringVarNames_, false);
+    const bool loaded = model_
+                            ->LoadModel(context_, std::string(TestBase) + "m.cfg", TestBase, varNames_,
+                                        stringVarNames_, false)
+                            .Ok();
     instance_ =
         MakeBoundInstance(context_, model_.get(), varNames_.size(), stringVarNames_.size(), values_, slots_);
     return loaded;

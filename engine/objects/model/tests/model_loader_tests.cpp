@@ -320,8 +320,9 @@ class MemoryModelTest : public ModelTest {
     files_.Add(std::string(TestBase) + "model\\" + name, bytes);
   }
   bool LoadText(const std::vector<std::string>& lines) {
-    return model_->LoadModelFromText(context_, Lines(lines), "memory.cfg", TestBase, Vars, StringVars, false,
-                                     files_);
+    return model_
+        ->LoadModelFromText(context_, Lines(lines), "memory.cfg", TestBase, Vars, StringVars, false, files_)
+        .Ok();
   }
   TMemoryModelFiles files_;
 };

@@ -44,8 +44,9 @@ class ModelTest : public rendertest::ContentFolderTest {
     return LoadFile("m.cfg", lowestLodOnly);
   }
   bool LoadFile(const std::string& name, bool lowestLodOnly = false) {
-    return model_->LoadModel(context_, std::string(TestBase) + name, TestBase, Vars, StringVars,
-                             lowestLodOnly);
+    return model_
+        ->LoadModel(context_, std::string(TestBase) + name, TestBase, Vars, StringVars, lowestLodOnly)
+        .Ok();
   }
   // Lines joined with CR LF, each ending in one.
   static std::string Lines(const std::vector<std::string>& lines) {

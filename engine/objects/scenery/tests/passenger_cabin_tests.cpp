@@ -152,8 +152,13 @@ class BadCabinTest : public PassengerCabinTest, public ::testing::WithParamInter
 TEST_P(BadCabinTest, IsALineError) {
   const BadCabin& c = GetParam();
   TPassengerCabin cabin;
-  EXPECT_FALSE(cabin.LoadCabinText("bad.txt", c.Text, &network_));
+  const TStatus loaded = cabin.LoadCabinText("bad.txt", c.Text, &network_);
+  ASSERT_FALSE(loaded);
   EXPECT_EQ(LoggedErrors(), std::vector<std::string>{ExpectedLineError("bad.txt", c.Line)});
+  // The report says what the log line says.
+  EXPECT_EQ(loaded.Report().File, "bad.txt");
+  EXPECT_EQ(loaded.Report().Line, c.Line);
+  EXPECT_EQ(loaded.Report().Reason, ExpectedLineError("bad.txt", c.Line));
 }
 
 INSTANTIATE_TEST_SUITE_P(

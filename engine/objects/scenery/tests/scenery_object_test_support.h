@@ -48,7 +48,7 @@ class SceneryObjectTest : public rendertest::ContentFolderTest {
   // Writes the lines as an object of the golden folder and loads it.
   bool LoadLines(TComplMapObj& object, const std::string& name, const std::vector<std::string>& lines) {
     WriteFile(InGolden(name), Lines(lines));
-    return object.LoadObject(context_, InGolden(name));
+    return object.LoadObject(context_, InGolden(name)).Ok();
   }
   // Saves the object under another name of the golden folder and returns the bytes.
   std::string SaveAs(TComplMapObj& object, const std::string& name) {

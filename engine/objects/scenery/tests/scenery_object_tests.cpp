@@ -364,14 +364,12 @@ TEST_F(SceneryObjectTest, APathFileThatCannotBeOpenedLeavesTheCabinWithoutANetwo
   EXPECT_EQ(object.PassengerCabin->Seats.size(), 1u);
 }
 
-TEST_F(SceneryObjectTest, ScriptErrorsReachTheCallerAndTheCatchingLoadReportsThem) {
+TEST_F(SceneryObjectTest, ScriptErrorsEndTheLoadAndAreLoggedWithTheirText) {
   WriteFile(InGolden("script\\bad.osc"), Lines({"{frame}", "1 {endif}", "{end}"}));
   const std::vector<std::string> lines = {"[model]", "house.cfg", "[script]", "1", "script\\bad.osc"};
   TComplMapObj object(content_);
-  EXPECT_THROW(LoadLines(object, "badscript.sco", lines), EScriptCompileError);
-
-  TComplMapObj caught(content_);
-  EXPECT_FALSE(LoadObjectCatchingErrors(caught, context_, InGolden("badscript.sco")));
+  EXPECT_FALSE(LoadLines(object, "badscript.sco", lines));
+  EXPECT_FALSE(object.Loaded);
   bool reported = false;
   for (const std::string& line : LogMessages()) {
     reported =

@@ -148,6 +148,23 @@ TREE = [
 ] + ['comment between the blocks'] + MODEL
 TREE_SAVED = HEADER + ['[complexity]', '3', ''] + BANNER
 
+# Objects and models that must fail to load, each with what its report names.
+BROKEN = {
+    'broken_number.sco': ['[model]', 'house.cfg', '[complexity]', 'two'],
+    'broken_camera.sco': ['[model]', 'house.cfg', '[add_camera_reflexion]', '1', '2', '3', '10', 'wide', '0', '-10'],
+    'broken_script.sco': ['[model]', 'house.cfg', '[script]', '1', 'script\\broken.osc'],
+    'broken_script_number.sco': ['[model]', 'house.cfg', '[script]', '1', 'script\\broken_number.osc'],
+    'broken_model.sco': ['[model]', 'broken.cfg'],
+    'broken_model_missing.sco': ['[model]', 'missing.cfg'],
+    'broken.cfg': ['A model with a bad number', '[mesh]', 'house.z3d', '[detail_factor]', 'high'],
+    'broken_cut.cfg': ['A model cut off inside a keyword', '[mesh]', 'house.z3d', '[VFDmaxmin]', '1', '2'],
+    'broken_texchanges.cfg': ['[texchanges]', 'broken_changes.txt', '[mesh]', 'house.z3d'],
+    'broken_changes.txt': ['[newtexchangemaster]', 'wall.bmp', 'Light', '[entries]', 'many'],
+    'broken_texchanges_missing.cfg': ['[texchanges]', 'missing.txt', '[mesh]', 'house.z3d'],
+    'script/broken.osc': ['{frame}', '1 {endif}', '{end}'],
+    'script/broken_number.osc': ['{frame}', '1,5', '{end}'],
+}
+
 PATHS = ['Walking network', '[pathpnt]', '0', '0', '0', '[pathpnt]', '1', '-2', '0.5', '[pathlink]', '0', '1']
 CABIN = ['[entry]', '0', '[exit]', '1', '[passpos]', '1', '-2', '0.5', '0.4', '90']
 
@@ -169,6 +186,8 @@ def main():
     write('script/varlist.txt', crlf(['Light', 'Counter']))
     write('script/const.txt', crlf(['[const]', 'Step', '2']))
     write('script/stop.osc', crlf(["' counts the frames", '{frame}', "(L.L.Counter) (C.L.Step) + (S.L.Counter)", '{end}']))
+    for name, lines in BROKEN.items():
+        write(name, crlf(lines))
     write('texture/wall.bmp', 'BM')
     os.makedirs('Golden/model', exist_ok=True)
     shutil.copy('../../../model/testdata/Sceneryobjects/Test/model/house.z3d', 'Golden/model/house.z3d')

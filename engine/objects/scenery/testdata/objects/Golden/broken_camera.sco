@@ -1,0 +1,10 @@
+[model]
+house.cfg
+[add_camera_reflexion]
+1
+2
+3
+10
+wide
+0
+-10

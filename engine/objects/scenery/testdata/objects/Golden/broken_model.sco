@@ -1,0 +1,2 @@
+[model]
+broken.cfg

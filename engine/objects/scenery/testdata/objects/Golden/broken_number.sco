@@ -1,0 +1,4 @@
+[model]
+house.cfg
+[complexity]
+two

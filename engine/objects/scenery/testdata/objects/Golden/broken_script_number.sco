@@ -1,0 +1,5 @@
+[model]
+house.cfg
+[script]
+1
+script\broken_number.osc
