@@ -44,6 +44,11 @@ class TContentFolders {
   std::unique_ptr<FolderListingCache> listings_;
 };
 
+// The lookup the free functions of content_path.h use: relative names in the working
+// folder. For content read outside any content context (paths the user gave, the programs
+// that work in the folder they were started in).
+const TContentFolders& WorkingFolderLookup();
+
 // True for a content path that names its file from the root ("\\data\\bus.sco").
 bool IsAbsoluteContentPath(std::string_view contentPath);
 

@@ -356,37 +356,33 @@ std::vector<std::string> SplitLines(std::string_view text) {
 // Content names outside any content context (paths the user gave, absolute paths, the
 // programs that work in the folder they were started in) are looked up from the working
 // folder, through one lookup of the process.
-namespace {
-
-const TContentFolders& WorkingFolder() {
+const TContentFolders& WorkingFolderLookup() {
   static const TContentFolders workingFolder;
   return workingFolder;
 }
 
-}  // namespace
-
 std::string ResolveContentPath(std::string_view contentPath) {
-  return WorkingFolder().Resolve(contentPath);
+  return WorkingFolderLookup().Resolve(contentPath);
 }
 
 bool FileExists(std::string_view contentPath) {
-  return WorkingFolder().FileExists(contentPath);
+  return WorkingFolderLookup().FileExists(contentPath);
 }
 
 bool DirectoryExists(std::string_view contentPath) {
-  return WorkingFolder().DirectoryExists(contentPath);
+  return WorkingFolderLookup().DirectoryExists(contentPath);
 }
 
 std::vector<std::string> FindFiles(std::string_view folder, std::string_view pattern) {
-  return WorkingFolder().FindFiles(folder, pattern);
+  return WorkingFolderLookup().FindFiles(folder, pattern);
 }
 
 bool ReadFileBytes(std::string_view contentPath, std::string& bytes) {
-  return WorkingFolder().ReadFileBytes(contentPath, bytes);
+  return WorkingFolderLookup().ReadFileBytes(contentPath, bytes);
 }
 
 bool ReadTextLines(std::string_view contentPath, std::vector<std::string>& lines) {
-  return WorkingFolder().ReadTextLines(contentPath, lines);
+  return WorkingFolderLookup().ReadTextLines(contentPath, lines);
 }
 
 std::string JoinLinesCrLf(const std::vector<std::string>& lines) {

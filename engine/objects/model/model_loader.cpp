@@ -7,6 +7,7 @@
 #include "engine/foundation/numbers.h"
 #include "engine/foundation/strings.h"
 #include "engine/meshformats/z3d_file.h"
+#include "platform/fs/content_folders.h"
 #include "platform/fs/content_path.h"
 
 namespace zarv::engine {
@@ -16,21 +17,13 @@ using namespace zarv::platform;
 // ---------------------------------------------------------------------------------------
 // Files besides the model
 
-namespace {
-
-std::vector<std::string> ContentFolderFiles(std::string_view folder, std::string_view pattern) {
-  return FindFiles(folder, pattern);
-}
-
-}  // namespace
-
 bool TModelFileSource::ReadFile(std::string_view path, std::string& bytes) const {
-  return ReadFileBytes(path, bytes);
+  return folders_ && folders_->ReadFileBytes(path, bytes);
 }
 
 std::vector<std::string> TModelFileSource::FindFiles(std::string_view folder,
                                                      std::string_view pattern) const {
-  return ContentFolderFiles(folder, pattern);
+  return folders_ ? folders_->FindFiles(folder, pattern) : std::vector<std::string>();
 }
 
 bool TModelFileSource::LoadMesh(TRenderContext& context, TAnimSubMesh& mesh, std::string_view path,
@@ -520,11 +513,11 @@ bool TComplObj::LoadModel(TRenderContext& context, std::string_view fileName, st
   FileName = std::string(fileName);
   BasePath = std::string(basePath);
   std::string text;
-  if (!ReadFileBytes(fileName, text)) {
+  if (!content_.Folders.ReadFileBytes(fileName, text)) {
     WriteLog(FileNotLoadedText(fileName), LogLevel::Error);
     return false;
   }
-  const TModelFileSource contentFolder;
+  const TModelFileSource contentFolder(content_.Folders);
   return LoadModelFromText(context, text, fileName, basePath, varNames, stringVarNames, lowestLodOnly,
                            contentFolder);
 }

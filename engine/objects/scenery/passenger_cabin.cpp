@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/foundation/content_context.h"
 #include "engine/foundation/keyword_file.h"
 #include "engine/foundation/log.h"
 #include "engine/foundation/numbers.h"
@@ -132,10 +133,11 @@ bool ReadCabin(TPassengerCabin& cabin, std::string_view path, TKeywordReader& re
 
 }  // namespace
 
-bool TPassengerCabin::LoadCabin(std::string_view path, const TPathManager* network) {
+bool TPassengerCabin::LoadCabin(const TContentContext& content, std::string_view path,
+                                const TPathManager* network) {
   *this = TPassengerCabin{};
-  TKeywordReader reader;
-  if (!reader.Open(path)) {
+  TKeywordReader reader(content.DecimalSeparator);
+  if (!reader.Open(content.Folders, path)) {
     WriteLog(FileNotLoadedText(path), LogLevel::Error);
     return false;
   }
