@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fs/content_folders.h"
+
 namespace zarv::engine {
 
 struct TOFT;
@@ -17,14 +19,18 @@ struct TOFT;
 class TContentContext {
  public:
   TContentContext() = default;
-  explicit TContentContext(std::string mainFolder) : MainFolder(std::move(mainFolder)) {}
+  explicit TContentContext(std::string mainFolder) : Folders(std::move(mainFolder)) {}
   // Objects refer to their context: a copy would split the sound count and the settings.
   TContentContext(const TContentContext&) = delete;
   TContentContext& operator=(const TContentContext&) = delete;
 
-  // The content folder without a trailing separator; spline templates are written
-  // relative to it.
-  std::string MainFolder;
+  // Where the content names of this context are looked up: relative ones in the main
+  // folder, with folder listings of this context's own. Every file call that reads content
+  // goes through it, so the working folder of the process never matters.
+  platform::TContentFolders Folders;
+  // The content folder without a trailing separator (the one of Folders); spline templates
+  // are written relative to it.
+  std::string& MainFolder = Folders.MainFolder;
   // The separator of decimal numbers in the content files this context reads and writes.
   char DecimalSeparator = '.';
   // When set, a model load keeps the text of the model keywords it read in KeptText, so

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/log.h"
 #include "engine/foundation/namespaces.h"
+#include "platform/fs/content_folders.h"
 #include "platform/fs/content_path.h"
 
 namespace zarv::engine {
@@ -9,11 +10,15 @@ namespace zarv::engine {
 using namespace zarv::platform;
 
 bool TKeywordReader::Open(std::string_view path) {
+  return Open(WorkingFolderLookup(), path);
+}
+
+bool TKeywordReader::Open(const TContentFolders& folders, std::string_view path) {
   lines_.clear();
   next_ = 0;
   lineNumber_ = 0;
   std::string bytes;
-  if (!ReadFileBytes(path, bytes)) return false;
+  if (!folders.ReadFileBytes(path, bytes)) return false;
   lines_ = SplitLines(bytes);
   return true;
 }
@@ -65,15 +70,16 @@ std::string LineErrorText(std::string_view path, int line) {
   return "In \"" + std::string(path) + "\" there was an error in line " + std::to_string(line) + "!";
 }
 
-bool TextureFileExists(std::string_view path) {
-  return FileExists(path) || FileExists(ChangeFileExt(path, ".dds"));
+bool TextureFileExists(const TContentFolders& folders, std::string_view path) {
+  return folders.FileExists(path) || folders.FileExists(ChangeFileExt(path, ".dds"));
 }
 
-std::string ResolveTexturePath(std::string_view configPath, std::string_view name) {
+std::string ResolveTexturePath(const TContentFolders& folders, std::string_view configPath,
+                               std::string_view name) {
   std::string besideConfig = ExtractFilePath(configPath) + "texture\\" + std::string(name);
-  if (TextureFileExists(besideConfig)) return besideConfig;
+  if (TextureFileExists(folders, besideConfig)) return besideConfig;
   std::string inMainFolder = "texture\\" + std::string(name);
-  if (TextureFileExists(inMainFolder)) return inMainFolder;
+  if (TextureFileExists(folders, inMainFolder)) return inMainFolder;
   WriteLog("Did not find texture file \"" + std::string(name) + "\"!", LogLevel::Warning);
   return std::string(name);
 }

@@ -20,6 +20,10 @@
 
 #include "engine/foundation/numbers.h"
 
+namespace zarv::platform {
+class TContentFolders;
+}
+
 namespace zarv::engine {
 
 class TKeywordReader {
@@ -29,6 +33,9 @@ class TKeywordReader {
       : decimalSeparator_(decimalSeparator) {}
 
   // Reads the whole file through the content-path layer; false when it cannot be opened.
+  // A relative path means a file of the folders' main folder.
+  bool Open(const platform::TContentFolders& folders, std::string_view path);
+  // The same for a path outside any content context (a relative one means the working folder).
   bool Open(std::string_view path);
   // From memory, for tests and fuzzing.
   void OpenText(std::string_view text);
@@ -69,9 +76,11 @@ std::string FileNotLoadedText(std::string_view path);
 std::string LineErrorText(std::string_view path, int line);
 
 // True when the file exists, or a file of the same name with the extension ".dds".
-bool TextureFileExists(std::string_view path);
+bool TextureFileExists(const platform::TContentFolders& folders, std::string_view path);
 // The folder of configPath + "texture\\" + name when it exists (TextureFileExists), else
-// "texture\\" + name when it exists, else a level-1 warning and the bare name.
-std::string ResolveTexturePath(std::string_view configPath, std::string_view name);
+// "texture\\" + name (in the main folder) when it exists, else a level-1 warning and the
+// bare name.
+std::string ResolveTexturePath(const platform::TContentFolders& folders, std::string_view configPath,
+                               std::string_view name);
 
 }  // namespace zarv::engine

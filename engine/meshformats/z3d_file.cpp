@@ -7,6 +7,7 @@
 #include "engine/foundation/log.h"
 #include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
+#include "platform/fs/content_folders.h"
 #include "platform/fs/content_path.h"
 
 namespace zarv::engine {
@@ -348,11 +349,16 @@ TResult<std::string> WriteZ3dBytes(const TX2Z3D_Mesh& mesh, bool xFileZUp) {
 }
 
 TStatus LoadZ3dFile(std::string_view path, std::unique_ptr<TX2Z3D_Mesh>& mesh) {
+  return LoadZ3dFile(WorkingFolderLookup(), path, mesh);
+}
+
+TStatus LoadZ3dFile(const TContentFolders& folders, std::string_view path,
+                    std::unique_ptr<TX2Z3D_Mesh>& mesh) {
   std::string bytes;
-  if (!ReadFileBytes(path, bytes)) {
+  if (!folders.ReadFileBytes(path, bytes)) {
     int error = errno;
-    std::string message = FileExists(path) ? "E/A-Fehler " + IntToStr(error != 0 ? error : EIO)
-                                           : std::string(Z3dErrorFileNotFound);
+    std::string message = folders.FileExists(path) ? "E/A-Fehler " + IntToStr(error != 0 ? error : EIO)
+                                                   : std::string(Z3dErrorFileNotFound);
     WriteLog("The file \"" + std::string(path) + "\" could not be loaded!", LogLevel::Error);
     return ReadFailure(path, message);
   }

@@ -26,6 +26,10 @@
 #include "engine/meshformats/convert_options.h"
 #include "engine/meshformats/z3d_mesh.h"
 
+namespace zarv::platform {
+class TContentFolders;
+}
+
 namespace zarv::engine {
 
 inline constexpr uint16_t Z3dMagic = 0x1984;
@@ -60,6 +64,10 @@ TResult<std::string> WriteZ3dBytes(const TX2Z3D_Mesh& mesh, bool xFileZUp);
 // Reads a z3d file into a new mesh in `mesh`, which must be empty on entry. A failure is
 // returned as a Z3dRead report (Z3dReadText and the reason); `mesh` then holds the partly
 // filled mesh (or stays as it was when it was not empty).
+// A relative path means a file of the folders' main folder.
+TStatus LoadZ3dFile(const platform::TContentFolders& folders, std::string_view path,
+                    std::unique_ptr<TX2Z3D_Mesh>& mesh);
+// The same for a path outside any content context (a relative one means the working folder).
 TStatus LoadZ3dFile(std::string_view path, std::unique_ptr<TX2Z3D_Mesh>& mesh);
 
 // Creates or replaces the file. Only options.XFileZUp is used. A failure is returned as a

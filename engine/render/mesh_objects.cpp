@@ -8,6 +8,7 @@
 #include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
 #include "engine/meshformats/z3d_file.h"
+#include "platform/fs/content_folders.h"
 #include "platform/fs/content_path.h"
 #include "platform/gfx/d3dx/d3dx_texture.h"
 
@@ -109,10 +110,11 @@ int32_t TD3DMeshObject::FindMaterial(std::string_view textureName, int32_t occur
 void TD3DMeshObject::AssignTexture(std::string_view textureFolder, std::string_view textureName,
                                    int32_t material) {
   if (material < 0 || static_cast<size_t>(material) >= Materials.size()) return;
+  const TContentFolders& folders = Context ? Context->Folders() : WorkingFolderLookup();
   std::string folder;
-  if (FileExists(std::string(textureFolder) + std::string(textureName))) {
+  if (folders.FileExists(std::string(textureFolder) + std::string(textureName))) {
     folder = std::string(textureFolder);
-  } else if (FileExists("texture\\" + std::string(textureName))) {
+  } else if (folders.FileExists("texture\\" + std::string(textureName))) {
     folder = "texture\\";
   } else {
     WriteLog("Did not find texture file \"" + std::string(textureName) + "\"!", LogLevel::Warning);
@@ -175,7 +177,7 @@ void TD3DMeshFileObject::FinishLoad() {
 bool TD3DMeshFileObject::LoadZ3dMeshFile(std::string_view fileName, std::string_view textureFolder) {
   Mesh.Reset();
   std::unique_ptr<TX2Z3D_Mesh> source;
-  if (const TStatus loaded = zarv::engine::LoadZ3dFile(fileName, source); !loaded) {
+  if (const TStatus loaded = zarv::engine::LoadZ3dFile(Context->Folders(), fileName, source); !loaded) {
     ReportToUser(loaded.Report());
     return false;
   }
@@ -322,7 +324,8 @@ bool TD3DMeshFileObject::LoadXFile(std::string_view fileName, std::string_view t
   ReleaseMesh();
   DWORD materialCount = 0;
   ID3DXMesh* loaded = nullptr;
-  const std::string path(fileName);
+  // The mesh function opens the file by its content path: a relative one inside the main folder.
+  const std::string path = Context->Folders().InMainFolder(fileName);
   const HRESULT result =
       D3DXLoadMeshFromXA(path.c_str(), D3DXMESH_MANAGED, Context->D3DDevice,
                          Adjacency.ReleaseAndGetAddressOf(), MaterialBuffer.ReleaseAndGetAddressOf(),

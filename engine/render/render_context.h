@@ -15,6 +15,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/material_manager.h"
 #include "engine/render/texture_manager.h"
+#include "platform/fs/content_folders.h"
 #include "platform/gfx/device/d3d9_device.h"
 
 namespace zarv::engine {
@@ -28,6 +29,14 @@ class TRenderContext {
   // Not owned; the creator releases it after the context. None: nothing is created or drawn.
   platform::IDirect3DDevice9* D3DDevice = nullptr;
 
+  // Where the names of the textures and meshes loaded here are looked up: relative ones
+  // ("texture\\road.bmp") in the main folder of the content drawn. Not owned; the program
+  // sets it to its content context's folders. None: the working folder (the programs that
+  // work in the folder they were started in).
+  const platform::TContentFolders* ContentFolders = nullptr;
+  const platform::TContentFolders& Folders() const {
+    return ContentFolders ? *ContentFolders : platform::WorkingFolderLookup();
+  }
   // Set after every lazy load, cleared before an immediate one: one lazy load per frame.
   bool TextureLoadedThisRound = false;
   // While above 0, the one-load limit is lifted.

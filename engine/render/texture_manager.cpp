@@ -5,6 +5,7 @@
 #include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
 #include "engine/render/render_context.h"
+#include "platform/fs/content_folders.h"
 #include "platform/fs/content_path.h"
 #include "platform/gfx/d3dx/d3dx_texture.h"
 
@@ -52,8 +53,9 @@ int32_t TTextureMan::AddTexture(std::string_view name, bool withVariants, bool a
   TTextureItem item;
   item.Name = std::string(name);
   const std::string ddsFile = ChangeFileExt(name, DdsExtension);
-  item.File = FileExists(ddsFile) ? ddsFile : item.Name;
-  item.Failed = !FileExists(item.File);
+  const TContentFolders& folders = context_.Folders();
+  item.File = folders.FileExists(ddsFile) ? ddsFile : item.Name;
+  item.Failed = !folders.FileExists(item.File);
   item.AlphaOnly = alphaOnly;
   item.Managed = managed;
 
@@ -88,9 +90,11 @@ void TTextureMan::RegisterVariants(int32_t index) {
   const std::string folder = ExtractFilePath(name);
   const std::string fileName = ExtractFileName(name);
   const bool managed = Item(index).Managed;
+  const TContentFolders& folders = context_.Folders();
   for (const TTextureVariantFolder& variant : TextureVariantFolders) {
     const std::string variantName = folder + variant.Folder + fileName;
-    if (!FileExists(variantName) && !FileExists(ChangeFileExt(variantName, DdsExtension))) continue;
+    if (!folders.FileExists(variantName) && !folders.FileExists(ChangeFileExt(variantName, DdsExtension)))
+      continue;
     const int32_t variantIndex =
         MainManager(context_, *this).GetTexture(variantName, false, false, false, managed);
     Item(index).*variant.Field = variantIndex;
@@ -102,10 +106,11 @@ void TTextureMan::RegisterSurfaceMap(int32_t index) {
   const std::string name = Item(index).Name;
   const std::string surfaceName = name + ".surf";
   const std::string ddsSurfaceName = ChangeFileExt(name, DdsExtension) + ".surf";
+  const TContentFolders& folders = context_.Folders();
   std::string chosen;
-  if (FileExists(surfaceName)) {
+  if (folders.FileExists(surfaceName)) {
     chosen = surfaceName;
-  } else if (FileExists(ddsSurfaceName)) {
+  } else if (folders.FileExists(ddsSurfaceName)) {
     chosen = ddsSurfaceName;
   } else {
     return;
@@ -119,9 +124,10 @@ void TTextureMan::ReadSideConfig(int32_t index) {
   const std::string name = Item(index).Name;
   const std::string configName = name + ".cfg";
   const std::string ddsConfigName = ChangeFileExt(name, DdsExtension) + ".cfg";
-  if (FileExists(configName)) {
+  const TContentFolders& folders = context_.Folders();
+  if (folders.FileExists(configName)) {
     ReadTextureConfig(index, configName);
-  } else if (FileExists(ddsConfigName)) {
+  } else if (folders.FileExists(ddsConfigName)) {
     ReadTextureConfig(index, ddsConfigName);
   }
 }
@@ -154,7 +160,7 @@ void ReadTextureConfigFrom(TKeywordReader& reader, std::string_view fileName, TT
 void TTextureMan::ReadTextureConfig(int32_t index, std::string_view fileName) {
   if (!IsValidIndex(index)) return;
   TKeywordReader reader;
-  if (!reader.Open(fileName)) {
+  if (!reader.Open(context_.Folders(), fileName)) {
     WriteLog(FileNotLoadedText(fileName), LogLevel::Error);
     return;
   }
@@ -180,14 +186,18 @@ void TTextureMan::GetD3DTexture(int32_t index, IDirect3DTexture9*& texture) {
 
 void TTextureMan::LoadTexture(TTextureItem& item) {
   D3DXIMAGE_INFO info;
-  if (!FileExists(item.File) || FAILED(D3DXGetImageInfoFromFileA(item.File.c_str(), &info))) {
+  // The image functions open the file by its content path, so a relative one goes to them
+  // inside the main folder; messages keep the name as registered.
+  const TContentFolders& folders = context_.Folders();
+  const std::string file = folders.InMainFolder(item.File);
+  if (!folders.FileExists(item.File) || FAILED(D3DXGetImageInfoFromFileA(file.c_str(), &info))) {
     item.Failed = true;
     item.Texture.Reset();
     return;
   }
   IDirect3DTexture9* created = nullptr;
   const HRESULT result = D3DXCreateTextureFromFileExA(
-      context_.D3DDevice, item.File.c_str(), info.Width, info.Height, D3DX_DEFAULT, 0,
+      context_.D3DDevice, file.c_str(), info.Width, info.Height, D3DX_DEFAULT, 0,
       item.AlphaOnly ? D3DFMT_A8 : D3DFMT_UNKNOWN, item.Managed ? D3DPOOL_MANAGED : D3DPOOL_DEFAULT,
       D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &created);
   item.Texture = ComPtr<IDirect3DTexture9>(created);

@@ -1,8 +1,10 @@
 #include "engine/splines/spline_obj_man.h"
 
+#include "engine/foundation/content_context.h"
 #include "engine/foundation/log.h"
 #include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
+#include "platform/fs/content_folders.h"
 #include "platform/fs/content_path.h"
 
 namespace zarv::engine {
@@ -32,11 +34,12 @@ TSplineObject* TSplineObjMan::GetSpline(int32_t position) {
   if (position < 0 || position >= static_cast<int32_t>(Items.size())) return nullptr;
   TSplineObjItem& item = Items[static_cast<size_t>(position)];
   if (!item.Loaded && !item.Failed) {
-    if (FileExists(item.FileName)) {
+    const TContentFolders& folders = Content ? Content->Folders : WorkingFolderLookup();
+    if (folders.FileExists(item.FileName)) {
       // A definition with a broken number is as unusable as a missing one: the entry fails
       // with the same warning (after the number's own message) instead of ending the program.
       try {
-        item.Spline = std::make_unique<TSplineObject>(Context, item.FileName);
+        item.Spline = std::make_unique<TSplineObject>(Context, Content, item.FileName);
       } catch (const EConvertError& error) {
         WriteLog(error.what(), LogLevel::Error);
         item.Spline.reset();

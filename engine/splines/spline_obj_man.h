@@ -12,6 +12,8 @@
 
 namespace zarv::engine {
 
+class TContentContext;
+
 struct TSplineObjItem {
   std::unique_ptr<TSplineObject> Spline;
   std::string FileName;  // the full path as given
@@ -26,6 +28,9 @@ class TSplineObjMan {
   std::vector<TSplineObjItem> Items;
   // Where the definitions register their textures (not owned); none: they register none.
   TRenderContext* Context = nullptr;
+  // Where the definitions are read from (not owned): their folders and number separator;
+  // none: the working folder and '.'.
+  const TContentContext* Content = nullptr;
 
   // Position of the first entry of exactly that name (case-sensitive), or -1.
   int32_t FindSpline(std::string_view fileName) const;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/foundation/content_context.h"
 #include "engine/foundation/keyword_file.h"
 #include "engine/foundation/log.h"
 #include "engine/foundation/namespaces.h"
 #include "engine/render/texture_manager.h"
+#include "platform/fs/content_folders.h"
 #include "platform/fs/content_path.h"
 
 namespace zarv::engine {
@@ -16,10 +18,11 @@ namespace {
 
 // The folder a spline texture is registered from: beside the definition, else the main
 // texture folder, else none (with a warning).
-std::string SplineTextureFolder(std::string_view splineFileName, std::string_view name) {
+std::string SplineTextureFolder(const TContentFolders& folders, std::string_view splineFileName,
+                                std::string_view name) {
   const std::string besideSpline = ExtractFilePath(splineFileName) + "texture\\";
-  if (FileExists(besideSpline + std::string(name))) return besideSpline;
-  if (FileExists("texture\\" + std::string(name))) return "texture\\";
+  if (folders.FileExists(besideSpline + std::string(name))) return besideSpline;
+  if (folders.FileExists("texture\\" + std::string(name))) return "texture\\";
   WriteLog("Did not find texture file \"" + std::string(name) + "\"!", LogLevel::Warning);
   return {};
 }
@@ -50,22 +53,27 @@ TMaterialProp SplineTextureMaterial(int32_t textureIndex) {
   return material;
 }
 
-TSplineObject::TSplineObject(TRenderContext* context, std::string_view fileName)
-    : FileName(fileName), context_(context) {
-  TKeywordReader reader;
-  if (!reader.Open(fileName)) return;
+TSplineObject::TSplineObject(TRenderContext* context, const TContentContext* content,
+                             std::string_view fileName)
+    : FileName(fileName),
+      context_(context),
+      folders_(content ? &content->Folders : (context ? &context->Folders() : &WorkingFolderLookup())) {
+  TKeywordReader reader(content ? content->DecimalSeparator : ContentDecimalSeparator);
+  if (!reader.Open(*folders_, fileName)) return;
   Load(reader);
 }
 
 TSplineObject::TSplineObject(TRenderContext* context, std::string_view fileName, std::string_view text)
-    : FileName(fileName), context_(context) {
+    : FileName(fileName),
+      context_(context),
+      folders_(context ? &context->Folders() : &WorkingFolderLookup()) {
   TKeywordReader reader;
   reader.OpenText(text);
   Load(reader);
 }
 
 void TSplineObject::AddTexture(std::string_view name) {
-  const std::string folder = SplineTextureFolder(FileName, name);
+  const std::string folder = SplineTextureFolder(*folders_, FileName, name);
   Textures.push_back(SplineTextureMaterial(RegisterSplineTexture(context_, folder + std::string(name))));
 }
 

@@ -27,7 +27,13 @@
 #include "engine/render/material_manager.h"
 #include "engine/render/mesh_objects.h"
 
+namespace zarv::platform {
+class TContentFolders;
+}
+
 namespace zarv::engine {
+
+class TContentContext;
 
 struct TProfilePoint {
   float X = 0;  // lateral, positive to the right looking along the spline
@@ -64,9 +70,12 @@ class TSplineObject {
  public:
   // Loads the file; an unreadable file gives an empty definition. Throws EConvertError on a
   // value line that is not a number. Textures are registered in the context's manager
-  // (none without a context).
-  TSplineObject(TRenderContext* context, std::string_view fileName);
-  // The same from memory; fileName gives the folder that textures are looked up beside.
+  // (none without a context). The file and its textures are looked up, and its numbers
+  // read, as `content` says; without one, relative names mean the working folder and
+  // numbers have '.' (the street tool, which works where it was started).
+  TSplineObject(TRenderContext* context, const TContentContext* content, std::string_view fileName);
+  // The same from memory with '.' numbers; fileName gives the folder that textures are
+  // looked up beside, relative ones in the render context's folders.
   TSplineObject(TRenderContext* context, std::string_view fileName, std::string_view text);
   TSplineObject(const TSplineObject&) = delete;
   TSplineObject& operator=(const TSplineObject&) = delete;
@@ -99,6 +108,7 @@ class TSplineObject {
   void AddTexture(std::string_view name);
 
   TRenderContext* context_ = nullptr;
+  const platform::TContentFolders* folders_ = nullptr;
 };
 
 // The material a [texture] block gets, with the given texture-manager index.

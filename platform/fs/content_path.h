@@ -22,7 +22,8 @@ std::string Win1252ToUtf8(std::string_view text);
 std::string Utf8ToWin1252(std::string_view text);
 
 // The OS path (UTF-8, '/' separators) for a content path: relative paths are taken
-// against the working folder, and each component that does not exist as written is
+// against the working folder (content of a content context is looked up through its
+// TContentFolders instead, content_folders.h), and each component that does not exist as written is
 // replaced by an existing entry whose name differs only in letter case (ASCII and
 // Windows-1252 letters). Components that match nothing are kept as written, so the
 // result also serves to create new files.

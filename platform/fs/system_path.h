@@ -31,7 +31,7 @@ class SystemPath {
 // character without a Windows-1252 byte, is escaped, so it is never taken as a separator.
 std::string ContentPathOf(const SystemPath& path);
 // The same made absolute first (a relative name means the working folder of now), for a
-// run that changes its working folder before it opens the file.
+// name handed to content lookups, where a relative name would mean the main folder.
 std::string AbsoluteContentPathOf(const SystemPath& path);
 // The system's name of a content path, for messages, dialogs and settings.
 SystemPath SystemPathOf(std::string_view contentPath);

@@ -380,14 +380,14 @@ void Tform_objedit::Load1Click() {
   if (!Assets) return;
   if (!MayReplaceDocument(Modified(), [this] { return SaveDocument(); })) return;
   if (!CheckSceneryObjectsFolder(MainFolder)) return;
-  SetCurrentDir(MainFolder);
   FileDialogRequest request = OpenDialog1;
   if (request.InitialDir.empty()) request.InitialDir = LastObjectFolder.Folder();
   if (request.InitialDir.empty())
     request.InitialDir = IncludeTrailingBackslash(MainFolder) + SceneryObjectsFolder;
   const std::optional<std::string> fileName = CurrentPrompter().OpenFile(request);
   if (!fileName || fileName->empty()) return;
-  OpenObject(*fileName);
+  // A name the dialog gives relative means the main folder, the editor's folder.
+  OpenObject(Document.Content.Folders.InMainFolder(*fileName));
 }
 
 void Tform_objedit::OpenObject(const std::string& fileName) {
@@ -496,8 +496,9 @@ bool Tform_objedit::FormCloseQuery() {
 
 bool Tform_objedit::FormActivate() {
   // Spline templates are read and written relative to the document's main folder, which
-  // the window made it with.
-  if (!SetCurrentDir(MainFolder)) {
+  // the window made it with; the content's names are looked up there, whatever the working
+  // folder.
+  if (!DirectoryExists(MainFolder)) {
     WriteLog("Main folder \"" + MainFolder + "\" not found", LogLevel::Warning);
     ShowMessageBox(PromptIcon::Warning, EditorCaption,
                    "The main folder \"" + MainFolder + "\" does not exist.");
@@ -508,8 +509,10 @@ bool Tform_objedit::FormActivate() {
     ShowMessageBox(PromptIcon::Error, EditorCaption, DeviceFailedText);
     return false;
   }
+  context.ContentFolders = &Document.Content.Folders;
   PrepareEditorDevice(context);
   Assets = LoadEditorAssets(context, MainFolder, InstalledDataFolder(RunningProgramFolder()));
+  Assets->TemplateList.Content = &Document.Content;
   if (!Assets->InstalledNote.empty()) statusBar()->showMessage(FromWin1252(Assets->InstalledNote));
   Panel1->SetRenderFrame([this] { RenderFrame(); });
   return true;

@@ -69,7 +69,8 @@ TSplineExport ExportSplineMesh(TRenderContext& context, std::string_view splineF
   ScopedTextureManager textures(context);
   std::unique_ptr<TSplineObject> spline;
   try {
-    spline = std::make_unique<TSplineObject>(&context, splineFileName);
+    spline =
+        std::make_unique<TSplineObject>(&context, nullptr, splineFileName);  // names mean the working folder
   } catch (const EConvertError& error) {
     result.Result = TSplineExportResult::BadDefinition;
     result.Message = error.what();

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "engine/foundation/log.h"
+#include "platform/fs/content_folders.h"
+#include "platform/fs/content_path.h"
 
 namespace zarv::engine {
 
@@ -83,7 +85,6 @@ TEST(KeywordReader, ErrorTexts) {
 class TextureLookup : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
     root_ = std::filesystem::temp_directory_path() / ("zarv_tex_" + std::to_string(::getpid()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "texture");
@@ -92,32 +93,32 @@ class TextureLookup : public ::testing::Test {
     Touch("Sceneryobjects/Demo/texture/both.bmp");
     Touch("texture/main.bmp");
     Touch("Sceneryobjects/Demo/texture/compressed.dds");
-    std::filesystem::current_path(root_);
+    folders_.MainFolder = platform::ToContentPath(root_.string());
     logSink_.LogFileName = (root_ / "log.txt").string();
     logSink_.LogEnabled = true;
   }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(root_);
-  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
   void Touch(const std::string& rel) { std::ofstream(root_ / rel) << "x"; }
   std::string Log() {
     std::ifstream in(root_ / "log.txt");
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  std::filesystem::path previous_, root_;
+  std::filesystem::path root_;
+  // Relative names mean the content folder, wherever the test runs.
+  platform::TContentFolders folders_;
   TLogSink logSink_;
   ScopedLogSink installedLog_{logSink_};
 };
 
 TEST_F(TextureLookup, PrefersTheFolderBesideTheConfiguration) {
   const std::string cfg = "Sceneryobjects\\Demo\\model.cfg";
-  EXPECT_EQ(ResolveTexturePath(cfg, "both.bmp"), "Sceneryobjects\\Demo\\texture\\both.bmp");
-  EXPECT_EQ(ResolveTexturePath(cfg, "main.bmp"), "texture\\main.bmp");
-  EXPECT_EQ(ResolveTexturePath(cfg, "compressed.bmp"), "Sceneryobjects\\Demo\\texture\\compressed.bmp");
-  EXPECT_TRUE(TextureFileExists("Sceneryobjects\\Demo\\texture\\COMPRESSED.tga"));
+  EXPECT_EQ(ResolveTexturePath(folders_, cfg, "both.bmp"), "Sceneryobjects\\Demo\\texture\\both.bmp");
+  EXPECT_EQ(ResolveTexturePath(folders_, cfg, "main.bmp"), "texture\\main.bmp");
+  EXPECT_EQ(ResolveTexturePath(folders_, cfg, "compressed.bmp"),
+            "Sceneryobjects\\Demo\\texture\\compressed.bmp");
+  EXPECT_TRUE(TextureFileExists(folders_, "Sceneryobjects\\Demo\\texture\\COMPRESSED.tga"));
   EXPECT_EQ(Log(), "");
-  EXPECT_EQ(ResolveTexturePath(cfg, "gone.bmp"), "gone.bmp");
+  EXPECT_EQ(ResolveTexturePath(folders_, cfg, "gone.bmp"), "gone.bmp");
   EXPECT_NE(Log().find("Warning:       Did not find texture file \"gone.bmp\"!"), std::string::npos);
 }
 

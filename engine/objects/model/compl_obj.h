@@ -149,12 +149,21 @@ class TAnimSubMesh : public TD3DMeshFileObject {
 // tests and fuzzing hand in files from memory.
 class TModelFileSource {
  public:
+  // Reads the content through `folders` (relative names in its main folder); not owned.
+  explicit TModelFileSource(const platform::TContentFolders& folders) : folders_(&folders) {}
   virtual ~TModelFileSource() = default;
   virtual bool ReadFile(std::string_view path, std::string& bytes) const;
   // Names of the files in folder matching pattern, in the order a directory search gives them.
   virtual std::vector<std::string> FindFiles(std::string_view folder, std::string_view pattern) const;
   virtual bool LoadMesh(TRenderContext& context, TAnimSubMesh& mesh, std::string_view path,
                         std::string_view textureFolder) const;
+
+ protected:
+  // For sources that hold their files themselves.
+  TModelFileSource() = default;
+
+ private:
+  const platform::TContentFolders* folders_ = nullptr;
 };
 
 class TComplObj {

@@ -525,10 +525,11 @@ void TComplObjInst::RefreshFreeTextures() {
     TFreeTexInst& inst = FreeTexInsts[i];
     if (value == inst.LastName && !ForceFreeTexRefresh) continue;
     const std::string name = FreeTextureFileName(value);
+    const TContentFolders& folders = Model->Content().Folders;
     std::string folder;
-    if (FileExists(Model->BasePath + "texture\\" + name)) {
+    if (folders.FileExists(Model->BasePath + "texture\\" + name)) {
       folder = Model->BasePath + "texture\\";
-    } else if (FileExists("texture\\" + name)) {
+    } else if (folders.FileExists("texture\\" + name)) {
       folder = "texture\\";
     }
     if (folder.empty()) {

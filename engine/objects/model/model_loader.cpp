@@ -8,6 +8,7 @@
 #include "engine/foundation/numbers.h"
 #include "engine/foundation/strings.h"
 #include "engine/meshformats/z3d_file.h"
+#include "platform/fs/content_folders.h"
 #include "platform/fs/content_path.h"
 
 namespace zarv::engine {
@@ -17,21 +18,13 @@ using namespace zarv::platform;
 // ---------------------------------------------------------------------------------------
 // Files besides the model
 
-namespace {
-
-std::vector<std::string> ContentFolderFiles(std::string_view folder, std::string_view pattern) {
-  return FindFiles(folder, pattern);
-}
-
-}  // namespace
-
 bool TModelFileSource::ReadFile(std::string_view path, std::string& bytes) const {
-  return ReadFileBytes(path, bytes);
+  return folders_ && folders_->ReadFileBytes(path, bytes);
 }
 
 std::vector<std::string> TModelFileSource::FindFiles(std::string_view folder,
                                                      std::string_view pattern) const {
-  return ContentFolderFiles(folder, pattern);
+  return folders_ ? folders_->FindFiles(folder, pattern) : std::vector<std::string>();
 }
 
 bool TModelFileSource::LoadMesh(TRenderContext& context, TAnimSubMesh& mesh, std::string_view path,
@@ -526,8 +519,9 @@ TStatus TComplObj::LoadModel(TRenderContext& context, std::string_view fileName,
   FileName = std::string(fileName);
   BasePath = std::string(basePath);
   std::string text;
-  if (!ReadFileBytes(fileName, text)) return LoggedLoadFailure(fileName, 0, FileNotLoadedText(fileName));
-  const TModelFileSource contentFolder;
+  if (!content_.Folders.ReadFileBytes(fileName, text))
+    return LoggedLoadFailure(fileName, 0, FileNotLoadedText(fileName));
+  const TModelFileSource contentFolder(content_.Folders);
   return LoadModelFromText(context, text, fileName, basePath, varNames, stringVarNames, lowestLodOnly,
                            contentFolder);
 }

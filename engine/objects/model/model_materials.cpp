@@ -50,7 +50,7 @@ int32_t TModelLoader::ModelTexture(const std::string& name, bool withVariants) c
 // Texture-change master files
 
 TStatus TComplObj::LoadTexChangeFile(std::string_view path, const TArrayOfString& varNames) {
-  const TModelFileSource contentFolder;
+  const TModelFileSource contentFolder(Content().Folders);
   return LoadTexChangeFileFrom(contentFolder, path, varNames);
 }
 
@@ -372,10 +372,11 @@ bool TModelLoader::UseTextTextureKeyword() {
 bool TModelLoader::FreeTexKeyword() {
   const std::string name = in_.Text();
   const std::string stringVarName = in_.Text();
+  const TContentFolders& folders = model_.Content().Folders;
   std::string folder;
-  if (FileExists(model_.BasePath + "texture\\" + name)) {
+  if (folders.FileExists(model_.BasePath + "texture\\" + name)) {
     folder = model_.BasePath + "texture\\";
-  } else if (FileExists("texture\\" + name)) {
+  } else if (folders.FileExists("texture\\" + name)) {
     folder = "texture\\";
   } else {
     WriteLog("Did not find texture file \"" + name + "\"!", LogLevel::Warning);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/foundation/content_context.h"
 #include "engine/foundation/keyword_file.h"
 #include "engine/foundation/numbers.h"
 
@@ -130,10 +131,11 @@ TStatus ReadCabin(TPassengerCabin& cabin, std::string_view path, TKeywordReader&
 
 }  // namespace
 
-TStatus TPassengerCabin::LoadCabin(std::string_view path, const TPathManager* network) {
+TStatus TPassengerCabin::LoadCabin(const TContentContext& content, std::string_view path,
+                                   const TPathManager* network) {
   *this = TPassengerCabin{};
-  TKeywordReader reader;
-  if (!reader.Open(path)) return LoggedLoadFailure(path, 0, FileNotLoadedText(path));
+  TKeywordReader reader(content.DecimalSeparator);
+  if (!reader.Open(content.Folders, path)) return LoggedLoadFailure(path, 0, FileNotLoadedText(path));
   return ReadCabin(*this, path, reader, network);
 }
 

@@ -58,9 +58,10 @@ class TPassengerCabin {
   // Starts afresh (every list and value) and reads the file. network may be null: the
   // point keywords are then not recognised. Fails when the file cannot be opened or a
   // value cannot be converted: logged and returned with the file and line; what was read
-  // before a bad value stays.
-  TStatus LoadCabin(std::string_view path, const TPathManager* network);
-  // The same from text in memory; path only names the file in messages.
+  // before a bad value stays. A relative path means a file of the content's main folder;
+  // numbers are read with its separator.
+  TStatus LoadCabin(const TContentContext& content, std::string_view path, const TPathManager* network);
+  // The same from text in memory with '.' numbers; path only names the file in messages.
   TStatus LoadCabinText(std::string_view path, std::string_view text, const TPathManager* network);
 };
 

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/foundation/content_context.h"
 #include "engine/foundation/keyword_file.h"
 #include "engine/foundation/log.h"
 #include "engine/foundation/numbers.h"
@@ -269,9 +270,9 @@ int32_t TPathManager::NumberOf(const TPathPointBasic* point) const {
   return -1;
 }
 
-bool LoadPathFile(TPathManager& manager, std::string_view fileName) {
-  TKeywordReader reader;
-  if (!reader.Open(fileName)) {
+bool LoadPathFile(const TContentContext& content, TPathManager& manager, std::string_view fileName) {
+  TKeywordReader reader(content.DecimalSeparator);
+  if (!reader.Open(content.Folders, fileName)) {
     WriteLog("The path \"" + std::string(fileName) + "\" could not be loaded!", LogLevel::Error);
     return false;
   }

@@ -25,6 +25,7 @@
 
 namespace zarv::engine {
 
+class TContentContext;
 class TPathPointBasic;
 using TArrayOfPathPoints = std::vector<TPathPointBasic*>;
 
@@ -74,8 +75,10 @@ constexpr float DefaultRoomHeight = 0.0f;
 // inside a block) logs the line error of the path file and throws EConvertError, which
 // ends the loading of the scenery object that named the file; reachability is then not
 // built.
-bool LoadPathFile(TPathManager& manager, std::string_view fileName);
-// The same from text in memory; fileName only names the file in messages.
+// A relative fileName means a file of the content's main folder; numbers are read with its
+// separator.
+bool LoadPathFile(const TContentContext& content, TPathManager& manager, std::string_view fileName);
+// The same from text in memory with '.' numbers; fileName only names the file in messages.
 bool LoadPathText(TPathManager& manager, std::string_view fileName, std::string_view text);
 
 // For each point S in order, one pass that walks backwards from S along the allowed

@@ -192,13 +192,14 @@ void TObjectLoader::ReadPathNetwork() {
     return;
   }
   auto network = std::make_unique<TPathManager>();
-  if (LoadPathFile(*network, object_.Folder + name)) object_.PathNetwork = std::move(network);
+  if (LoadPathFile(object_.Content(), *network, object_.Folder + name))
+    object_.PathNetwork = std::move(network);
 }
 
 void TObjectLoader::ReadPassengerCabin() {
   const std::string name = Text();
   object_.PassengerCabin = std::make_unique<TPassengerCabin>();
-  object_.PassengerCabin->LoadCabin(object_.Folder + name, object_.PathNetwork.get());
+  object_.PassengerCabin->LoadCabin(object_.Content(), object_.Folder + name, object_.PathNetwork.get());
 }
 
 bool TObjectLoader::PassOneKeyword(const std::string& line) {
@@ -411,13 +412,14 @@ void TObjectLoader::PutPredefinedStringNames() {
 }
 
 void TObjectLoader::CompileScripts() {
-  ReadVarNameLists(object_.VarNames, object_.VarListFiles.Paths);
-  ReadVarNameLists(object_.StringVarNames, object_.StringVarListFiles.Paths);
+  const TContentFolders& folders = object_.Content().Folders;
+  ReadVarNameLists(folders, object_.VarNames, object_.VarListFiles.Paths);
+  ReadVarNameLists(folders, object_.StringVarNames, object_.StringVarListFiles.Paths);
   TScriptEnvironment& environment = object_.ScriptEnvironment();
-  object_.Constants = LoadConstBlock(environment, object_.ConstFiles.Paths);
-  object_.ScriptResult =
-      engine::CompileScripts(environment, object_.ScriptFiles.Paths, object_.VarNames, object_.SystemVarNames,
-                             object_.CallbackNames, object_.StringVarNames, object_.Constants.get());
+  object_.Constants = LoadConstBlock(environment, object_.Content(), object_.ConstFiles.Paths);
+  object_.ScriptResult = engine::CompileScripts(
+      environment, folders, object_.ScriptFiles.Paths, object_.VarNames, object_.SystemVarNames,
+      object_.CallbackNames, object_.StringVarNames, object_.Constants.get());
 }
 
 TStatus TObjectLoader::LoadModel(const std::string& text) {
@@ -426,7 +428,7 @@ TStatus TObjectLoader::LoadModel(const std::string& text) {
     return model.LoadModel(context_, object_.Folder + object_.ModelFile, object_.Folder, object_.VarNames,
                            object_.StringVarNames, false);
   }
-  const TModelFileSource files;
+  const TModelFileSource files(object_.Content().Folders);
   return model.LoadModelFromText(context_, text, object_.FileName, object_.Folder, object_.VarNames,
                                  object_.StringVarNames, false, files);
 }
@@ -534,7 +536,7 @@ TStatus LoadObjectWith(TRenderContext& context, TComplMapObj& object, std::strin
   std::string firstText;
   if (text) {
     firstText = *text;
-  } else if (!ReadFileBytes(fileName, firstText)) {
+  } else if (!object.Content().Folders.ReadFileBytes(fileName, firstText)) {
     return LoggedLoadFailure(fileName, 0, ObjectNotLoadedText(fileName));
   }
   const std::string name(fileName);
@@ -543,7 +545,7 @@ TStatus LoadObjectWith(TRenderContext& context, TComplMapObj& object, std::strin
       again = *text;
       return true;
     }
-    return ReadFileBytes(name, again);
+    return object.Content().Folders.ReadFileBytes(name, again);
   };
   try {
     return TObjectLoader(context, object).Load(firstText, reopen);

@@ -1,5 +1,6 @@
 #include "engine/objects/script/const_block.h"
 
+#include "engine/foundation/content_context.h"
 #include "engine/foundation/keyword_file.h"
 #include "engine/foundation/log.h"
 #include "engine/foundation/numbers.h"
@@ -68,11 +69,12 @@ bool ReadConstFile(const TScriptEnvironment& environment, TKeywordReader& reader
 }  // namespace
 
 std::unique_ptr<TXPC_constBlock> LoadConstBlock(const TScriptEnvironment& environment,
+                                                const TContentContext& content,
                                                 const TArrayOfString& fileNames) {
   auto block = std::make_unique<TXPC_constBlock>();
   for (const std::string& fileName : fileNames) {
-    TKeywordReader reader;
-    if (!reader.Open(fileName)) {
+    TKeywordReader reader(content.DecimalSeparator);
+    if (!reader.Open(content.Folders, fileName)) {
       WriteLog(ConstFileErrorText(environment, fileName, 1), LogLevel::Error);
       break;
     }

@@ -18,6 +18,8 @@
 
 namespace zarv::engine {
 
+class TContentContext;
+
 using TArrayOfString = std::vector<std::string>;
 
 struct TXPC_constBlock {
@@ -33,10 +35,12 @@ struct TXPC_SourceFile {
   std::string Text;
 };
 
-// Messages go through the environment: its language table and its message switch.
+// Messages go through the environment: its language table and its message switch. Files
+// are looked up and numbers read as the content context says.
 std::unique_ptr<TXPC_constBlock> LoadConstBlock(const TScriptEnvironment& environment,
+                                                const TContentContext& content,
                                                 const TArrayOfString& fileNames);
-// The same from memory; every file exists.
+// The same from memory, numbers with '.'; every file exists.
 std::unique_ptr<TXPC_constBlock> LoadConstBlockFromTexts(const TScriptEnvironment& environment,
                                                          const std::vector<TXPC_SourceFile>& files);
 

@@ -8,6 +8,7 @@
 #include "engine/foundation/numbers.h"
 #include "engine/foundation/strings.h"
 #include "engine/objects/script/script_messages.h"
+#include "platform/fs/content_folders.h"
 #include "platform/fs/content_path.h"
 
 namespace zarv::engine {
@@ -374,11 +375,12 @@ class ScriptCompiler {
 
 }  // namespace
 
-void ReadVarNameLists(TArrayOfString& names, const TArrayOfString& fileNames) {
+void ReadVarNameLists(const TContentFolders& folders, TArrayOfString& names,
+                      const TArrayOfString& fileNames) {
   for (const std::string& fileName : fileNames) {
-    if (!FileExists(fileName)) continue;
+    if (!folders.FileExists(fileName)) continue;
     std::vector<std::string> lines;
-    if (!ReadTextLines(fileName, lines)) continue;
+    if (!folders.ReadTextLines(fileName, lines)) continue;
     names.insert(names.end(), lines.begin(), lines.end());
   }
 }
@@ -393,14 +395,14 @@ TXPC_createReturn CompileScriptTexts(const TScriptEnvironment& environment,
   return compiler.Compile();
 }
 
-TXPC_createReturn CompileScripts(const TScriptEnvironment& environment, const TArrayOfString& scriptFiles,
-                                 const TArrayOfString& varNames, const TArrayOfString& systemVarNames,
-                                 const TArrayOfString& callbackNames, const TArrayOfString& stringVarNames,
-                                 const TXPC_constBlock* constants) {
+TXPC_createReturn CompileScripts(const TScriptEnvironment& environment, const TContentFolders& folders,
+                                 const TArrayOfString& scriptFiles, const TArrayOfString& varNames,
+                                 const TArrayOfString& systemVarNames, const TArrayOfString& callbackNames,
+                                 const TArrayOfString& stringVarNames, const TXPC_constBlock* constants) {
   std::vector<TXPC_SourceFile> scripts;
   for (const std::string& fileName : scriptFiles) {
     TXPC_SourceFile script{fileName, {}};
-    if (!ReadFileBytes(fileName, script.Text)) throw EScriptCompileError(FileNotLoadedText(fileName));
+    if (!folders.ReadFileBytes(fileName, script.Text)) throw EScriptCompileError(FileNotLoadedText(fileName));
     scripts.push_back(std::move(script));
   }
   return CompileScriptTexts(environment, scripts, varNames, systemVarNames, callbackNames, stringVarNames,

@@ -19,6 +19,10 @@
 #include "engine/objects/script/const_block.h"
 #include "engine/objects/script/script_blocks.h"
 
+namespace zarv::platform {
+class TContentFolders;
+}
+
 namespace zarv::engine {
 
 // A structural error that ends compilation: a script file that cannot be read, or an
@@ -41,14 +45,17 @@ struct TXPC_createReturn {
 };
 
 // Appends every line (empty ones too) of each existing file to `names`; files that do
-// not exist are passed over.
-void ReadVarNameLists(TArrayOfString& names, const TArrayOfString& fileNames);
+// not exist are passed over. Relative names mean files of the folders' main folder.
+void ReadVarNameLists(const platform::TContentFolders& folders, TArrayOfString& names,
+                      const TArrayOfString& fileNames);
 
 // Throws EScriptCompileError or EConvertError (see above). Reference errors (unknown
 // variable, constant, curve, macro or callback) show a message box and leave a block
 // that does nothing.
-// Messages go through the environment: its language table and its message switch.
-TXPC_createReturn CompileScripts(const TScriptEnvironment& environment, const TArrayOfString& scriptFiles,
+// Messages go through the environment: its language table and its message switch. The
+// script files are read through `folders`.
+TXPC_createReturn CompileScripts(const TScriptEnvironment& environment,
+                                 const platform::TContentFolders& folders, const TArrayOfString& scriptFiles,
                                  const TArrayOfString& varNames, const TArrayOfString& systemVarNames,
                                  const TArrayOfString& callbackNames, const TArrayOfString& stringVarNames,
                                  const TXPC_constBlock* constants);

@@ -65,7 +65,7 @@ bool TSound::LoadBuffer() {
   platform::WaveData wave;
   if (Device == nullptr) {
     reason = "there is no sound device";
-  } else if (!ReadFileBytes(FileName, bytes)) {
+  } else if (!pack_.Content.Folders.ReadFileBytes(FileName, bytes)) {
     reason = "the file cannot be read";
   } else if (platform::ReadWave(bytes, wave, reason)) {
     Buffer = Device->CreateSoundBuffer(wave.Format, wave.Samples);

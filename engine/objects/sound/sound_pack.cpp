@@ -146,7 +146,7 @@ TSoundPack::TSoundPack(TContentContext& content, platform::SoundDevice* device, 
 
 bool TSoundPack::LoadSoundPack(std::string_view path, const std::vector<std::string>& varNames) {
   TKeywordReader reader(Content.DecimalSeparator);
-  if (!FileExists(path) || !reader.Open(path)) return false;
+  if (!Content.Folders.FileExists(path) || !reader.Open(Content.Folders, path)) return false;
   Read(reader, path, varNames);
   return true;
 }

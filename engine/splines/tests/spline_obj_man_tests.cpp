@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/content_context.h"
 #include "engine/splines/tests/spline_test_support.h"
+#include "platform/fs/content_path.h"
 
 namespace zarv::engine {
 
@@ -95,6 +97,40 @@ TEST_F(SplineObjManTest, PositionsOutsideTheListGiveNothing) {
   EXPECT_EQ(list.GetSpline(0), nullptr);
   EXPECT_EQ(list.GetSpline(-1), nullptr);
   EXPECT_FALSE(list.AnyFailed);
+}
+
+}  // namespace zarv::engine
+
+namespace zarv::engine {
+
+// Two contents in one process, neither in the working folder: each list reads a relative
+// name from its own main folder, with its own number separator.
+TEST_F(SplineObjManTest, EachContentReadsItsOwnRelativeDefinitions) {
+  WriteFile("first\\Splines\\road.sli", "[profile]\n0\n[profilepnt]\n0.5\n0\n0\n1\n");
+  WriteFile("second\\Splines\\road.sli", "[profile]\n0\n[profilepnt]\n0,25\n0\n0\n1\n[profile]\n0\n");
+  TContentContext first(platform::ToContentPath((root_ / "first").string()));
+  TContentContext second(platform::ToContentPath((root_ / "second").string()));
+  second.DecimalSeparator = ',';
+  TSplineObjMan firstList;
+  TSplineObjMan secondList;
+  firstList.Context = &context_;
+  secondList.Context = &context_;
+  firstList.Content = &first;
+  secondList.Content = &second;
+
+  const TSplineObject* a = firstList.GetSpline(firstList.IndexOfSpline("Splines\\road.sli"));
+  const TSplineObject* b = secondList.GetSpline(secondList.IndexOfSpline("splines\\ROAD.sli"));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(a->Profiles.size(), 1u);
+  ASSERT_EQ(b->Profiles.size(), 2u);
+  EXPECT_EQ(a->Profiles[0].Points.at(0).X, 0.5f);
+  EXPECT_EQ(b->Profiles[0].Points.at(0).X, 0.25f);
+  EXPECT_TRUE(LogMessages().empty());
+  // The working folder has no such file: a list without content finds nothing.
+  TSplineObjMan working;
+  working.Context = &context_;
+  EXPECT_EQ(working.GetSpline(working.IndexOfSpline("Splines\\road.sli")), nullptr);
 }
 
 }  // namespace zarv::engine

@@ -30,7 +30,7 @@ class SplineObjectTest : public SplineFolderTest {
 }  // namespace
 
 TEST_F(SplineObjectTest, ReadsEveryKeyword) {
-  TSplineObject spline(&context_, Sli("two_profiles.sli"));
+  TSplineObject spline(&context_, nullptr, Sli("two_profiles.sli"));
   EXPECT_EQ(spline.FileName, Sli("two_profiles.sli"));
   EXPECT_FLOAT_EQ(spline.NominalLength, 20);
   ASSERT_EQ(spline.Textures.size(), 2u);
@@ -59,7 +59,7 @@ TEST_F(SplineObjectTest, ReadsEveryKeyword) {
 }
 
 TEST_F(SplineObjectTest, TextureMaterialDefaults) {
-  TSplineObject spline(&context_, Sli("two_profiles.sli"));
+  TSplineObject spline(&context_, nullptr, Sli("two_profiles.sli"));
   const TMaterialProp& material = spline.Textures[0];
   EXPECT_EQ(material.TextTexture, -1);
   EXPECT_TRUE(material.GlobalLightMap);
@@ -100,7 +100,7 @@ TEST_F(SplineObjectTest, HalfCantWidthRules) {
 }
 
 TEST_F(SplineObjectTest, UnrecognisedLinesGiveAnEmptyDefinition) {
-  TSplineObject spline(&context_, Sli("only_text.sli"));
+  TSplineObject spline(&context_, nullptr, Sli("only_text.sli"));
   EXPECT_TRUE(spline.Textures.empty());
   EXPECT_TRUE(spline.Profiles.empty());
   EXPECT_FLOAT_EQ(spline.NominalLength, 0);
@@ -110,7 +110,7 @@ TEST_F(SplineObjectTest, UnrecognisedLinesGiveAnEmptyDefinition) {
 }
 
 TEST_F(SplineObjectTest, UnreadableFileGivesAnEmptyDefinitionSilently) {
-  TSplineObject spline(&context_, Sli("missing.sli"));
+  TSplineObject spline(&context_, nullptr, Sli("missing.sli"));
   EXPECT_TRUE(spline.Profiles.empty());
   EXPECT_EQ(spline.MaxSubdivisions, 0);
   EXPECT_FLOAT_EQ(spline.HalfCantWidth, -1);
@@ -120,12 +120,12 @@ TEST_F(SplineObjectTest, UnreadableFileGivesAnEmptyDefinitionSilently) {
 TEST_F(SplineObjectTest, BrokenNumbersAbortTheLoad) {
   for (const char* name : {"bad_number.sli", "cut_short.sli", "bad_path_kind.sli"}) {
     SCOPED_TRACE(name);
-    EXPECT_THROW(TSplineObject spline(&context_, Sli(name)), EConvertError);
+    EXPECT_THROW(TSplineObject spline(&context_, nullptr, Sli(name)), EConvertError);
   }
 }
 
 TEST_F(SplineObjectTest, TextureNameCutShortRegistersAnEmptyName) {
-  TSplineObject spline(&context_, Sli("cut_texture.sli"));
+  TSplineObject spline(&context_, nullptr, Sli("cut_texture.sli"));
   ASSERT_EQ(spline.Textures.size(), 1u);
   EXPECT_EQ(context_.TextureManager->Item(spline.Textures[0].TextureIndex).Name, "");
 }

@@ -21,8 +21,9 @@ namespace {
 
 constexpr DWORD DeviceLightCount = 8;
 
-int32_t RegisterPathTexture(TTextureMan& textures, const char* name, std::vector<std::string>& problems) {
-  if (!FileExists(name)) {
+int32_t RegisterPathTexture(const TRenderContext& context, TTextureMan& textures, const char* name,
+                            std::vector<std::string>& problems) {
+  if (!context.Folders().FileExists(name)) {
     problems.push_back(std::string("Path texture \"") + name + "\" is missing");
     return -1;
   }
@@ -31,12 +32,12 @@ int32_t RegisterPathTexture(TTextureMan& textures, const char* name, std::vector
 
 std::unique_ptr<TSplineObject> LoadStripSpline(TRenderContext& context, const std::string& fileName,
                                                std::vector<std::string>& problems) {
-  if (!FileExists(fileName)) {
+  if (!context.Folders().FileExists(fileName)) {
     problems.push_back("Strip spline \"" + ToOsPath(fileName) + "\" is missing");
     return nullptr;
   }
   try {
-    return std::make_unique<TSplineObject>(&context, fileName);
+    return std::make_unique<TSplineObject>(&context, nullptr, fileName);
   } catch (const std::exception& e) {
     problems.push_back("Strip spline \"" + ToOsPath(fileName) + "\": " + e.what());
     return nullptr;
@@ -48,7 +49,8 @@ std::unique_ptr<TD3DMeshFileObject> LoadMarkerMesh(TRenderContext& context, cons
   auto mesh = std::make_unique<TD3DMeshFileObject>();
   bool loaded = false;
   try {
-    loaded = FileExists(fileName) && mesh->Load(context, fileName, ExtractFilePath(fileName) + "texture\\");
+    loaded = context.Folders().FileExists(fileName) &&
+             mesh->Load(context, fileName, ExtractFilePath(fileName) + "texture\\");
   } catch (const std::exception& e) {
     problems.push_back("Marker mesh \"" + ToOsPath(fileName) + "\": " + e.what());
     return nullptr;
@@ -87,8 +89,8 @@ std::unique_ptr<TEditorAssets> LoadEditorAssets(TRenderContext& context, const s
   const THelperFiles files = FindHelperFiles(mainFolder, installedFolder);
   if (context.TextureManager) {
     for (size_t i = 0; i < files.PathTextures.size(); ++i)
-      assets->PathTextures[i] =
-          RegisterPathTexture(*context.TextureManager, files.PathTextures[i].c_str(), assets->Problems);
+      assets->PathTextures[i] = RegisterPathTexture(context, *context.TextureManager,
+                                                    files.PathTextures[i].c_str(), assets->Problems);
   }
   assets->StripSpline = LoadStripSpline(context, files.StripSpline, assets->Problems);
   assets->MarkerMesh = LoadMarkerMesh(context, files.MarkerMesh, assets->Problems);

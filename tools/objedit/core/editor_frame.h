@@ -56,8 +56,8 @@ struct TEditorDevice {
   platform::D3DPRESENT_PARAMETERS PresentParameters{};
 };
 
-// Registers the path textures (names relative to the working folder, which is the main
-// folder) and loads the strip spline and the marker mesh from the main folder; a file the
+// Registers the path textures (names relative to the main folder, looked up in the
+// context's folders) and loads the strip spline and the marker mesh from the main folder; a file the
 // main folder lacks is taken from installedFolder when that has it (none when empty). Needs
 // the managers of PrepareEditorDevice.
 std::unique_ptr<TEditorAssets> LoadEditorAssets(engine::TRenderContext& context,

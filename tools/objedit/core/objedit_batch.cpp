@@ -228,7 +228,7 @@ struct TObjectCheck {
     if (!Log.empty() || !Textures.Missing.empty() || !Warnings.empty()) return true;
     if (!Loaded) return false;
     for (const TSplineHelper& helper : Object->SplineHelpers) {
-      if (!FileExists(helper.Path)) return true;
+      if (!Object->Content().Folders.FileExists(helper.Path)) return true;
     }
     return SignalPlanFindings.Total() > 0 || !FindPathNearMisses(Object->CrossingPaths).empty();
   }
@@ -240,6 +240,7 @@ TObjectCheck CheckObject(TContentContext& content, IDirect3DDevice9* device, con
   TObjectCheck check;
   check.File = file;
   check.Render = ObjectRenderContext(device);
+  check.Render->ContentFolders = &content.Folders;
   check.Object = std::make_unique<TComplMapObj>(content);
   capture.Start();
   check.Loaded = check.Object->LoadObject(*check.Render, check.File).Ok();
@@ -252,25 +253,6 @@ TObjectCheck CheckObject(TContentContext& content, IDirect3DDevice9* device, con
   }
   return check;
 }
-
-// The check works in the main folder as the window does: names the content resolves
-// against it (textures, templates, helper files) are found there. The folder the command
-// started in comes back afterwards.
-class TInMainFolder {
- public:
-  TInMainFolder(const std::string& mainFolder, std::ostream& err) : previous_(GetCurrentDir()) {
-    if (!SetCurrentDir(mainFolder)) {
-      err << "warning: the main folder " << ToOsPath(mainFolder)
-          << " does not exist; names are looked up in the current folder\n";
-    }
-  }
-  ~TInMainFolder() { SetCurrentDir(previous_); }
-  TInMainFolder(const TInMainFolder&) = delete;
-  TInMainFolder& operator=(const TInMainFolder&) = delete;
-
- private:
-  std::string previous_;
-};
 
 json Triple(const Vector3f& v) {
   return json::array({static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z)});
@@ -353,8 +335,9 @@ json TemplatesJson(const TComplMapObj& object) {
   for (const TSplineHelper& helper : object.SplineHelpers) {
     json values = json::array();
     for (float value : helper.Values) values.push_back(Number(value));
-    templates.push_back(
-        {{"path", ShownPath(helper.Path)}, {"found", FileExists(helper.Path)}, {"values", values}});
+    templates.push_back({{"path", ShownPath(helper.Path)},
+                         {"found", object.Content().Folders.FileExists(helper.Path)},
+                         {"values", values}});
   }
   return templates;
 }
@@ -438,7 +421,8 @@ void PrintCheck(const TObjectCheck& check, std::ostream& out) {
         << ", marks: " << object.TrafficLights.Marks.size() << "\n";
     out << "  spline templates: " << object.SplineHelpers.size() << "\n";
     for (const TSplineHelper& helper : object.SplineHelpers) {
-      out << "    " << ToOsPath(helper.Path) << (FileExists(helper.Path) ? "" : " (missing)") << "\n";
+      out << "    " << ToOsPath(helper.Path)
+          << (object.Content().Folders.FileExists(helper.Path) ? "" : " (missing)") << "\n";
     }
     out << "  scripts: " << JoinedUtf8(object.ScriptFiles.Names) << "\n";
     out << "  path network: "
@@ -470,7 +454,11 @@ int RunCheck(const TEditorOptions& options, TContentContext& content, IDirect3DD
   std::vector<std::string> files;
   for (const std::string& argument : options.ObjectFiles)
     files.push_back(AbsoluteContentPathOf(SystemPath(argument)));
-  const TInMainFolder inMainFolder(content.MainFolder, err);
+  // The content's names are looked up in its main folder wherever the command started.
+  if (!content.Folders.DirectoryExists(content.MainFolder)) {
+    err << "warning: the main folder " << ToOsPath(content.MainFolder)
+        << " does not exist; names are looked up in the current folder\n";
+  }
   TLogCapture capture;
   bool allLoaded = true;
   bool anyWarned = false;

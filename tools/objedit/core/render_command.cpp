@@ -96,9 +96,8 @@ namespace {
 
 // Draws the object; false when the device could not draw. loaded: whether the object read
 // completely.
-bool DrawObject(const TEditorOptions& options, const std::string& mainFolder, TEditorAssets& assets,
+bool DrawObject(const TEditorOptions& options, TEditorDocument& document, TEditorAssets& assets,
                 bool& loaded) {
-  TEditorDocument document(mainFolder);
   loaded = document.Load(AbsoluteContentPathOf(SystemPath(options.ObjectFile)), assets.TemplateList);
   TEditorOverlay overlay;
   ShowDocumentAsPicture(document, overlay);
@@ -129,7 +128,7 @@ std::string EncodePng(const ImagePixels& image) {
 
 int RunRenderCommand(const TEditorOptions& options, const std::string& mainFolder,
                      const std::string& installedFolder, std::ostream& out, std::ostream& err) {
-  // Both names are taken before the working folder becomes the main folder.
+  // Names on the command line mean the folder the command was started in.
   const std::string outputName = AbsoluteContentPathOf(SystemPath(options.RenderOutput));
   TEditorOptions resolved = options;
   resolved.ObjectFile = ToOsPath(AbsoluteContentPathOf(SystemPath(options.ObjectFile)));
@@ -140,11 +139,15 @@ int RunRenderCommand(const TEditorOptions& options, const std::string& mainFolde
     err << "ZarvObjEdit: no device to draw with: " << error << "\n";
     return 1;
   }
-  if (!SetCurrentDir(mainFolder)) {
+  if (!DirectoryExists(mainFolder)) {
     err << "ZarvObjEdit: the main folder " << ToOsPath(mainFolder) << " does not exist\n";
     return 1;
   }
+  // The document's content names (and the helper files') are looked up in its main folder.
+  TEditorDocument document(mainFolder);
+  device.Context.ContentFolders = &document.Content.Folders;
   std::unique_ptr<TEditorAssets> assets = LoadEditorAssets(device.Context, mainFolder, installedFolder);
+  assets->TemplateList.Content = &document.Content;
   if (!assets->InstalledNote.empty()) err << "note: " << Win1252ToUtf8(assets->InstalledNote) << "\n";
   // A path or marker the picture cannot show as the editor does makes it a failed one.
   for (const std::string& problem : assets->Problems)
@@ -152,7 +155,7 @@ int RunRenderCommand(const TEditorOptions& options, const std::string& mainFolde
   const bool helpersUsable = assets->Problems.empty();
 
   bool loaded = false;
-  if (!DrawObject(resolved, mainFolder, *assets, loaded)) {
+  if (!DrawObject(resolved, document, *assets, loaded)) {
     err << "ZarvObjEdit: the frame could not be drawn\n";
     return 1;
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/content_context.h"
 #include "engine/objects/scenery/tests/logged_errors.h"
 
 namespace zarv::engine {
@@ -24,15 +25,16 @@ class PassengerCabinTest : public LoggedErrorsTest {
  protected:
   void SetUp() override {
     LoggedErrorsTest::SetUp();
-    ASSERT_TRUE(LoadPathFile(network_, TestDataPath("paths/shelter.txt")));
+    ASSERT_TRUE(LoadPathFile(content_, network_, TestDataPath("paths/shelter.txt")));
     ASSERT_EQ(network_.Points.size(), 3u);
   }
+  TContentContext content_;
   TPathManager network_;
 };
 
 TEST_F(PassengerCabinTest, ReadsEveryKeywordWithAPathNetwork) {
   TPassengerCabin cabin;
-  ASSERT_TRUE(cabin.LoadCabin(TestDataPath("cabin/shelter_cabin.txt"), &network_));
+  ASSERT_TRUE(cabin.LoadCabin(content_, TestDataPath("cabin/shelter_cabin.txt"), &network_));
   EXPECT_TRUE(LoggedErrors().empty());
   // Entry 7 names no point: it is left out, and the {noticketsale} after it marks nothing.
   EXPECT_EQ(cabin.Entries, (std::vector<int32_t>{0, 2}));
@@ -66,7 +68,7 @@ TEST_F(PassengerCabinTest, ReadsEveryKeywordWithAPathNetwork) {
 
 TEST_F(PassengerCabinTest, SeatAngleIsAYawAboutTheVerticalAxis) {
   TPassengerCabin cabin;
-  ASSERT_TRUE(cabin.LoadCabin(TestDataPath("cabin/shelter_cabin.txt"), &network_));
+  ASSERT_TRUE(cabin.LoadCabin(content_, TestDataPath("cabin/shelter_cabin.txt"), &network_));
   const Quaternion4f& straight = cabin.Seats[0].Rotation;
   EXPECT_EQ(straight.x, 0);
   EXPECT_EQ(straight.y, 0);
@@ -87,7 +89,7 @@ TEST_F(PassengerCabinTest, SeatAngleIsAYawAboutTheVerticalAxis) {
 
 TEST_F(PassengerCabinTest, WithoutANetworkOnlySeatsAreRead) {
   TPassengerCabin cabin;
-  ASSERT_TRUE(cabin.LoadCabin(TestDataPath("cabin/shelter_cabin.txt"), nullptr));
+  ASSERT_TRUE(cabin.LoadCabin(content_, TestDataPath("cabin/shelter_cabin.txt"), nullptr));
   EXPECT_TRUE(cabin.Entries.empty());
   EXPECT_TRUE(cabin.NoTicketSale.empty());
   EXPECT_TRUE(cabin.Exits.empty());
@@ -129,14 +131,14 @@ TEST_F(PassengerCabinTest, PointsOutsideTheNetworkAreIgnored) {
 TEST_F(PassengerCabinTest, MissingFileIsLoggedAndFails) {
   TPassengerCabin cabin;
   const std::string path = TestDataPath("cabin/no_such_cabin.txt");
-  EXPECT_FALSE(cabin.LoadCabin(path, &network_));
+  EXPECT_FALSE(cabin.LoadCabin(content_, path, &network_));
   EXPECT_EQ(LoggedErrors(), std::vector<std::string>{"The file \"" + path + "\" could not be loaded!"});
 }
 
 TEST_F(PassengerCabinTest, BadValueNamesItsLineAndKeepsWhatWasRead) {
   TPassengerCabin cabin;
   const std::string path = TestDataPath("cabin/bad_value.txt");
-  EXPECT_FALSE(cabin.LoadCabin(path, &network_));
+  EXPECT_FALSE(cabin.LoadCabin(content_, path, &network_));
   EXPECT_EQ(LoggedErrors(), std::vector<std::string>{ExpectedLineError(path, 10)});
   EXPECT_EQ(cabin.Seats.size(), 1u);
 }
@@ -176,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PassengerCabinTest, SecondLoadStartsAfresh) {
   TPassengerCabin cabin;
-  ASSERT_TRUE(cabin.LoadCabin(TestDataPath("cabin/shelter_cabin.txt"), &network_));
+  ASSERT_TRUE(cabin.LoadCabin(content_, TestDataPath("cabin/shelter_cabin.txt"), &network_));
   ASSERT_TRUE(cabin.LoadCabinText("second.txt", "[exit]\n2\n", &network_));
   EXPECT_TRUE(cabin.Seats.empty());
   EXPECT_TRUE(cabin.Entries.empty());
@@ -187,7 +189,7 @@ TEST_F(PassengerCabinTest, SecondLoadStartsAfresh) {
   EXPECT_EQ(cabin.HasTicketSale, 0);
   ExpectVector(cabin.MoneyPointSize, 0, 0, 0);
   // And after a failed load, too: nothing of the file before remains.
-  ASSERT_TRUE(cabin.LoadCabin(TestDataPath("cabin/shelter_cabin.txt"), &network_));
+  ASSERT_TRUE(cabin.LoadCabin(content_, TestDataPath("cabin/shelter_cabin.txt"), &network_));
   EXPECT_FALSE(cabin.LoadCabinText("bad.txt", "[entry]\nx\n", &network_));
   EXPECT_TRUE(cabin.Seats.empty());
   EXPECT_TRUE(cabin.Entries.empty());
@@ -198,8 +200,8 @@ TEST_F(PassengerCabinTest, OutlivesTheNetworkItWasReadWith) {
   TPassengerCabin cabin;
   {
     TPathManager shortLived;
-    ASSERT_TRUE(LoadPathFile(shortLived, TestDataPath("paths/shelter.txt")));
-    ASSERT_TRUE(cabin.LoadCabin(TestDataPath("cabin/shelter_cabin.txt"), &shortLived));
+    ASSERT_TRUE(LoadPathFile(content_, shortLived, TestDataPath("paths/shelter.txt")));
+    ASSERT_TRUE(cabin.LoadCabin(content_, TestDataPath("cabin/shelter_cabin.txt"), &shortLived));
   }
   // Point numbers, not references: still meaningful against the network that replaces it.
   EXPECT_EQ(cabin.Entries, (std::vector<int32_t>{0, 2}));

@@ -1,5 +1,7 @@
 #include "engine/objects/scenery/path_network.h"
 
+#include "engine/foundation/content_context.h"
+
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -101,7 +103,10 @@ std::string NetworkText(int pointCount, const std::vector<PlannedLink>& links) {
   return text;
 }
 
-class PathNetworkTest : public LoggedErrorsTest {};
+class PathNetworkTest : public LoggedErrorsTest {
+ protected:
+  TContentContext content_;
+};
 
 TEST_F(PathNetworkTest, OneWayLinkListsOnlyTheNeighbours) {
   TPathManager manager;
@@ -122,7 +127,7 @@ TEST_F(PathNetworkTest, ChainListsThePointsBeyondEachLink) {
 
 TEST_F(PathNetworkTest, ReadsEveryKeywordOfAFile) {
   TPathManager manager;
-  ASSERT_TRUE(LoadPathFile(manager, TestDataPath("paths/shelter.txt")));
+  ASSERT_TRUE(LoadPathFile(content_, manager, TestDataPath("paths/shelter.txt")));
   EXPECT_TRUE(LoggedErrors().empty());
   EXPECT_EQ(manager.StepSoundPacks,
             (std::vector<std::vector<std::string>>{{"steps\\wood1.wav", "steps\\wood2.wav"}, {}}));
@@ -152,9 +157,32 @@ TEST_F(PathNetworkTest, ReadsEveryKeywordOfAFile) {
   EXPECT_EQ(manager.Points[2]->RoomHeights, (std::vector<float>{2.25f, 2.25f}));
 }
 
+// A path file is read with the separator of the content it belongs to.
+TEST_F(PathNetworkTest, AFileIsReadWithTheContentsSeparator) {
+  TContentContext comma;
+  comma.DecimalSeparator = ',';
+  TPathManager read;
+  ASSERT_TRUE(LoadPathFile(comma, read, TestDataPath("paths/comma_numbers.txt")));
+  TPathManager expected;
+  ASSERT_TRUE(
+      LoadPathText(expected, "dot.txt",
+                   PointBlock(1.5f, 0.25f, 2) + PointBlock(-3, 4.75f, 0.5f) + LinkBlock(0, 1, false)));
+  ASSERT_EQ(read.Points.size(), 2u);
+  for (int32_t point = 0; point < 2; ++point) {
+    EXPECT_EQ(Bus(read, point).Position.x, Bus(expected, point).Position.x);
+    EXPECT_EQ(Bus(read, point).Position.y, Bus(expected, point).Position.y);
+    EXPECT_EQ(Bus(read, point).Position.z, Bus(expected, point).Position.z);
+  }
+  EXPECT_EQ(LinkNumbers(read), LinkNumbers(expected));
+  EXPECT_TRUE(LoggedErrors().empty());
+  // Read with '.', the same file has a bad number in its second line.
+  TPathManager withDots;
+  EXPECT_THROW(LoadPathFile(content_, withDots, TestDataPath("paths/comma_numbers.txt")), EConvertError);
+}
+
 TEST_F(PathNetworkTest, EmptyFileGivesNoPoints) {
   TPathManager manager;
-  ASSERT_TRUE(LoadPathFile(manager, TestDataPath("paths/empty.txt")));
+  ASSERT_TRUE(LoadPathFile(content_, manager, TestDataPath("paths/empty.txt")));
   EXPECT_TRUE(manager.Points.empty());
   EXPECT_TRUE(manager.StepSoundPacks.empty());
 }
@@ -162,13 +190,13 @@ TEST_F(PathNetworkTest, EmptyFileGivesNoPoints) {
 TEST_F(PathNetworkTest, MissingFileIsLoggedAndFails) {
   TPathManager manager;
   const std::string path = TestDataPath("paths/no_such_file.txt");
-  EXPECT_FALSE(LoadPathFile(manager, path));
+  EXPECT_FALSE(LoadPathFile(content_, manager, path));
   EXPECT_EQ(LoggedErrors(), std::vector<std::string>{"The path \"" + path + "\" could not be loaded!"});
 }
 
 TEST_F(PathNetworkTest, LoadingStartsFromAnEmptyManager) {
   TPathManager manager;
-  ASSERT_TRUE(LoadPathFile(manager, TestDataPath("paths/shelter.txt")));
+  ASSERT_TRUE(LoadPathFile(content_, manager, TestDataPath("paths/shelter.txt")));
   ASSERT_TRUE(LoadPathText(manager, "again.txt", PointBlock(0, 0, 0)));
   EXPECT_EQ(manager.Points.size(), 1u);
   EXPECT_TRUE(manager.StepSoundPacks.empty());
@@ -178,7 +206,7 @@ TEST_F(PathNetworkTest, LoadingStartsFromAnEmptyManager) {
 TEST_F(PathNetworkTest, BadLinkInAFileNamesItsLine) {
   TPathManager manager;
   const std::string path = TestDataPath("paths/link_to_missing_point.txt");
-  EXPECT_THROW(LoadPathFile(manager, path), EConvertError);
+  EXPECT_THROW(LoadPathFile(content_, manager, path), EConvertError);
   EXPECT_EQ(LoggedErrors(), std::vector<std::string>{ExpectedLineError(path, 10)});
 }
 

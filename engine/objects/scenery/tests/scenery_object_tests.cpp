@@ -428,8 +428,11 @@ TEST_F(SceneryObjectTest, TwoContextsEachKeepTheirOwnMainFolder) {
   TContentContext second("D:\\Second");
   TComplMapObj a(first);
   TComplMapObj b(second);
-  ASSERT_TRUE(LoadLines(a, "a.sco", lines));
-  ASSERT_TRUE(LoadLines(b, "b.sco", lines));
+  // The files lie in the test's folder, so they are named in full: each context looks
+  // relative names up in its own main folder.
+  WriteFile(InGolden("a.sco"), Lines(lines));
+  ASSERT_TRUE(a.LoadObject(context_, IncludeTrailingBackslash(content_.MainFolder) + InGolden("a.sco")));
+  ASSERT_TRUE(b.LoadObject(context_, IncludeTrailingBackslash(content_.MainFolder) + InGolden("a.sco")));
   ASSERT_EQ(a.SplineHelpers.size(), 1u);
   ASSERT_EQ(b.SplineHelpers.size(), 1u);
   EXPECT_EQ(a.SplineHelpers[0].Path, "C:\\First\\Splines\\a.sli");

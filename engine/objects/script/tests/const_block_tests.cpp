@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "engine/foundation/content_context.h"
 #include "engine/foundation/log.h"
 #include "engine/foundation/namespaces.h"
 #include "engine/foundation/testing/recorded_reports.h"
@@ -32,10 +33,11 @@ class ConstBlockTest : public rendertest::LoggedErrorsTest {
  protected:
   RecordedReports reports;
   TScriptEnvironment environment;
+  TContentContext content;
 };
 
 TEST_F(ConstBlockTest, ReadsConstantsAndCurvesOfAllFilesInOrder) {
-  const auto block = LoadConstBlock(environment, {ConstFile("door.txt"), ConstFile("extra.txt")});
+  const auto block = LoadConstBlock(environment, content, {ConstFile("door.txt"), ConstFile("extra.txt")});
   EXPECT_EQ(block->ConstNames, (TArrayOfString{"Max", "half", "extra"}));
   EXPECT_EQ(block->Values, (std::vector<float>{10, 0.5f, 3}));
   ASSERT_EQ(block->CurveNames, TArrayOfString{"ramp"});
@@ -50,9 +52,21 @@ TEST_F(ConstBlockTest, ReadsConstantsAndCurvesOfAllFilesInOrder) {
   EXPECT_TRUE(reports.All.empty());
 }
 
+// Constant files are read with the separator of the content they belong to.
+TEST_F(ConstBlockTest, ReadsNumbersWithTheContentsSeparator) {
+  TContentContext comma;
+  comma.DecimalSeparator = ',';
+  const auto block = LoadConstBlock(environment, comma, {ConstFile("comma_numbers.txt")});
+  EXPECT_EQ(block->ConstNames, TArrayOfString{"half"});
+  EXPECT_EQ(block->Values, std::vector<float>{0.5f});
+  ASSERT_EQ(block->Curves.size(), 1u);
+  EXPECT_EQ(PointsOf(block->Curves[0]), (std::vector<float>{0, 1.25f}));
+  EXPECT_TRUE(LoggedErrors().empty());
+}
+
 TEST_F(ConstBlockTest, BadValueStopsThisAndEveryLaterFileAndKeepsWhatWasRead) {
   const std::string bad = ConstFile("bad_value.txt");
-  const auto block = LoadConstBlock(environment, {bad, ConstFile("extra.txt")});
+  const auto block = LoadConstBlock(environment, content, {bad, ConstFile("extra.txt")});
   EXPECT_EQ(block->ConstNames, TArrayOfString{"a"});
   EXPECT_EQ(block->CurveNames, TArrayOfString{"c"});
   ASSERT_EQ(block->Curves.size(), 1u);
@@ -63,7 +77,8 @@ TEST_F(ConstBlockTest, BadValueStopsThisAndEveryLaterFileAndKeepsWhatWasRead) {
 
 TEST_F(ConstBlockTest, MissingFileStopsTheReading) {
   const std::string missing = ConstFile("missing.txt");
-  const auto block = LoadConstBlock(environment, {ConstFile("extra.txt"), missing, ConstFile("door.txt")});
+  const auto block =
+      LoadConstBlock(environment, content, {ConstFile("extra.txt"), missing, ConstFile("door.txt")});
   EXPECT_EQ(block->ConstNames, TArrayOfString{"extra"});
   EXPECT_TRUE(block->Curves.empty());
   EXPECT_EQ(LoggedErrors(),
@@ -71,7 +86,7 @@ TEST_F(ConstBlockTest, MissingFileStopsTheReading) {
 }
 
 TEST_F(ConstBlockTest, PointBeforeAnyCurveIsReportedAndItsLinesAreLeftUnread) {
-  const auto block = LoadConstBlock(environment, {ConstFile("pnt_before_newcurve.txt")});
+  const auto block = LoadConstBlock(environment, content, {ConstFile("pnt_before_newcurve.txt")});
   ASSERT_EQ(reports.All.size(), 1u);
   EXPECT_EQ(reports.All[0].Reason, "<SC_pnt_before_newcurve>");
   EXPECT_EQ(reports.All[0].Topic, ReportTopic::Script);

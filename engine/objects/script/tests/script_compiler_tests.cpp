@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/content_context.h"
 #include "engine/foundation/keyword_file.h"
 #include "engine/foundation/namespaces.h"
 #include "engine/foundation/numbers.h"
@@ -101,6 +102,7 @@ class ScriptCompilerTest : public ::testing::Test {
   TVarList objectVars;
   TScriptEnvironment environment;
   TXPC_RunContext context{environment};
+  TContentContext content;
 };
 
 TEST_F(ScriptCompilerTest, FrameScriptBecomesAChainInTextOrder) {
@@ -395,11 +397,12 @@ std::string TestFile(const char* name) {
 
 TEST_F(ScriptCompilerTest, CompilesScriptFilesWithVariablesFromListFiles) {
   TArrayOfString names;
-  ReadVarNameLists(names, {TestFile("missing_vars.txt"), TestFile("door_vars.txt")});
+  ReadVarNameLists(content.Folders, names, {TestFile("missing_vars.txt"), TestFile("door_vars.txt")});
   EXPECT_EQ(names, (TArrayOfString{"door_target", "", "door_pos"}));
 
-  const TXPC_createReturn program = CompileScripts(
-      environment, {TestFile("door.osc"), TestFile("door_macros.osc")}, names, {}, {}, {}, nullptr);
+  const TXPC_createReturn program =
+      CompileScripts(environment, content.Folders, {TestFile("door.osc"), TestFile("door_macros.osc")}, names,
+                     {}, {}, {}, nullptr);
   EXPECT_TRUE(reports.All.empty());
   ASSERT_EQ(program.TriggerNames, TArrayOfString{"door_click"});
   RunScript(program.Triggers[0], context);
@@ -412,7 +415,7 @@ TEST_F(ScriptCompilerTest, CompilesScriptFilesWithVariablesFromListFiles) {
 TEST_F(ScriptCompilerTest, MissingScriptFileEndsCompilation) {
   const std::string missing = TestFile("missing.osc");
   try {
-    CompileScripts(environment, {TestFile("door.osc"), missing}, {}, {}, {}, {}, nullptr);
+    CompileScripts(environment, content.Folders, {TestFile("door.osc"), missing}, {}, {}, {}, {}, nullptr);
     FAIL() << "no error";
   } catch (const EScriptCompileError& error) {
     EXPECT_EQ(error.what(), FileNotLoadedText(missing));

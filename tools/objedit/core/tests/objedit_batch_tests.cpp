@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "engine/foundation/content_context.h"
 #include "engine/objects/scenery/compl_map_obj.h"
 #include "engine/objects/scenery/path_near_misses.h"
@@ -403,6 +405,33 @@ TEST_F(ObjectBatchTest, TheCheckLooksUpTexturesInTheMainFolderFromAnyWorkingFold
   Run({"--check", "Golden/junction.sco"});
   EXPECT_EQ(std::filesystem::current_path(), elsewhere);
   std::filesystem::current_path(root_);
+}
+
+// The check never moves the working folder, not even for the time it runs: started in a
+// folder that has gone since (so that no name leads back to it), it still finds the
+// textures and templates of its main folder and ends in the folder it started in.
+TEST_F(ObjectBatchTest, TheCheckNeverMovesTheWorkingFolder) {
+  WriteFile("texture\\roof.bmp", "");
+  WriteFile("Splines\\a.sli", "");
+  const std::string object = (root_ / "Sceneryobjects/Golden/junction.sco").string();
+  const std::filesystem::path gone = root_ / "gone";
+  std::filesystem::create_directories(gone);
+  std::filesystem::current_path(gone);
+  std::filesystem::remove(gone);
+  struct stat before {};
+  ASSERT_EQ(::stat(".", &before), 0);
+  const BatchRun run = Run({"--check", "--json", object});
+  struct stat after {};
+  ASSERT_EQ(::stat(".", &after), 0);
+  std::filesystem::current_path(root_);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_dev, before.st_dev);
+  const json report = json::parse(run.Out);
+  ASSERT_TRUE(report["loaded"].get<bool>()) << run.Out;
+  EXPECT_TRUE(Holds(report["model"]["textures_found"], "texture/roof.bmp")) << run.Out;
+  EXPECT_TRUE(report["model"]["textures_missing"].empty()) << run.Out;
+  ASSERT_FALSE(report["spline_templates"].empty()) << run.Out;
+  for (const json& helper : report["spline_templates"]) EXPECT_TRUE(helper["found"].get<bool>()) << run.Out;
 }
 
 // A check of several objects works in a context of its own: an object the caller holds
