@@ -457,7 +457,7 @@ int RunCheck(const TEditorOptions& options, TContentContext& content, IDirect3DD
   // The content's names are looked up in its main folder wherever the command started.
   if (!content.Folders.DirectoryExists(content.MainFolder)) {
     err << "warning: the main folder " << ToOsPath(content.MainFolder)
-        << " does not exist; names are looked up in the current folder\n";
+        << " does not exist; the names the objects look up in it are not found\n";
   }
   TLogCapture capture;
   bool allLoaded = true;

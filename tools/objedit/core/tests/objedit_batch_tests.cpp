@@ -434,6 +434,21 @@ TEST_F(ObjectBatchTest, TheCheckNeverMovesTheWorkingFolder) {
   for (const json& helper : report["spline_templates"]) EXPECT_TRUE(helper["found"].get<bool>()) << run.Out;
 }
 
+// Names the content looks up in its main folder are never taken from wherever the command
+// was started, not even when the main folder is missing: the warning says they are not found.
+TEST_F(ObjectBatchTest, AMissingMainFolderIsNamedAndItsNamesAreNotFoundElsewhere) {
+  WriteFile("texture\\roof.bmp", "");
+  std::filesystem::current_path(root_);
+  mainFolder_ = ToContentPath((root_ / "missing").string());
+  const BatchRun run = Run({"--check", "--json", (root_ / "Sceneryobjects/Golden/junction.sco").string()});
+  EXPECT_NE(run.Err.find("missing does not exist; the names the objects look up in it are not found"),
+            std::string::npos)
+      << run.Err;
+  const json report = json::parse(run.Out);
+  ASSERT_TRUE(report["loaded"].get<bool>()) << run.Out;
+  EXPECT_TRUE(Holds(report["model"]["textures_missing"], "roof.bmp")) << run.Out;
+}
+
 // A check of several objects works in a context of its own: an object the caller holds
 // still writes its templates relative to its own main folder afterwards.
 TEST_F(ObjectBatchTest, ACheckLeavesTheCallersContextAsItWas) {
