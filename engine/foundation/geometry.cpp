@@ -257,9 +257,13 @@ void SeedRandomGenerator(uint32_t seed) {
 }
 
 int32_t RandomInteger(int32_t n) {
+  return RandomInteger(RandomGenerator(), n);
+}
+
+int32_t RandomInteger(std::mt19937& generator, int32_t n) {
   if (n <= 0) return 0;
   std::uniform_int_distribution<int32_t> draw(0, n - 1);
-  return draw(RandomGenerator());
+  return draw(generator);
 }
 
 float RandomAround(int32_t n, float center, float spread) {

@@ -2,6 +2,8 @@
 // angles, top-view helpers, map tiles, rays and boxes, view-frustum culling.
 #pragma once
 
+#include <random>
+
 #include "engine/foundation/namespaces.h"
 #include "platform/gfx/math/d3dx_math.h"
 
@@ -151,6 +153,8 @@ double Frac(double x);
 void SeedRandomGenerator(uint32_t seed);
 // A uniformly drawn integer 0 <= k < n; 0 when n <= 0.
 int32_t RandomInteger(int32_t n);
+// The same from a generator of the caller's (a script host's own draws).
+int32_t RandomInteger(std::mt19937& generator, int32_t n);
 // center + spread * (2k / n - 1) with k = RandomInteger(n); center when n <= 0.
 float RandomAround(int32_t n, float center, float spread);
 

@@ -43,13 +43,13 @@ size_t ClampedLength(int64_t length) {
   return static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(MaxScriptStringLength)));
 }
 
-// The draw comes from the process-wide generator; counts beyond 32 bits are drawn from
-// the largest 32-bit range.
-float RandomBelow(float x) {
+// The draw comes from the host's generator; counts beyond 32 bits are drawn from the
+// largest 32-bit range.
+float RandomBelow(std::mt19937& generator, float x) {
   const double n = std::fabs(std::nearbyint(static_cast<double>(x)));
   if (!(n >= 1)) return 0;  // also NaN
   const double largest = std::numeric_limits<int32_t>::max();
-  return static_cast<float>(RandomInteger(static_cast<int32_t>(std::min(n, largest))));
+  return static_cast<float>(RandomInteger(generator, static_cast<int32_t>(std::min(n, largest))));
 }
 
 float Sign(float x) {
@@ -346,7 +346,7 @@ const TXPC_calcblock_gen* TXPC_calcblock_func::Execute(TXPC_RunContext& context)
       values.Push(3.1415927f);
       break;
     case OpRandom:
-      values[0] = RandomBelow(x);
+      values[0] = RandomBelow(context.Environment.ScriptRandom, x);
       break;
     case OpAbs:
       values[0] = std::fabs(x);

@@ -1,10 +1,12 @@
 // What the scripts of one host share beyond a single run: whether compile messages are
-// shown, the host's language table, the last $msg and whether a stack dump was shown.
+// shown, the host's language table, the last $msg, whether a stack dump was shown and the
+// generator the scripts' random draws come from.
 // The host creates one and hands it to the compiler, the constant loader and every run;
 // two hosts in one process each keep their own.
 #pragma once
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,8 @@ struct TScriptEnvironment {
   uint32_t ScriptMessageTime = 0;
   // Set by the first %stackdump%; later dumps show nothing.
   bool ScriptStackDumpShown = false;
+  // Seeded from the system once per host; a test seeds it for repeatable draws.
+  std::mt19937 ScriptRandom{std::random_device{}()};
 };
 
 }  // namespace zarv::engine

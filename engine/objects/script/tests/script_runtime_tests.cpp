@@ -226,7 +226,7 @@ TEST_F(ScriptRuntimeTest, EachEnvironmentKeepsItsOwnMessageAndStackDump) {
 }
 
 TEST_F(ScriptRuntimeTest, RandomDrawsWholeNumbersBelowTheRoundedAbsoluteValue) {
-  SeedRandomGenerator(12345);
+  environment.ScriptRandom.seed(12345);
   TXPC_calcblock_func random;
   random.Op = OpRandom;
   std::vector<int> seen(4, 0);
@@ -243,6 +243,31 @@ TEST_F(ScriptRuntimeTest, RandomDrawsWholeNumbersBelowTheRoundedAbsoluteValue) {
   context.Values.Push(NAN);
   random.Execute(context);
   EXPECT_EQ(context.Values[0], 0);
+}
+
+// Each host draws from its own generator: seeding one repeats its draws whatever another
+// host or the process generator draws in between.
+TEST_F(ScriptRuntimeTest, EachEnvironmentDrawsFromItsOwnGenerator) {
+  TXPC_calcblock_func random;
+  random.Op = OpRandom;
+  const auto draws = [&](TXPC_RunContext& run, int count) {
+    std::vector<float> drawn;
+    for (int i = 0; i < count; ++i) {
+      run.Values.Push(1000.0f);
+      random.Execute(run);
+      drawn.push_back(run.Values[0]);
+    }
+    return drawn;
+  };
+  TScriptEnvironment other;
+  TXPC_RunContext otherContext{other};
+  environment.ScriptRandom.seed(7);
+  const std::vector<float> first = draws(context, 20);
+  environment.ScriptRandom.seed(7);
+  draws(otherContext, 5);
+  SeedRandomGenerator(99);
+  RandomInteger(1000);
+  EXPECT_EQ(draws(context, 20), first);
 }
 
 TEST_F(ScriptRuntimeTest, ConversionsOfHugeOrInvalidValuesStayDefined) {
