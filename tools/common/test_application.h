@@ -2,15 +2,26 @@
 #pragma once
 
 #include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
 #include <QApplication>
 #include <QDir>
 #include <QSettings>
 
 namespace zarv::tools {
 
-// Settings go to a folder of this test run, never to the user's own.
+// Settings go to a folder of this test run, never to the user's own; the folder goes when the
+// run ends.
 inline void UseTemporarySettings() {
   static const QString folder = QDir::tempPath() + "/zarv_settings_" + QString::number(::getpid());
+  static const struct RemovedAtExit {
+    ~RemovedAtExit() {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder.toStdString(), ignored);
+    }
+  } removedAtExit;
   qputenv("XDG_CONFIG_HOME", folder.toUtf8());
   for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
     QSettings::setPath(format, QSettings::UserScope, folder);

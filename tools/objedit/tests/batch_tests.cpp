@@ -2,6 +2,7 @@
 // --json and --resave on the scenery tests' objects, with their exit status.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -22,7 +23,7 @@ class ObjEditBatch : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = stdfs::temp_directory_path() /
-            ("zarv_objedit_batch_" +
+            ("zarv_objedit_batch_" + std::to_string(::getpid()) + "_" +
              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     stdfs::remove_all(root_);
     stdfs::create_directories(root_ / "Sceneryobjects");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -26,7 +27,7 @@ class TextureTest : public ::testing::Test {
                                      Device.ReleaseAndGetAddressOf()),
               D3D_OK);
     Folder = std::filesystem::temp_directory_path() /
-             ("zarv_gfx_tex_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+             ("zarv_gfx_tex_" + std::to_string(::getpid()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(Folder);
   }

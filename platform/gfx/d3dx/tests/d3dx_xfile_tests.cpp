@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -217,7 +218,8 @@ TEST_F(XFileTest, SavedTextLoadsBackWithMaterials) {
   materials[1].MatD3D.Diffuse = {0, 1, 0, 1};
   materials[1].MatD3D.Emissive = {0.5f, 0.5f, 0.5f, 1};
 
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "zarv_gfx_saved_mesh.x";
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("zarv_gfx_saved_mesh_" + std::to_string(::getpid()) + ".x");
   ASSERT_EQ(D3DXSaveMeshToXA(file.string().c_str(), mesh.Get(), nullptr, materials, nullptr, 2,
                              D3DXF_FILEFORMAT_TEXT),
             D3D_OK);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -154,7 +155,7 @@ class XDeclDataTest : public ::testing::Test {
   }
 
   std::string TempFile(const char* name) {
-    Written.push_back(std::filesystem::temp_directory_path() / name);
+    Written.push_back(std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name));
     return Written.back().string();
   }
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "platform/fs/content_path.h"
 
@@ -40,7 +41,7 @@ class BackupFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = stdfs::temp_directory_path() /
-            ("zarv_objedit_backup_" +
+            ("zarv_objedit_backup_" + std::to_string(::getpid()) + "_" +
              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     stdfs::remove_all(root_);
     stdfs::create_directories(root_);

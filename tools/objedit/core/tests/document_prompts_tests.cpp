@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,7 @@ class DocumentPrompts : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = stdfs::temp_directory_path() /
-            ("zarv_objedit_prompts_" +
+            ("zarv_objedit_prompts_" + std::to_string(::getpid()) + "_" +
              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     stdfs::remove_all(root_);
     stdfs::create_directories(root_);

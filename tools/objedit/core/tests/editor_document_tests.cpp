@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,8 +43,10 @@ std::string ReadAll(const stdfs::path& path) {
 class EditorDocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = stdfs::temp_directory_path() / ("zarv_editor_document_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests
+    root_ =
+        stdfs::temp_directory_path() / ("zarv_editor_document_" + std::to_string(::getpid()) + "_" + name);
     stdfs::remove_all(root_);
     stdfs::create_directories(root_);
   }

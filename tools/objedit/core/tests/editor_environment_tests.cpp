@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 
 #include "platform/fs/content_path.h"
@@ -48,7 +49,8 @@ TEST(EditorEnvironment, TheInstalledCopyIsShareZarvBesideTheProgramFolder) {
 // Each helper file from the main folder when it is there, else from the installed copy when
 // that has it, else by its main-folder name (reported missing when used).
 TEST(EditorEnvironment, HelperFilesTheMainFolderLacksComeFromTheInstalledCopy) {
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / "zarv_helper_files_test";
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("zarv_helper_files_test_" + std::to_string(::getpid()));
   std::filesystem::remove_all(root);
   const auto put = [&](const std::string& folder, const std::string& name) {
     std::filesystem::create_directories(root / folder / std::filesystem::path(name).parent_path());
