@@ -2,6 +2,7 @@
 // without file access and with the image size bounded before anything is allocated.
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "platform/gfx/image/image_codec.h"
 
@@ -39,6 +40,39 @@ bool IsPng(std::string_view bytes) {
 bool IsJpeg(std::string_view bytes) {
   return bytes.size() >= 3 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
          static_cast<uint8_t>(bytes[1]) == 0xD8 && static_cast<uint8_t>(bytes[2]) == 0xFF;
+}
+
+uint32_t BigEndian32(std::string_view bytes, size_t at) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 |
+         static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3]));
+}
+
+// An empty IDAT chunk is allowed and carries no pixels, but stb_image copies its zero bytes
+// into a buffer it has not allocated yet when such a chunk comes first (a null pointer handed
+// to memcpy). The chunks are dropped from a copy, which decodes to the same image; a chunk
+// list that runs past the end is left as it is for stb_image to refuse.
+std::string WithoutEmptyDataChunks(std::string_view png) {
+  constexpr size_t kSignature = 8;
+  constexpr size_t kChunkFrame = 12;  // length, type and CRC
+  std::string kept(png.substr(0, kSignature));
+  bool dropped = false;
+  size_t at = kSignature;
+  while (at + kChunkFrame <= png.size()) {
+    const uint32_t length = BigEndian32(png, at);
+    if (length > png.size() - at - kChunkFrame) break;
+    const size_t chunkSize = kChunkFrame + length;
+    if (length == 0 && png.substr(at + 4, 4) == "IDAT") {
+      dropped = true;
+    } else {
+      kept.append(png.substr(at, chunkSize));
+    }
+    at += chunkSize;
+  }
+  if (!dropped) return std::string(png);
+  kept.append(png.substr(at));
+  return kept;
 }
 
 D3DXIMAGE_FILEFORMAT FileFormatOf(std::string_view bytes) {
@@ -113,8 +147,11 @@ HRESULT DecodeStb(std::string_view bytes, DecodedImage* image, std::string* erro
   int width = 0;
   int height = 0;
   int fileComponents = 0;
-  stbi_uc* rgba = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                        static_cast<int>(bytes.size()), &width, &height, &fileComponents, 4);
+  const std::string png = IsPng(bytes) ? WithoutEmptyDataChunks(bytes) : std::string();
+  const std::string_view decoded = IsPng(bytes) ? std::string_view(png) : bytes;
+  stbi_uc* rgba =
+      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(decoded.data()),
+                            static_cast<int>(decoded.size()), &width, &height, &fileComponents, 4);
   if (!rgba) {
     return Fail(
         error, std::string(FormatName(image->Info.ImageFileFormat)) + " malformed: " + stbi_failure_reason());

@@ -333,6 +333,20 @@ TEST(StbReaders, ReadPngTgaAndJpeg) {
   EXPECT_EQ(photo.Levels[0].Argb[17] >> 24, 0xFFu);
 }
 
+// Empty IDAT chunks are allowed anywhere among the data chunks and change nothing.
+TEST(StbReaders, EmptyDataChunksOfAPngChangeNothing) {
+  const uint8_t rgba[] = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 255};
+  std::string png;
+  ASSERT_TRUE(stbi_write_png_to_func(AppendToString, &png, 2, 2, 4, rgba, 8));
+  const std::string emptyData("\0\0\0\0IDAT\x35\xAF\x06\x1E", 12);
+  const size_t afterHeader = 8 + 25;
+  const size_t beforeEnd = png.size() - 12;
+  std::string padded = png;
+  padded.insert(beforeEnd, emptyData);
+  padded.insert(afterHeader, emptyData + emptyData);
+  EXPECT_EQ(MustDecode(padded).Levels[0].Argb, MustDecode(png).Levels[0].Argb);
+}
+
 struct BrokenCase {
   const char* Name;
   std::string Bytes;
