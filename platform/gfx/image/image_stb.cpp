@@ -51,27 +51,34 @@ uint32_t BigEndian32(std::string_view bytes, size_t at) {
 
 // An empty IDAT chunk is allowed and carries no pixels, but stb_image copies its zero bytes
 // into a buffer it has not allocated yet when such a chunk comes first (a null pointer handed
-// to memcpy). The chunks are dropped from a copy, which decodes to the same image; a chunk
-// list that runs past the end is left as it is for stb_image to refuse.
-std::string WithoutEmptyDataChunks(std::string_view png) {
+// to memcpy). Such chunks are dropped from a copy, which decodes to the same image; a PNG
+// without them is decoded as it stands, and a chunk list that runs past the end is left for
+// stb_image to refuse. Calls visit(offset, size, empty data chunk) for each whole chunk and
+// returns where the whole chunks end.
+template <typename Visit>
+size_t ForEachPngChunk(std::string_view png, const Visit& visit) {
   constexpr size_t kSignature = 8;
   constexpr size_t kChunkFrame = 12;  // length, type and CRC
-  std::string kept(png.substr(0, kSignature));
-  bool dropped = false;
   size_t at = kSignature;
   while (at + kChunkFrame <= png.size()) {
     const uint32_t length = BigEndian32(png, at);
     if (length > png.size() - at - kChunkFrame) break;
-    const size_t chunkSize = kChunkFrame + length;
-    if (length == 0 && png.substr(at + 4, 4) == "IDAT") {
-      dropped = true;
-    } else {
-      kept.append(png.substr(at, chunkSize));
-    }
-    at += chunkSize;
+    visit(at, kChunkFrame + length, length == 0 && png.substr(at + 4, 4) == "IDAT");
+    at += kChunkFrame + length;
   }
-  if (!dropped) return std::string(png);
-  kept.append(png.substr(at));
+  return at;
+}
+
+// Empty when the PNG has no empty data chunk to drop.
+std::string WithoutEmptyDataChunks(std::string_view png) {
+  bool anyEmpty = false;
+  ForEachPngChunk(png, [&](size_t, size_t, bool emptyData) { anyEmpty = anyEmpty || emptyData; });
+  if (!anyEmpty) return {};
+  std::string kept(png.substr(0, 8));
+  const size_t end = ForEachPngChunk(png, [&](size_t at, size_t size, bool emptyData) {
+    if (!emptyData) kept.append(png.substr(at, size));
+  });
+  kept.append(png.substr(end));
   return kept;
 }
 
@@ -147,8 +154,8 @@ HRESULT DecodeStb(std::string_view bytes, DecodedImage* image, std::string* erro
   int width = 0;
   int height = 0;
   int fileComponents = 0;
-  const std::string png = IsPng(bytes) ? WithoutEmptyDataChunks(bytes) : std::string();
-  const std::string_view decoded = IsPng(bytes) ? std::string_view(png) : bytes;
+  const std::string cleaned = IsPng(bytes) ? WithoutEmptyDataChunks(bytes) : std::string();
+  const std::string_view decoded = cleaned.empty() ? bytes : std::string_view(cleaned);
   stbi_uc* rgba =
       stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(decoded.data()),
                             static_cast<int>(decoded.size()), &width, &height, &fileComponents, 4);
